@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// The five pictures carried inside the program as constant pixel words
+// (0xAABBGGRR), row 0 first, all fully opaque. The logos are stored bottom
+// row first.
+constexpr int32_t logoColumns = 512, logoRows = 256;
+constexpr int32_t vignetteColumns = 256, vignetteRows = 256;
+constexpr int32_t mirrorBallColumns = 256, mirrorBallRows = 256;
+constexpr int32_t starburstColumns = 128, starburstRows = 128;
+
+extern const uint32_t logoPixels[logoRows * logoColumns];
+extern const uint32_t logoTitledPixels[logoRows * logoColumns];
+extern const uint32_t vignettePixels[vignetteRows * vignetteColumns];
+extern const uint32_t mirrorBallPixels[mirrorBallRows * mirrorBallColumns];
+extern const uint32_t starburstPixels[starburstRows * starburstColumns];

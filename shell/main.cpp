@@ -1,0 +1,2 @@
+// Entry point; the shell arrives in the next commit.
+int main() { return 0; }
