@@ -1,0 +1,22 @@
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/window_system.h"
+
+// What a window handle stands for inside the platform layer.
+struct WindowRecord {
+    SDL_Window* sdlWindow = nullptr;
+    platform::WindowProc proc = nullptr;
+    int width = 0;    // client size last reported to the procedure
+    int height = 0;
+    bool minimised = false;
+};
+
+struct DeviceRecord {
+    WindowRecord* window = nullptr;
+};
+
+struct GlContextRecord {
+    SDL_GLContext context = nullptr;
+};
