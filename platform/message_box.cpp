@@ -16,7 +16,7 @@ int messageBox(WindowHandle owner, const char* text, const char* caption, uint32
     std::fprintf(stderr, "%s: %s\n", title, text);
     bool haveDisplay = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (haveDisplay && (driver == nullptr || SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0)) {
+    if (haveDisplay && (driver == nullptr || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0))) {
         Uint32 kind = (flags & box::iconWarning) == box::iconWarning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
         SDL_Window* parent = owner != nullptr ? owner->sdlWindow : nullptr;
         SDL_ShowSimpleMessageBox(kind, title, text, parent);

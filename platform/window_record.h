@@ -4,10 +4,12 @@
 
 #include "platform/window_system.h"
 
+namespace platform {
+
 // What a window handle stands for inside the platform layer.
 struct WindowRecord {
     SDL_Window* sdlWindow = nullptr;
-    platform::WindowProc proc = nullptr;
+    WindowProc proc = nullptr;
     int width = 0;    // client size last reported to the procedure
     int height = 0;
     bool minimised = false;
@@ -20,3 +22,5 @@ struct DeviceRecord {
 struct GlContextRecord {
     SDL_GLContext context = nullptr;
 };
+
+}  // namespace platform
