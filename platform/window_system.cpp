@@ -1,6 +1,9 @@
 #include "platform/window_system.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
 #include <deque>
@@ -260,6 +263,22 @@ bool unregisterClass(const char* className)
 }
 
 namespace {
+// X11 keeps a window's class in WM_CLASS; set it before the window is mapped.
+void setClassName(SDL_Window* window, const char* className)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XClassHint* hint = XAllocClassHint();
+    if (hint == nullptr) return;
+    char name[] = "invite";
+    std::string cls = className;
+    hint->res_name = name;
+    hint->res_class = cls.data();
+    XSetClassHint(info.info.x11.display, info.info.x11.window, hint);
+    XFree(hint);
+}
+
 SDL_Surface* makeIcon()
 {
     // A small orange disc with a dark rim, drawn here so no file is needed.
@@ -307,6 +326,7 @@ WindowHandle createWindow(uint32_t exStyle, const char* className, const char* t
     if (exStyle & style::exTopmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     SDL_Window* sdl = SDL_CreateWindow(title, x, y, width, height, flags);
     if (sdl == nullptr) return nullptr;
+    setClassName(sdl, className);
     auto* w = new WindowRecord;
     w->sdlWindow = sdl;
     w->proc = found->proc;
