@@ -80,6 +80,8 @@ TEST_F(MusicTrackTest, StreamPrintsItsDecodedLengthInBytes)
         {"mono22k.flac", {22050, 1, 33075, 440.0, 0.5, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}, 33075},
         {"float48k.wav", {48000, 2, 48000, 440.0, 0.5, SF_FORMAT_WAV | SF_FORMAT_FLOAT}, 48000},
         {"vorbis.ogg", {44100, 2, 44100, 440.0, 0.5, SF_FORMAT_OGG | SF_FORMAT_VORBIS}, 44100},
+        {"opus.opus", {48000, 2, 48000, 440.0, 0.5, SF_FORMAT_OGG | SF_FORMAT_OPUS}, 48000},
+        {"layer3.mp3", {44100, 2, 44100, 440.0, 0.5, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}, 44100},
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
