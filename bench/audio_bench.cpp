@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,10 +19,20 @@ namespace {
 
 constexpr uint32_t rate = 44100;
 
+// The benchmark's sound files, made on first use and removed at exit.
+struct BenchFiles {
+    std::string paths[3];
+    ~BenchFiles()
+    {
+        for (const std::string& p : paths)
+            if (!p.empty()) std::remove(p.c_str());
+    }
+};
+BenchFiles benchFiles;
+
 const std::string& soundFile(int fileRate)
 {
-    static std::string paths[2];
-    std::string& p = paths[fileRate == 44100 ? 0 : 1];
+    std::string& p = benchFiles.paths[fileRate == 44100 ? 0 : 1];
     if (p.empty()) {
         p = soundfiles::tempPath("bench_" + std::to_string(fileRate) + ".wav");
         soundfiles::writeTone(p, {fileRate, 2, fileRate * 4, 440.0, 0.5});
@@ -31,7 +42,7 @@ const std::string& soundFile(int fileRate)
 
 const std::string& moduleFile()
 {
-    static std::string p;
+    std::string& p = benchFiles.paths[2];
     if (p.empty()) {
         p = soundfiles::tempPath("bench.mod");
         soundfiles::writeSquareModule(p);
