@@ -27,13 +27,13 @@ class CaptureBench {
 public:
     CaptureBench()
     {
-        if (chdir(INVITE_BINARY_DIR) != 0 || !gl_.open(W, H)) {
-            std::fprintf(stderr, "no GL context: %s\n", gl_.error());
+        std::string error;
+        if (chdir(INVITE_BINARY_DIR) != 0 || !gl_.open(W, H) || !sound_.open(error)) {
+            std::fprintf(stderr, "no capture: %s %s\n", gl_.error(), error.c_str());
             return;
         }
         ready_ = recorder_.build(W, H, 0);
-        std::string error;
-        ready_ = ready_ && sound_.open(*recorder_.scene(), error);
+        sound_.follow(recorder_.music());
         if (ready_) recorder_.drawFirst();
     }
     ~CaptureBench()
@@ -47,7 +47,7 @@ public:
     void frame(Picture& picture)
     {
         const int32_t t = frameTimeMs(next_++, 60, 0);
-        sound_.pullTo(samplesThrough(t, sound_.sampleRate()), samples_, error_);
+        sound_.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples_, error_);
         samples_.clear();
         recorder_.drawFrame(t);
         recorder_.readFrame(picture);
@@ -55,8 +55,8 @@ public:
 
 private:
     OffscreenGl gl_;
+    SoundtrackCapture sound_;   // outlives the scene, whose end fades the soundtrack out
     SceneRecorder recorder_;
-    SoundtrackCapture sound_;
     std::vector<int16_t> samples_;
     std::string error_;
     int64_t next_ = 0;

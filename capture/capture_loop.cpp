@@ -1,8 +1,8 @@
 #include "capture/capture_loop.h"
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +30,13 @@ int fail(const std::string& message)
     return 1;
 }
 
+int refuse(const std::string& message, bool withUsage)
+{
+    std::fprintf(stderr, "invite-capture: %s\n%s%s", message.c_str(), withUsage ? "\n" : "",
+                 withUsage ? captureUsage() : "");
+    return 2;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -42,32 +49,107 @@ std::string timeText(int32_t ms)
     return text;
 }
 
-// The sound pulled so far goes to the WAV file, less the part before the
-// range's first sound frame.
-class SoundOutput {
+// The parts of an MP4 in the making, removed when the capture does not get
+// as far as the video.
+class PartFiles {
 public:
-    SoundOutput(SoundtrackCapture& sound, WavWriter& wav, int64_t firstKept)
-        : sound_(sound), wav_(wav), firstKept_(firstKept)
+    ~PartFiles()
+    {
+        for (const std::string& p : paths) std::remove(p.c_str());
+    }
+    std::vector<std::string> paths;
+};
+
+// One capture: frames drawn at their times with the sound pulled up to each,
+// read back and handed to the sink, the sound to the WAV file.
+class CaptureRun {
+public:
+    CaptureRun(const CapturePlan& plan, SceneRecorder& recorder, SoundtrackCapture& sound, FrameSink& sink,
+               WavWriter& wav, ProgressBar& progress, int64_t totalFrames)
+        : plan_(plan), recorder_(recorder), sound_(sound), sink_(sink), wav_(wav), progress_(progress),
+          totalFrames_(totalFrames), firstKept_(samplesBefore(plan.startMs, SoundtrackCapture::rate)),
+          upscaleHere_(plan.filter == "nearest" &&
+                       (plan.outputWidth != plan.width || plan.outputHeight != plan.height))
     {
     }
-    bool pullTo(int64_t total, std::string& error)
+
+    // Pulls sound up to total sound frames since time 0; what lies at or
+    // after the range's start goes to the WAV file.
+    bool pullSound(int64_t total)
     {
         const int64_t from = sound_.pulled();
+        if (total <= from) return true;
         buffer_.clear();
         if (!sound_.pullTo(total, buffer_, error)) return false;
         const int64_t skip = std::clamp<int64_t>(firstKept_ - from, 0, total - from);
-        const size_t offset = static_cast<size_t>(skip) * sound_.channels();
-        if (!wav_.write(buffer_.data() + offset, total - from - skip)) {
+        if (!wav_.write(buffer_.data() + static_cast<size_t>(skip) * SoundtrackCapture::channels, total - from - skip)) {
             error = "cannot write the soundtrack's WAV file";
             return false;
         }
         return true;
     }
 
+    // Frame n: the sound up to its time, the draw, the read, the write. When
+    // checked, the time the scene drew at must be the frame's own.
+    bool frame(int64_t n, bool checkTime)
+    {
+        const int32_t t = frameTimeMs(n, plan_.fps, plan_.startMs);
+        if (!pullSound(samplesThrough(t, SoundtrackCapture::rate))) return false;
+        const int32_t drawnAt = recorder_.drawFrame(t);
+        if (checkTime && drawnAt != t) {
+            error = "frame " + std::to_string(n) + " was drawn at " + timeText(drawnAt) + " instead of its time " +
+                    timeText(t) + ": the soundtrack's position strayed from the frames";
+            return false;
+        }
+        recorder_.readFrame(picture_);
+        const bool written = upscaleHere_
+                                 ? sink_.write(upscaleNearest(picture_, plan_.outputWidth, plan_.outputHeight), error)
+                                 : sink_.write(picture_, error);
+        if (!written) return false;
+        progress_.update(n + 1, t);
+        return true;
+    }
+
+    // The program's exit from the end of the range on: the soundtrack's
+    // farewell rendered as the exit runs it, the frames from firstFrame on
+    // drawn as their times come up in its sound. The scene's clock is the
+    // soundtrack's position, which slows with the falling pitch, so the
+    // picture slows to a hold as the sound dies.
+    bool farewell(int64_t firstFrame)
+    {
+        const int64_t fadeStart = sound_.pulled();
+        int64_t elapsedMs = 0;
+        int64_t n = firstFrame;
+        bool good = true;
+        sound_.farewell([&](uint32_t ms) {
+            elapsedMs += ms;
+            const int64_t target = fadeStart + elapsedMs * SoundtrackCapture::rate / 1000;
+            while (good && n < totalFrames_ &&
+                   samplesThrough(frameTimeMs(n, plan_.fps, plan_.startMs), SoundtrackCapture::rate) <= target)
+                good = frame(n++, false);
+            good = good && pullSound(target);
+            // The slides only move as sound is pulled: stop the engine, or
+            // the farewell would wait for ever.
+            if (!good) sound_.close();
+        });
+        // Frames that the farewell's sound did not reach.
+        while (good && n < totalFrames_) good = frame(n++, false);
+        return good;
+    }
+
+    std::string error;
+
 private:
+    const CapturePlan& plan_;
+    SceneRecorder& recorder_;
     SoundtrackCapture& sound_;
+    FrameSink& sink_;
     WavWriter& wav_;
+    ProgressBar& progress_;
+    int64_t totalFrames_;
     int64_t firstKept_;
+    bool upscaleHere_;
+    Picture picture_;
     std::vector<int16_t> buffer_;
 };
 
@@ -80,10 +162,7 @@ int runCapture(int argc, const char* const* argv)
 
     CaptureOptions options;
     std::string error;
-    if (!parseCaptureOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "invite-capture: %s\n\n%s", error.c_str(), captureUsage());
-        return 2;
-    }
+    if (!parseCaptureOptions(argc, argv, options, error)) return refuse(error, true);
     if (options.help) {
         std::fputs(captureUsage(), stdout);
         return 0;
@@ -92,32 +171,36 @@ int runCapture(int argc, const char* const* argv)
     CapturePlan plan;
     // Checked once before the slow start so that a bad command line fails at
     // once; settled again when the soundtrack's length is known.
-    if (!makeCapturePlan(options, haveFfmpeg, -1, plan, error)) {
-        std::fprintf(stderr, "invite-capture: %s\n\n%s", error.c_str(), captureUsage());
-        return 2;
-    }
+    if (!makeCapturePlan(options, haveFfmpeg, -1, plan, error)) return refuse(error, true);
     std::error_code ec;
     if (!std::filesystem::is_directory("data", ec))
         return fail("no data/ folder here: run it from the folder that holds the demo's data (the build folder)");
 
-    const auto buildStart = std::chrono::steady_clock::now();
+    // Declared before the scene, so that the engine's offline run outlives it:
+    // the scene's end fades its soundtrack out on that engine.
+    SoundtrackCapture sound;
     OffscreenGl gl;
-    if (!gl.open(plan.width, plan.height)) return fail(std::string("no off-screen GL context: ") + gl.error());
     SceneRecorder recorder;
+    const auto buildStart = std::chrono::steady_clock::now();
+    if (!gl.open(plan.width, plan.height)) return fail(std::string("no off-screen GL context: ") + gl.error());
+    if (!sound.open(error)) return fail(error);
     if (!recorder.build(plan.width, plan.height, plan.startMs))
         return fail("the scene could not be built (a data file is missing?)");
-    SoundtrackCapture sound;
-    if (!sound.open(*recorder.scene(), error)) return fail(error);
-    if (!makeCapturePlan(options, haveFfmpeg, sound.lengthMs(), plan, error)) {
-        std::fprintf(stderr, "invite-capture: %s\n", error.c_str());
-        return 2;
-    }
+    sound.follow(recorder.music());
+    if (sound.channel() == 0)
+        std::fprintf(stderr, "invite-capture: the scene plays no soundtrack; the sound is silence\n");
+    if (!makeCapturePlan(options, haveFfmpeg, sound.lengthMs(), plan, error)) return refuse(error, false);
     const double buildSeconds = secondsSince(buildStart);
+    if (sound.lengthMs() > 0 && plan.endMs > sound.lengthMs())
+        std::fprintf(stderr,
+                     "invite-capture: the range runs past the soundtrack's end at %s; from there the soundtrack "
+                     "starts over and the demo with it\n",
+                     timeText(sound.lengthMs()).c_str());
 
     // Where the frames and the sound go.
+    PartFiles parts;
     std::unique_ptr<FrameSink> sink;
     std::string wavPath;
-    const bool ffmpegScales = plan.filter != "nearest";
     if (plan.kind == OutputKind::pictures) {
         auto writer = std::make_unique<PngFrameWriter>();
         if (!writer->open(plan.output, error)) return fail(error);
@@ -126,6 +209,7 @@ int runCapture(int argc, const char* const* argv)
     } else {
         const std::filesystem::path parent = std::filesystem::path(plan.output).parent_path();
         if (!parent.empty() && !makeFolders(parent.string(), error)) return fail(error);
+        const bool ffmpegScales = plan.filter != "nearest";
         VideoSettings settings;
         settings.output = plan.output;
         settings.videoPart = plan.output + ".frames.mp4";
@@ -137,67 +221,50 @@ int runCapture(int argc, const char* const* argv)
         settings.fps = plan.fps;
         settings.filter = plan.filter;
         wavPath = settings.soundPath;
+        parts.paths = {settings.videoPart, settings.soundPath};
         auto encoder = std::make_unique<VideoEncoder>();
         if (!encoder->open(settings, error)) return fail(error);
         sink = std::move(encoder);
     }
     WavWriter wav;
-    if (!wav.open(wavPath.c_str(), WavFormat{static_cast<uint32_t>(sound.sampleRate()), sound.channels()}))
+    if (!wav.open(wavPath.c_str(), WavFormat{SoundtrackCapture::rate, SoundtrackCapture::channels}))
         return fail("cannot write " + wavPath);
 
-    const int32_t rate = sound.sampleRate();
     const int64_t rangeFrames = framesBefore(plan.startMs, plan.endMs, plan.fps);
     const int64_t totalFrames =
         plan.withExit ? framesBefore(plan.startMs, plan.endMs + exitFadeMs, plan.fps) : rangeFrames;
     const int32_t soundEndMs = plan.withExit ? plan.endMs + exitFadeMs : plan.endMs;
-    SoundOutput soundOut(sound, wav, samplesBefore(plan.startMs, rate));
+    ProgressBar progress(totalFrames, !plan.quiet);
+    CaptureRun run(plan, recorder, sound, *sink, wav, progress, totalFrames);
 
     // The shell's draw before its loop, at the first frame's time.
-    if (!soundOut.pullTo(samplesThrough(plan.startMs, rate), error)) return fail(error);
+    if (!run.pullSound(samplesThrough(plan.startMs, SoundtrackCapture::rate))) return fail(run.error);
     recorder.drawFirst();
 
-    const bool upscaleHere = !ffmpegScales && (plan.outputWidth != plan.width || plan.outputHeight != plan.height);
-    Picture frame;
-    ProgressBar progress(totalFrames, !plan.quiet);
     const auto loopStart = std::chrono::steady_clock::now();
-    for (int64_t n = 0; n < totalFrames; ++n) {
-        const int32_t t = frameTimeMs(n, plan.fps, plan.startMs);
-        if (n == rangeFrames) {
-            if (!soundOut.pullTo(samplesBefore(plan.endMs, rate), error)) return fail(error);
-            sound.startExitFade();
-        }
-        if (!soundOut.pullTo(samplesThrough(t, rate), error)) return fail(error);
-        const int32_t drawnAt = recorder.drawFrame(t);
-        if (n < rangeFrames && drawnAt != t) {
-            progress.finish();
-            return fail("frame " + std::to_string(n) + " was drawn at " + timeText(drawnAt) +
-                        " instead of its time " + timeText(t) + ": the soundtrack's position went astray");
-        }
-        recorder.readFrame(frame);
-        const bool written =
-            upscaleHere ? sink->write(upscaleNearest(frame, plan.outputWidth, plan.outputHeight), error)
-                        : sink->write(frame, error);
-        if (!written) {
-            progress.finish();
-            return fail(error);
-        }
-        progress.update(n + 1, t);
+    bool good = true;
+    for (int64_t n = 0; good && n < rangeFrames; ++n) {
+        // Past the soundtrack's end the scene's clock starts over with it.
+        const bool inFirstPass = sound.lengthMs() < 0 || frameTimeMs(n, plan.fps, plan.startMs) < sound.lengthMs();
+        good = run.frame(n, inFirstPass);
     }
-    if (totalFrames == rangeFrames && plan.withExit) sound.startExitFade();
-    if (!soundOut.pullTo(samplesBefore(soundEndMs, rate), error)) return fail(error);
+    good = good && run.pullSound(samplesBefore(plan.endMs, SoundtrackCapture::rate));
+    if (good && plan.withExit) good = run.farewell(rangeFrames);
+    good = good && run.pullSound(samplesBefore(soundEndMs, SoundtrackCapture::rate));
     progress.finish();
+    if (!good) return fail(run.error);
     const int64_t soundFrames = wav.soundFrames();
     if (!wav.close()) return fail("cannot finish " + wavPath);
     if (!sink->finish(error)) return fail(error);
     const double loopSeconds = secondsSince(loopStart);
-    if (plan.kind == OutputKind::video) std::remove(wavPath.c_str());
-    // The exit's fade has been rendered with the frames; the scene goes now.
+    // The farewell has been rendered with the frames; the scene goes now.
     recorder.destroy();
 
-    std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %.3f s of sound, in %s\n",
+    std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %.3f s of %s, in %s\n",
                 static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,
                 timeText(plan.startMs).c_str(), timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "",
-                static_cast<double>(soundFrames) / rate, plan.output.c_str());
+                static_cast<double>(soundFrames) / SoundtrackCapture::rate,
+                sound.channel() != 0 ? "soundtrack" : "silence", plan.output.c_str());
     std::printf("invite-capture: scene built in %.2f s; frames drawn, read and written in %.2f s: %.1f frames/s\n",
                 buildSeconds, loopSeconds, loopSeconds > 0 ? static_cast<double>(totalFrames) / loopSeconds : 0.0);
     return 0;

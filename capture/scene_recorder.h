@@ -6,6 +6,7 @@
 #include "capture/png_file.h"
 
 class DemoScene;
+class MusicTrack;
 
 // The demo's scene drawn as the shell's frame loop draws it in a window of
 // the context's size, with each frame's demo time handed in instead of read
@@ -36,6 +37,8 @@ public:
     void destroy();
 
     DemoScene* scene() { return scene_.get(); }
+    // The scene's soundtrack; null without a scene or when it carries none.
+    const MusicTrack* music() const;
 
 private:
     std::unique_ptr<DemoScene> scene_;

@@ -1,21 +1,62 @@
 #include "capture/soundtrack_capture.h"
 
-#include "resources/demo_scene.h"
+#include "audio/audio_engine.h"
+#include "audio/fade_out.h"
+#include "audio/music_track.h"
 
-// The scene carries no soundtrack yet: the capture's sound is silence of the
-// range's length, so that the files have their final shape.
-bool SoundtrackCapture::open(DemoScene&, std::string&)
+SoundtrackCapture::~SoundtrackCapture() { close(); }
+
+bool SoundtrackCapture::open(std::string& error)
 {
+    audio::AudioEngine& engine = audio::engine();
+    // A run left over (a test's, say) would play to a device or hold channels.
+    engine.shutdown();
+    if (!engine.init(audio::Output::offline, rate)) {
+        error = "the audio engine did not start offline";
+        return false;
+    }
+    channel_ = 0;
+    lengthMs_ = -1;
     pulled_ = 0;
+    open_ = true;
     return true;
 }
 
-bool SoundtrackCapture::pullTo(int64_t total, std::vector<int16_t>& out, std::string&)
+void SoundtrackCapture::follow(const MusicTrack* track)
+{
+    audio::AudioEngine& engine = audio::engine();
+    channel_ = track != nullptr ? track->channel : 0;
+    lengthMs_ = -1;
+    if (channel_ == 0) return;
+    const uint64_t bytes = engine.lengthBytes(channel_);
+    if (bytes == audio::noPosition) return;
+    const double seconds = engine.bytesToSeconds(channel_, bytes);
+    if (seconds > 0 && seconds < 2147483.0) lengthMs_ = static_cast<int32_t>(seconds * 1000.0);
+}
+
+bool SoundtrackCapture::pullTo(int64_t total, std::vector<int16_t>& out, std::string& error)
 {
     if (total <= pulled_) return true;
-    out.insert(out.end(), static_cast<size_t>(total - pulled_) * channels_, int16_t{0});
+    const size_t frames = static_cast<size_t>(total - pulled_);
+    const size_t at = out.size();
+    out.resize(at + frames * channels);
+    // Without a track the engine mixes silence, so the file keeps its length.
+    if (audio::engine().render(out.data() + at, frames) != frames) {
+        error = "the audio engine rendered no sound";
+        return false;
+    }
     pulled_ = total;
     return true;
 }
 
-void SoundtrackCapture::startExitFade() {}
+void SoundtrackCapture::farewell(const std::function<void(uint32_t ms)>& wait)
+{
+    audio::slideDownAndFade(audio::engine(), channel_, wait);
+}
+
+void SoundtrackCapture::close()
+{
+    if (!open_) return;
+    audio::engine().shutdown();
+    open_ = false;
+}

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "capture/frame_pixels.h"
+#include "capture/frame_timing.h"
 #include "capture/scene_recorder.h"
+#include "capture/soundtrack_capture.h"
 #include "platform/gl.h"
 #include "shell/frame_clock.h"
 #include "shell/gl_defaults.h"
@@ -46,12 +51,18 @@ TEST_F(SceneRecorderTest, FramesAreReadTopRowFirst)
     EXPECT_EQ(pixel(8, 255), 0xFF0000u);
 }
 
-// The recorder makes the shell's steps with the time handed in: the clock
-// holds it during the draw and the viewport covers the window again.
+// The recorder makes the shell's steps with the time handed in, the sound
+// pulled up to it as the capture pulls it: the clock holds that time during
+// the draw and the viewport covers the window again.
 TEST_F(SceneRecorderTest, LoopFramesRunAtTheTimeHandedIn)
 {
+    SoundtrackCapture sound;
+    std::string error;
+    ASSERT_TRUE(sound.open(error)) << error;
     SceneRecorder recorder;
     ASSERT_TRUE(recorder.build(512, 256, 1500));
+    sound.follow(recorder.music());
+    std::vector<int16_t> samples;
     EXPECT_EQ(frameClock.timeMs, 1500);
     EXPECT_EQ(mainWindow.width, 512);
     EXPECT_EQ(mainWindow.height, 256);
@@ -59,6 +70,7 @@ TEST_F(SceneRecorderTest, LoopFramesRunAtTheTimeHandedIn)
     EXPECT_EQ(frameCount, 1);
 
     for (int32_t t : {1500, 1516, 1533, 40000}) {
+        ASSERT_TRUE(sound.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples, error)) << error;
         setViewport(0, 0, 10, 10);
         EXPECT_EQ(recorder.drawFrame(t), t);
         EXPECT_EQ(frameClock.timeMs, t);
