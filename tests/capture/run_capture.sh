@@ -35,6 +35,13 @@ if command -v soxi > /dev/null; then
   [ "$(soxi -s "$wav")" -eq 22050 ] || fail "soxi reads $(soxi -s "$wav") samples"
 fi
 grep -q 'frames/s' "$work/a.out" || fail "no capture speed reported"
+# With the soundtrack in data/ the WAV holds it, not silence.
+if [ -f data/data6.dat ] && command -v sox > /dev/null; then
+  level=$(sox "$wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+  awk -v l="$level" 'BEGIN { exit !(l > 0.001) }' || fail "the WAV is silent (RMS $level) though data/data6.dat is there"
+else
+  echo "no soundtrack in data/: the WAV's content is not checked"
+fi
 
 # 2. The same build gives the same files.
 "$capture" --png --fps 10 --duration 0.5 --output "$work/b" --quiet > /dev/null 2>&1 || fail "second capture failed"
