@@ -20,10 +20,14 @@ inline std::string writeTempFile(const std::string& bytes, const char* suffix = 
     return path;
 }
 
+// Model's destructor is not virtual: the tests hold their models as this
+// final type.
+class TestModel final : public Model {};
+
 // A model loaded from the text with the empty texture prefix.
-inline std::unique_ptr<Model> loadModelText(const std::string& text)
+inline std::unique_ptr<TestModel> loadModelText(const std::string& text)
 {
-    auto model = std::make_unique<Model>();
+    auto model = std::make_unique<TestModel>();
     model->load(writeTempFile(text).c_str(), "");
     return model;
 }
