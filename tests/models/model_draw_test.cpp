@@ -9,7 +9,7 @@
 #include "models/model.h"
 #include "platform/gl.h"
 #include "resources/image.h"
-#include "../support/gl_test_context.h"
+#include "support/gl_test_context.h"
 
 namespace {
 
