@@ -27,6 +27,9 @@ void Texture::upload(const RgbaImage& image, int filterMode)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     if (filterMode == 2) {
+        // The mipmap builder reads the pixels to shrink them; without any
+        // there is nothing to build.
+        if (image.pixels == nullptr) return;
         gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
@@ -42,6 +45,7 @@ uint32_t makeMipmappedTexture(const RgbaImage& image)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, image.columns, image.rows, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
+    if (image.pixels != nullptr)
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 4, image.columns, image.rows, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
     return n;
 }
