@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gl.h"
+#include "resources/float_lanes.h"
 
 // Both generators run before the first frame, so they are written for speed,
 // but every pixel must come out exactly as the plain per-pixel recipe gives
@@ -91,6 +92,50 @@ inline float noise3(const NoisePermutation& permutation, float x, float y, float
                      lerp(u, gradient(P[AB + 1], x, y - 1, z - 1), gradient(P[BB + 1], x - 1, y - 1, z - 1))));
 }
 
+// The gradients at the eight corners of one noise cell, in the order the
+// noise blends them: AA, BA, AB, BB, then the same four one step up in z.
+struct CellGradients {
+    float x[8], y[8], z[8];
+};
+
+CellGradients cellGradients(const NoisePermutation& permutation, int32_t X, int32_t Y, int32_t Z)
+{
+    const int32_t* P = permutation.p;
+    int32_t A = P[X] + Y, AA = P[A] + Z, AB = P[A + 1] + Z;
+    int32_t B = P[X + 1] + Y, BA = P[B] + Z, BB = P[B + 1] + Z;
+    const int32_t hashes[8] = {P[AA], P[BA], P[AB], P[BB], P[AA + 1], P[BA + 1], P[AB + 1], P[BB + 1]};
+    CellGradients g{};
+    for (int k = 0; k < 8; ++k) {
+        int32_t h = hashes[k] & 15;
+        g.x[k] = gradientX[h];
+        g.y[k] = gradientY[h];
+        g.z[k] = gradientZ[h];
+    }
+    return g;
+}
+
+inline Float4 fade4(Float4 t) { return t * t * t * (t * (splat4(6.0f) * t - splat4(15.0f)) + splat4(10.0f)); }
+inline Float4 lerp4(Float4 t, Float4 a, Float4 b) { return a + t * (b - a); }
+
+inline Float4 gradient4(const CellGradients& g, int k, Float4 x, Float4 y, Float4 z)
+{
+    return splat4(g.x[k]) * x + splat4(g.y[k]) * y + splat4(g.z[k]) * z;
+}
+
+// noise3 for four points of one cell, given their offsets inside it: the
+// same operations in the same order, four at a time.
+inline Float4 cellNoise4(const CellGradients& g, Float4 x, Float4 y, Float4 z)
+{
+    const Float4 one = splat4(1.0f);
+    Float4 x1 = x - one, y1 = y - one, z1 = z - one;
+    Float4 u = fade4(x), v = fade4(y), w = fade4(z);
+    return lerp4(w,
+                 lerp4(v, lerp4(u, gradient4(g, 0, x, y, z), gradient4(g, 1, x1, y, z)),
+                       lerp4(u, gradient4(g, 2, x, y1, z), gradient4(g, 3, x1, y1, z))),
+                 lerp4(v, lerp4(u, gradient4(g, 4, x, y, z1), gradient4(g, 5, x1, y, z1)),
+                       lerp4(u, gradient4(g, 6, x, y1, z1), gradient4(g, 7, x1, y1, z1))));
+}
+
 // A 256-step colour ramp, entry t holding blendColor(from, to, t).
 struct ColorRamp {
     uint32_t color[256];
@@ -138,32 +183,134 @@ void forEachRowBand(int32_t rows, int32_t minimumBand, const Work& work)
 
 constexpr uint32_t skyFrom = 0x008f9e53u;
 constexpr uint32_t skyTo = 0x00a8ba72u;
+constexpr int32_t skySize = 256;
 
 inline float faceCoordinate(float q) { return (q + 0.5f) * 0.0078125f - 1.0f; }
 
-// Ramp index of a sky pixel from its noise value: the steep arctangent makes
-// broad light and dark patches with short transitions.
-inline int32_t skyRampIndex(float noise)
+// Ramp index of a sky pixel from s = (n - 0.5) * 32, n being its noise mapped
+// to 0...1: the steep arctangent makes broad light and dark patches with
+// short transitions.
+inline int32_t skyIndexOfArgument(float s)
 {
     const float twoOverPi = static_cast<float>(2.0 / 3.14159265358979323846);
-    float n = noise * 0.5f + 0.5f;
-    float v = (std::atan((n - 0.5f) * 32.0f) * twoOverPi + 1.0f) * 0.5f;
+    float v = (std::atan(s) * twoOverPi + 1.0f) * 0.5f;
     v = std::clamp(v, 0.0f, 1.0f);
     return static_cast<int32_t>(v * 255.0f);
 }
 
-void paintSkyRows(uint32_t* pixels, int32_t face, int32_t firstRow, int32_t endRow, const NoisePermutation& permutation,
-                  const ColorRamp& ramp)
+inline float skyArgument(float noise)
 {
-    for (int32_t i = firstRow; i < endRow; ++i) {
-        uint32_t* row = pixels + static_cast<ptrdiff_t>(i) * 256;
-        for (int32_t j = 0; j < 256; ++j) {
-            Vec3 p = cubeFacePoint(face, static_cast<float>(j), static_cast<float>(i));
-            float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-            float x = p.x / length + 1.0f, y = p.y / length + 1.0f, z = p.z / length + 1.0f;
-            row[j] = ramp.color[skyRampIndex(noise3(permutation, 4.0f * x, 4.0f * y, 4.0f * z))];
+    float n = noise * 0.5f + 0.5f;
+    return (n - 0.5f) * 32.0f;
+}
+
+// skyIndexOfArgument without the arctangent. The index is a step function
+// of s; the table cuts -17...17 (all the noise can reach) into small cells
+// and holds the index of every cell that no step comes near. The steps lie
+// where the exact value 255 (atan(s) 2/pi + 1) / 2 is a whole number k; a
+// cell is left to the arctangent when it comes within 0.001 of one (the
+// single-precision pipeline is off by less than 0.0001, so elsewhere it
+// gives the same index as the exact value).
+struct SkyIndexTable {
+    static constexpr float low = -17.0f;
+    static constexpr int32_t cells = 1 << 16;
+    static constexpr float scale = static_cast<float>(cells) / 34.0f;
+    int16_t index[cells];   // -1: near a step, work it out
+
+    SkyIndexTable()
+    {
+        const double pi = 3.14159265358979323846, margin = 0.001;
+        // The exact value crosses k at s = tan((2k / 255 - 1) pi / 2).
+        auto crossing = [&](double k) { return std::tan((2.0 * k / 255.0 - 1.0) * pi / 2.0); };
+        auto cellOf = [](double s) { return (s - static_cast<double>(low)) * static_cast<double>(scale); };
+        double steps[256];
+        for (int32_t k = 1; k <= 255; ++k) steps[k] = crossing(k);
+        int32_t k = 1;   // the first step not yet passed
+        for (int32_t c = 0; c < cells; ++c) {
+            double middle = static_cast<double>(low) + (c + 0.5) / static_cast<double>(scale);
+            while (k <= 255 && steps[k] < middle) ++k;
+            index[c] = static_cast<int16_t>(k - 1);
+        }
+        for (int32_t step = 1; step <= 255; ++step) {
+            double first = std::floor(cellOf(crossing(step - margin)) - 0.25);
+            double last = std::floor(cellOf(crossing(step + margin)) + 0.25);
+            if (last < 0.0 || first >= cells) continue;
+            int32_t c = static_cast<int32_t>(std::max(first, 0.0));
+            int32_t stop = static_cast<int32_t>(std::min(last, cells - 1.0));
+            for (; c <= stop; ++c) index[c] = -1;
         }
     }
+
+    int32_t operator()(float s) const
+    {
+        float cell = (s - low) * scale;
+        if (cell >= 0.0f && cell < static_cast<float>(cells)) {
+            int32_t known = index[static_cast<int32_t>(cell)];
+            if (known >= 0) return known;
+        }
+        return skyIndexOfArgument(s);
+    }
+};
+
+struct SkyTables {
+    NoisePermutation permutation;
+    ColorRamp ramp;
+    SkyIndexTable index;
+    float coordinate[skySize];   // faceCoordinate of every pixel index
+
+    SkyTables() : permutation(makeNoisePermutation()), ramp(makeRamp(skyFrom, skyTo))
+    {
+        for (int32_t q = 0; q < skySize; ++q) coordinate[q] = faceCoordinate(static_cast<float>(q));
+    }
+};
+
+// Row i of sky face `face`, four pixels at a time. A pixel's direction
+// p = cubeFacePoint(face, j, i) is normalised, moved into 0...2 and scaled
+// by 4 for the noise; the noise is then worked out for each run of pixels
+// that share a noise cell, with that cell's gradients.
+void paintSkyRow(uint32_t* row, int32_t face, int32_t i, const SkyTables& tables)
+{
+    constexpr int32_t padded = skySize + 4;   // room for the last group's spare lanes
+    float input[3][padded] = {};
+    int32_t cell[3][padded] = {};
+    float noise[padded];
+    const Float4 one = splat4(1.0f), four = splat4(4.0f), si = splat4(tables.coordinate[i]);
+    for (int32_t j = 0; j < skySize; j += 4) {
+        Float4 sj = load4(&tables.coordinate[j]);
+        Float4 p[3];
+        switch (face) {
+        case 0: p[0] = sj, p[1] = si, p[2] = splat4(-1.0f); break;
+        case 1: p[0] = sj, p[1] = si, p[2] = one; break;
+        case 2: p[0] = splat4(-1.0f), p[1] = sj, p[2] = si; break;
+        case 3: p[0] = one, p[1] = sj, p[2] = si; break;
+        case 4: p[0] = si, p[1] = splat4(-1.0f), p[2] = sj; break;
+        default: p[0] = si, p[1] = one, p[2] = sj; break;
+        }
+        Float4 length = sqrt4(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        for (int axis = 0; axis < 3; ++axis) {
+            Float4 scaled = four * (p[axis] / length + one);
+            store4(&input[axis][j], scaled);
+            truncate4(scaled, &cell[axis][j]);
+        }
+    }
+    for (int32_t j = 0; j < skySize;) {
+        int32_t end = j + 1;
+        while (end < skySize && cell[0][end] == cell[0][j] && cell[1][end] == cell[1][j] && cell[2][end] == cell[2][j])
+            ++end;
+        const CellGradients g = cellGradients(tables.permutation, cell[0][j] & 255, cell[1][j] & 255, cell[2][j] & 255);
+        const Float4 cx = splat4(static_cast<float>(cell[0][j])), cy = splat4(static_cast<float>(cell[1][j])),
+                     cz = splat4(static_cast<float>(cell[2][j]));
+        // Lanes past the run belong to the next run, which writes them again.
+        for (int32_t k = j; k < end; k += 4)
+            store4(&noise[k], cellNoise4(g, load4(&input[0][k]) - cx, load4(&input[1][k]) - cy, load4(&input[2][k]) - cz));
+        j = end;
+    }
+    for (int32_t j = 0; j < skySize; ++j) row[j] = tables.ramp.color[tables.index(skyArgument(noise[j]))];
+}
+
+void paintSkyRows(uint32_t* pixels, int32_t face, int32_t firstRow, int32_t endRow, const SkyTables& tables)
+{
+    for (int32_t i = firstRow; i < endRow; ++i) paintSkyRow(pixels + static_cast<ptrdiff_t>(i) * skySize, face, i, tables);
 }
 
 // ---- board ----
@@ -230,41 +377,78 @@ struct BoardCanvas {
     uint32_t* row(int32_t u) const { return pixels + static_cast<ptrdiff_t>(rows - 1 - u) * columns; }
 };
 
-// Background noise: x depends on the row only and y on the column only, so
-// their integer and fractional parts and fades are worked out once.
-struct NoiseColumn {
-    int32_t cell;
-    float y;
-    float v;
+// Background noise at (0.123 r, 0.123 c, 0). x depends on the row only and y
+// on the column only, so the columns' offsets, fades and noise cells are
+// worked out once, and so are the runs of columns that share a cell: along a
+// run the four corner gradients stay the same.
+struct NoiseColumns {
+    static constexpr int32_t padded = boardSize + 4;   // room for a last group's spare lanes
+    float y[padded] = {};
+    float yBelow[padded] = {};   // y - 1
+    float v[padded] = {};
+    int32_t cell[boardSize] = {};
+    std::vector<std::pair<int32_t, int32_t>> runs;   // [first, end) of equal cells
+
+    NoiseColumns()
+    {
+        for (int32_t c = 0; c < boardSize; ++c) {
+            float fy = 0.123f * static_cast<float>(c);
+            int32_t iy = static_cast<int32_t>(fy);
+            y[c] = fy - static_cast<float>(iy);
+            yBelow[c] = y[c] - 1;
+            v[c] = fade(y[c]);
+            cell[c] = iy & 255;
+        }
+        for (int32_t c = 0; c < boardSize;) {
+            int32_t end = c + 1;
+            while (end < boardSize && cell[end] == cell[c]) ++end;
+            runs.emplace_back(c, end);
+            c = end;
+        }
+    }
 };
 
-int32_t boardRampIndex(float noise)
+// Ramp index of the background from its noise: 255 (1.5 |n|)^16, the power
+// leaving most of the board dark with a few bright specks.
+inline void boardRampIndex4(Float4 noise, int32_t* out)
 {
-    float a = std::min(1.5f * std::fabs(noise), 1.0f);
-    float a2 = a * a, a4 = a2 * a2, a8 = a4 * a4, a16 = a8 * a8;
-    return static_cast<int32_t>(255.0f * a16);
+    Float4 a = min4(splat4(1.5f) * abs4(noise), splat4(1.0f));
+    Float4 a2 = a * a, a4 = a2 * a2, a8 = a4 * a4, a16 = a8 * a8;
+    truncate4(splat4(255.0f) * a16, out);
 }
 
 void paintBackgroundRows(const BoardCanvas& canvas, int32_t firstRow, int32_t endRow, const NoisePermutation& permutation,
-                         const NoiseColumn* columns, const ColorRamp& ramp)
+                         const NoiseColumns& columns, const ColorRamp& ramp)
 {
     const int32_t* P = permutation.p;
+    int32_t index[NoiseColumns::padded];
     for (int32_t r = firstRow; r < endRow; ++r) {
         float fx = 0.123f * static_cast<float>(r);
         int32_t ix = static_cast<int32_t>(fx);
         float x = fx - static_cast<float>(ix);
-        float u = fade(x);
+        float x1 = x - 1;
+        const Float4 u = splat4(fade(x));
         int32_t X = ix & 255;
         int32_t hashA = P[X], hashB = P[X + 1];
-        uint32_t* row = canvas.row(r);
-        for (int32_t c = 0; c < canvas.columns; ++c) {
-            const NoiseColumn& column = columns[c];
-            float y = column.y;
-            int32_t A = hashA + column.cell, B = hashB + column.cell;
-            float n = lerp(column.v, lerp(u, gradient(P[P[A]], x, y), gradient(P[P[B]], x - 1, y)),
-                           lerp(u, gradient(P[P[A + 1]], x, y - 1), gradient(P[P[B + 1]], x - 1, y - 1)));
-            row[c] = ramp.color[boardRampIndex(n)];
+        for (const auto& run : columns.runs) {
+            int32_t Y = columns.cell[run.first];
+            int32_t A = hashA + Y, B = hashB + Y;
+            int32_t h00 = P[P[A]] & 15, h10 = P[P[B]] & 15, h01 = P[P[A + 1]] & 15, h11 = P[P[B + 1]] & 15;
+            // gradient(h, x, y) = gx x + gy y: the x terms are the row's.
+            const Float4 x00 = splat4(gradientX[h00] * x), x10 = splat4(gradientX[h10] * x1);
+            const Float4 x01 = splat4(gradientX[h01] * x), x11 = splat4(gradientX[h11] * x1);
+            const Float4 y00 = splat4(gradientY[h00]), y10 = splat4(gradientY[h10]);
+            const Float4 y01 = splat4(gradientY[h01]), y11 = splat4(gradientY[h11]);
+            // Lanes past the run belong to the next run, which writes them again.
+            for (int32_t c = run.first; c < run.second; c += 4) {
+                Float4 y = load4(&columns.y[c]), y1 = load4(&columns.yBelow[c]);
+                Float4 n = lerp4(load4(&columns.v[c]), lerp4(u, x00 + y00 * y, x10 + y10 * y),
+                                 lerp4(u, x01 + y01 * y1, x11 + y11 * y1));
+                boardRampIndex4(n, &index[c]);
+            }
         }
+        uint32_t* row = canvas.row(r);
+        for (int32_t c = 0; c < canvas.columns; ++c) row[c] = ramp.color[index[c]];
     }
 }
 
@@ -297,11 +481,33 @@ void paintSegmentRows(const BoardCanvas& canvas, const TraceSegment& s, int32_t 
     // the margin keeps every pixel that rounding could still let through, and
     // the exact test below decides.
     const int64_t bandReach = 256 * s.l2 + (256 * s.l2) / 1024 + 64;
+    const double reach = std::sqrt(static_cast<double>(bandReach)) + 1.0;
+    const int32_t sumC = s.c1 + s.c2;
     for (int32_t r = rLow; r <= rHigh; ++r) {
         uint32_t* row = canvas.row(r);
         int32_t a = 2 * r - (s.r1 + s.r2);
         int32_t rowD2 = (r - s.r2) * (r - s.r2), rowD1 = (r - s.r1) * (r - s.r1);
-        for (int32_t c = cLow; c <= cHigh; ++c) {
+        // Only a few columns of the row can be reached: the discs' (within 7
+        // of an end) and the band's, where |a Dc - b Dr| <= reach. The range
+        // is kept a column wider on each side; the tests below decide.
+        int32_t first = cHigh + 1, last = cLow - 1;
+        auto include = [&](int32_t from, int32_t to) {
+            first = std::min(first, from);
+            last = std::max(last, to);
+        };
+        if (rowD2 < discLimit) include(s.c2 - 7, s.c2 + 7);
+        if (rowD1 < discLimit) include(s.c1 - 7, s.c1 + 7);
+        if (s.dr == 0) {
+            if (std::abs(static_cast<double>(a) * s.dc) <= reach) include(cLow, cHigh);
+        } else {
+            double centre = static_cast<double>(a) * s.dc / s.dr, half = reach / std::abs(static_cast<double>(s.dr));
+            double from = std::floor((centre - half + sumC) / 2.0) - 1.0, to = std::ceil((centre + half + sumC) / 2.0) + 1.0;
+            if (to >= cLow && from <= cHigh) include(static_cast<int32_t>(std::max<double>(from, cLow)),
+                                                     static_cast<int32_t>(std::min<double>(to, cHigh)));
+        }
+        first = std::max(first, cLow);
+        last = std::min(last, cHigh);
+        for (int32_t c = first; c <= last; ++c) {
             uint32_t& pixel = row[c];
             int32_t d2 = rowD2 + (c - s.c2) * (c - s.c2);
             if (d2 < discLimit) brighten(pixel, tables.disc[d2]);
@@ -375,32 +581,28 @@ Vec3 cubeFacePoint(int32_t face, float a, float b)
 
 void paintSkyFace(RgbaImage& image, int32_t face)
 {
-    if (image.pixels == nullptr || image.rows != 256 || image.columns != 256) return;
-    const NoisePermutation permutation = makeNoisePermutation();
-    const ColorRamp ramp = makeRamp(skyFrom, skyTo);
-    forEachRowBand(256, 16, [&](int32_t first, int32_t end) {
-        paintSkyRows(image.pixels, face, first, end, permutation, ramp);
-    });
+    if (image.pixels == nullptr || image.rows != skySize || image.columns != skySize) return;
+    if (face < 0 || face > 5) return;
+    const SkyTables tables;
+    forEachRowBand(skySize, 16, [&](int32_t first, int32_t end) { paintSkyRows(image.pixels, face, first, end, tables); });
 }
 
 void generateSkyFaces(Texture (&skyFaces)[6])
 {
     // All six faces are painted in one go (one share-out of rows among the
     // threads), then uploaded one by one.
-    RgbaImage faces = makeOwnedImage(6 * 256, 256);
+    RgbaImage faces = makeOwnedImage(6 * skySize, skySize);
     if (faces.pixels == nullptr) return;   // nothing to upload; the sky stays blank
-    const NoisePermutation permutation = makeNoisePermutation();
-    const ColorRamp ramp = makeRamp(skyFrom, skyTo);
-    forEachRowBand(6 * 256, 16, [&](int32_t first, int32_t end) {
-        for (int32_t face = first / 256; face <= (end - 1) / 256; ++face) {
-            int32_t faceFirst = std::max(first, face * 256) - face * 256;
-            int32_t faceEnd = std::min(end, face * 256 + 256) - face * 256;
-            paintSkyRows(faces.pixels + static_cast<ptrdiff_t>(face) * 256 * 256, face, faceFirst, faceEnd, permutation,
-                         ramp);
+    const SkyTables tables;
+    forEachRowBand(6 * skySize, 16, [&](int32_t first, int32_t end) {
+        for (int32_t face = first / skySize; face <= (end - 1) / skySize; ++face) {
+            int32_t faceFirst = std::max(first, face * skySize) - face * skySize;
+            int32_t faceEnd = std::min(end, face * skySize + skySize) - face * skySize;
+            paintSkyRows(faces.pixels + static_cast<ptrdiff_t>(face) * skySize * skySize, face, faceFirst, faceEnd, tables);
         }
     });
     for (int32_t face = 0; face < 6; ++face) {
-        RgbaImage one = wrapImage(faces.pixels + static_cast<ptrdiff_t>(face) * 256 * 256, 256, 256);
+        RgbaImage one = wrapImage(faces.pixels + static_cast<ptrdiff_t>(face) * skySize * skySize, skySize, skySize);
         skyFaces[face].upload(one, 1);
         // The faces meet at the cube's edges; repeating would blend in the
         // opposite border there.
@@ -417,13 +619,7 @@ void paintBoardImage(RgbaImage& image, const IntPairTable& padPoints, const IntP
     const NoisePermutation permutation = makeNoisePermutation();
     BoardTables tables;
     makeBoardTables(tables);
-    std::vector<NoiseColumn> columns(static_cast<size_t>(boardSize));
-    for (int32_t c = 0; c < boardSize; ++c) {
-        float fy = 0.123f * static_cast<float>(c);
-        int32_t iy = static_cast<int32_t>(fy);
-        float y = fy - static_cast<float>(iy);
-        columns[static_cast<size_t>(c)] = {iy & 255, y, fade(y)};
-    }
+    const NoiseColumns columns;
     std::vector<TraceSegment> segments;
     segments.reserve(static_cast<size_t>(std::max(0, traceLinks.count)) * 5);
     for (int32_t link = 0; link < traceLinks.count; ++link) {
@@ -445,7 +641,7 @@ void paintBoardImage(RgbaImage& image, const IntPairTable& padPoints, const IntP
     // Each band of rows takes every layer in order: background, the traces
     // link by link, the pads pad by pad.
     forEachRowBand(boardSize, 32, [&](int32_t first, int32_t end) {
-        paintBackgroundRows(canvas, first, end, permutation, columns.data(), tables.background);
+        paintBackgroundRows(canvas, first, end, permutation, columns, tables.background);
         for (const TraceSegment& s : segments) paintSegmentRows(canvas, s, first, end, tables);
         for (int32_t pad = 0; pad < padPoints.count; ++pad) {
             for (const auto& offset : tilingOffsets) {
