@@ -135,14 +135,26 @@ void BoardPixels(benchmark::State& state)
     releaseImage(board);
 }
 
+// The plain mipmapped upload: the settings of filter mode 2, then
+// gluBuild2DMipmaps shrinking every level.
+void plainMipmappedUpload(Texture& texture, const RgbaImage& image)
+{
+    glBindTexture(GL_TEXTURE_2D, texture.name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, image.columns, image.rows, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
+}
+
 // The board texture's whole making: scratch image, painting, mipmapped
 // upload, release (BoardModel::generateBoardTexture's steps).
-template <typename Paint>
-void makeBoardTexture(Texture& texture, const Paint& paint)
+template <typename Paint, typename Upload>
+void makeBoardTexture(Texture& texture, const Paint& paint, const Upload& upload)
 {
     RgbaImage board = makeOwnedImage(1024, 1024);
     paint(board);
-    texture.upload(board, 2);
+    upload(texture, board);
     releaseImage(board);
     glFinish();
 }
@@ -155,9 +167,9 @@ void BoardWithUploadPlain(benchmark::State& state)
     }
     Texture texture;
     measure(state, "board upload plain", "", [&] {
-        makeBoardTexture(texture, [](RgbaImage& board) {
-            reference::board(board, padPointTable(), tracePointTable(), traceLinkTable());
-        });
+        makeBoardTexture(
+            texture, [](RgbaImage& board) { reference::board(board, padPointTable(), tracePointTable(), traceLinkTable()); },
+            plainMipmappedUpload);
     });
 }
 
@@ -169,14 +181,15 @@ void BoardWithUpload(benchmark::State& state)
     }
     Texture texture;
     measure(state, "board upload", "board upload plain", [&] {
-        makeBoardTexture(texture, [](RgbaImage& board) {
-            paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
-        });
+        makeBoardTexture(
+            texture, [](RgbaImage& board) { paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable()); },
+            [](Texture& t, const RgbaImage& board) { t.upload(board, 2); });
     });
 }
 
-// The mipmapped upload of a 1024 x 1024 image on its own.
-void BoardUploadOnly(benchmark::State& state)
+// The mipmapped upload of the 1024 x 1024 board on its own.
+template <typename Upload>
+void boardUploadOnly(benchmark::State& state, const std::string& name, const std::string& plainName, const Upload& upload)
 {
     if (context() == nullptr) {
         state.SkipWithError("no GL context");
@@ -185,11 +198,22 @@ void BoardUploadOnly(benchmark::State& state)
     Texture texture;
     RgbaImage board = makeOwnedImage(1024, 1024);
     paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
-    measure(state, "board upload only", "", [&] {
-        texture.upload(board, 2);
+    measure(state, name, plainName, [&] {
+        upload(texture, board);
         glFinish();
     });
     releaseImage(board);
+}
+
+void BoardUploadOnlyPlain(benchmark::State& state)
+{
+    boardUploadOnly(state, "board upload only plain", "", plainMipmappedUpload);
+}
+
+void BoardUploadOnly(benchmark::State& state)
+{
+    boardUploadOnly(state, "board upload only", "board upload only plain",
+                    [](Texture& t, const RgbaImage& board) { t.upload(board, 2); });
 }
 
 }  // namespace
@@ -202,4 +226,5 @@ BENCHMARK(BoardPixelsPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BoardPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BoardWithUploadPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BoardWithUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BoardUploadOnlyPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BoardUploadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

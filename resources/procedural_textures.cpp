@@ -584,7 +584,7 @@ void paintSkyFace(RgbaImage& image, int32_t face)
     if (image.pixels == nullptr || image.rows != skySize || image.columns != skySize) return;
     if (face < 0 || face > 5) return;
     const SkyTables tables;
-    forEachRowBand(skySize, 16, [&](int32_t first, int32_t end) { paintSkyRows(image.pixels, face, first, end, tables); });
+    forEachRowBand(skySize, 32, [&](int32_t first, int32_t end) { paintSkyRows(image.pixels, face, first, end, tables); });
 }
 
 void generateSkyFaces(Texture (&skyFaces)[6])
@@ -594,7 +594,7 @@ void generateSkyFaces(Texture (&skyFaces)[6])
     RgbaImage faces = makeOwnedImage(6 * skySize, skySize);
     if (faces.pixels == nullptr) return;   // nothing to upload; the sky stays blank
     const SkyTables tables;
-    forEachRowBand(6 * skySize, 16, [&](int32_t first, int32_t end) {
+    forEachRowBand(6 * skySize, 32, [&](int32_t first, int32_t end) {
         for (int32_t face = first / skySize; face <= (end - 1) / skySize; ++face) {
             int32_t faceFirst = std::max(first, face * skySize) - face * skySize;
             int32_t faceEnd = std::min(end, face * skySize + skySize) - face * skySize;

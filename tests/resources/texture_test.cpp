@@ -187,3 +187,35 @@ TEST_F(TextureTest, BoardImageUploadsAsAFullMipmapChain)
     }
     EXPECT_EQ(off, 0);
 }
+
+// The mipmapped upload makes every level with the texels of
+// gluBuild2DMipmaps, for square, wide, tall and single-texel images.
+TEST_F(TextureTest, MipmapLevelsMatchTheGluBuilder)
+{
+    const int32_t sizes[][2] = {{1024, 1024}, {256, 512}, {1, 8}, {8, 1}, {2, 2}, {1, 1}, {3, 5}};
+    uint32_t seed = 12345;
+    for (const auto& size : sizes) {
+        ScopedImage image(size[0], size[1]);
+        for (int32_t i = 0; i < image.image.count; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            image.image.pixels[i] = seed;
+        }
+        Texture ours, theirs;
+        ours.upload(image.image, 2);
+        GLint oursLevels = levelCount();
+        glBindTexture(GL_TEXTURE_2D, theirs.name);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 4, size[1], size[0], GL_RGBA, GL_UNSIGNED_BYTE, image.image.pixels);
+        GLint theirLevels = levelCount();
+        ASSERT_EQ(oursLevels, theirLevels) << size[0] << "x" << size[1];
+        for (GLint level = 0; level < theirLevels; ++level) {
+            glBindTexture(GL_TEXTURE_2D, theirs.name);
+            GLint w = levelSize(level, GL_TEXTURE_WIDTH), h = levelSize(level, GL_TEXTURE_HEIGHT);
+            std::vector<uint32_t> want = texels(level, w * h);
+            glBindTexture(GL_TEXTURE_2D, ours.name);
+            ASSERT_EQ(levelSize(level, GL_TEXTURE_WIDTH), w);
+            ASSERT_EQ(levelSize(level, GL_TEXTURE_HEIGHT), h);
+            EXPECT_EQ(texels(level, w * h), want) << size[0] << "x" << size[1] << " level " << level;
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
