@@ -65,15 +65,6 @@ inline float gradient(int32_t hash, float x, float y, float z)
     return gradientX[h] * x + gradientY[h] * y + gradientZ[h] * z;
 }
 
-// The 2D gradient is the 3D one with z = 0: the products are exact (each
-// gradient component is -1, 0 or 1), so leaving out the zero term changes at
-// most the sign of a zero result.
-inline float gradient(int32_t hash, float x, float y)
-{
-    int32_t h = hash & 15;
-    return gradientX[h] * x + gradientY[h] * y;
-}
-
 inline float noise3(const NoisePermutation& permutation, float x, float y, float z)
 {
     const int32_t* P = permutation.p;
@@ -434,7 +425,10 @@ void paintBackgroundRows(const BoardCanvas& canvas, int32_t firstRow, int32_t en
             int32_t Y = columns.cell[run.first];
             int32_t A = hashA + Y, B = hashB + Y;
             int32_t h00 = P[P[A]] & 15, h10 = P[P[B]] & 15, h01 = P[P[A + 1]] & 15, h11 = P[P[B + 1]] & 15;
-            // gradient(h, x, y) = gx x + gy y: the x terms are the row's.
+            // At z = 0 a corner's gradient term is gx x + gy y (the z term is
+            // a zero, and the products are exact, each component being -1, 0
+            // or 1); the x terms are the row's. The back four corners drop
+            // out as well: the noise blends towards them by fade(0) = 0.
             const Float4 x00 = splat4(gradientX[h00] * x), x10 = splat4(gradientX[h10] * x1);
             const Float4 x01 = splat4(gradientX[h01] * x), x11 = splat4(gradientX[h11] * x1);
             const Float4 y00 = splat4(gradientY[h00]), y10 = splat4(gradientY[h10]);
