@@ -24,7 +24,7 @@ void drawSparks(const std::vector<LetterRecord>& list, int32_t timeMs, const Boa
     if (rows < 1 || board.boardTexture.width <= 0) return;
     for (size_t k = 0; k < list.size(); ++k) {
         const LetterRecord& letter = list[k];
-        const int32_t p = static_cast<int32_t>(k % static_cast<size_t>(rows));
+        const int32_t p = pathSlot(k, rows);
         MatrixGuard matrix;
         const float d = sparkDistance(letter, timeMs);
         if (letter.character == ' ' || d < 0.0f || !sparkShown(letter, d, board.pathLength(p))) continue;
@@ -46,7 +46,7 @@ void drawLetters(const std::vector<LetterRecord>& list, int32_t timeMs, Vec3 mod
     const int32_t rows = board.tracePaths.rows;
     for (size_t k = 0; rows >= 1 && k < list.size(); ++k) {
         const LetterRecord& letter = list[k];
-        const int32_t p = static_cast<int32_t>(k % static_cast<size_t>(rows));
+        const int32_t p = pathSlot(k, rows);
         MatrixGuard matrix;
         if (letter.character == ' ' || letterDistance(letter, timeMs) < 0.0f) continue;
         GLfloat view[16];

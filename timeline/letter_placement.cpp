@@ -20,6 +20,11 @@ constexpr float middleRow = 4.0f;
 
 }  // namespace
 
+int32_t pathSlot(size_t k, int32_t rows)
+{
+    return static_cast<int32_t>(k % static_cast<size_t>(rows));
+}
+
 float sparkDistance(const LetterRecord& letter, int32_t timeMs)
 {
     return (static_cast<float>(timeMs) - letter.spawnMs) * sparkSpeed;

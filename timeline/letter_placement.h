@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "models/vec3.h"
@@ -12,6 +13,10 @@
 constexpr float sparkSpeed = 0.5f;
 // A letter leaves this long after its spark has started.
 constexpr float letterDelayMs = 200.0f;
+
+// The trace path of letter k of the list: the list index wraps over the
+// rows of the path grid (rows at least 1), spaces counted.
+int32_t pathSlot(size_t k, int32_t rows);
 
 // The distance the letter's spark has run at timeMs (negative before it starts).
 float sparkDistance(const LetterRecord& letter, int32_t timeMs);

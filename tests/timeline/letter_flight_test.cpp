@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "timeline/captions.h"
 #include "timeline/letter_placement.h"
+#include "timeline/trace_paths.h"
+#include "timeline/trace_tables.h"
 
 namespace {
 
@@ -203,4 +206,109 @@ TEST(LetterFlight, SpacesNeverShow)
 {
     const LetterRecord space{36000.0f, ' ', 0, 3};
     for (int32_t t : {36860, 37360, 60000}) EXPECT_FALSE(placeLetter(space, t, pathH, orbit.m, model5Pos).shown);
+}
+
+namespace {
+
+float lengthOf(int32_t p) { return pathLength(tracePointTable(), tracePathGrid(), p); }
+Vec3 pointOf(int32_t p, float d) { return pointAtDistance(tracePointTable(), tracePathGrid(), p, d); }
+
+// A board the size the model file gives it: the chip's pins on the origin.
+constexpr Vec3 boardExtent{139.9f, 4.0f, 209.2f};
+constexpr int32_t textureWidth = 1024;
+
+Vec3 sparkInWorld(Vec3 pathPoint) { return sparkTranslation(pathPoint, textureWidth, boardExtent) + boardShift; }
+
+// Where the board shows trace point i: doubled (X, Y), the points of paths 5
+// to 7 one texture width left, at (Y E.x / 4096 - 51.7, 0, X E.z / 4096 - 16.5).
+Vec3 tracePointInWorld(int32_t i)
+{
+    const int32_t shifted[] = {55, 56, 59, 66, 67, 68, 135, 137, 139, 148, 149, 150, 151, 152};
+    const IntPairTable points = tracePointTable();
+    float x = 2.0f * static_cast<float>(points.first(i));
+    for (int32_t s : shifted) x -= s == i ? 1024.0f : 0.0f;
+    const float y = 2.0f * static_cast<float>(points.second(i));
+    return {y * boardExtent.x / 4096.0f - 51.7f, 0.0f, x * boardExtent.z / 4096.0f - 16.5f};
+}
+
+// Distance in the board plane from q to the trace that path p follows.
+float offPath(int32_t p, Vec3 q)
+{
+    const IntGrid grid = tracePathGrid();
+    float nearest = 1e30f;
+    for (int32_t j = 1; j < grid.columns && grid.at(p, j) >= 0; ++j) {
+        const Vec3 a = tracePointInWorld(grid.at(p, j - 1)), b = tracePointInWorld(grid.at(p, j));
+        const Vec3 ab = b - a, aq = q - a;
+        float t = (aq.x * ab.x + aq.z * ab.z) / (ab.x * ab.x + ab.z * ab.z);
+        t = std::fmin(1.0f, std::fmax(0.0f, t));
+        nearest = std::fmin(nearest, std::hypot(q.x - (a.x + t * ab.x), q.z - (a.z + t * ab.z)));
+    }
+    return nearest;
+}
+
+}  // namespace
+
+TEST(CaptionFlight, LetterKTakesPathKModEight)
+{
+    buildLetters(1);
+    ASSERT_GT(letters.size(), 20u);
+    EXPECT_EQ(letters[8].character, 'H');
+    EXPECT_EQ(pathSlot(8, 8), 0);
+    // The spaces before "We're" take their slots: its W is letter 19, path 3.
+    EXPECT_EQ(letters[19].character, 'W');
+    EXPECT_EQ(pathSlot(19, 8), 3);
+    EXPECT_EQ(pathSlot(16, 8), 0);
+}
+
+TEST(CaptionFlight, NothingBeforeThirtySixSeconds)
+{
+    buildLetters(1);
+    for (int32_t t = 33500; t < 36000; t += 25) {
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const LetterRecord& letter = letters[k];
+            const float length = lengthOf(pathSlot(k, 8));
+            EXPECT_FALSE(sparkShown(letter, sparkDistance(letter, t), length)) << k << " at " << t;
+            EXPECT_FALSE(placeLetter(letter, t, length, orbit.m, model5Pos).shown) << k << " at " << t;
+        }
+    }
+}
+
+TEST(CaptionFlight, TheFirstLetterFliesAtAbout36860Ms)
+{
+    buildLetters(1);
+    const LetterRecord& h = letters[8];
+    const float length = lengthOf(0);   // about 330.36
+    EXPECT_TRUE(sparkShown(h, sparkDistance(h, 36000), length));
+    EXPECT_TRUE(sparkShown(h, sparkDistance(h, 36660), length));
+    EXPECT_FALSE(sparkShown(h, sparkDistance(h, 36661), length));   // arrived
+    EXPECT_FALSE(placeLetter(h, 36860, length, orbit.m, model5Pos).shown);
+    const LetterPose leaving = placeLetter(h, 36861, length, orbit.m, model5Pos);
+    ASSERT_TRUE(leaving.shown);
+    expectNear(leaving.translation, model5Pos, 0.01f);
+    const Vec3 target = textPlaneTarget(orbit.m, 0, 8);
+    expectNear(placeLetter(h, 37361, length, orbit.m, model5Pos).translation, target, 1e-4f);
+    EXPECT_GT(std::fabs(placeLetter(h, 37300, length, orbit.m, model5Pos).translation.x - target.x), 1e-3f);
+    expectNear(toEye(orbit, target), {-2.0f, 4.0f, -12.0f}, 1e-4f);
+}
+
+TEST(CaptionFlight, SparksRunAlongTheirTracesIntoTheChip)
+{
+    buildLetters(1);
+    for (int32_t t = 36000; t < 45000; t += 97) {
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const LetterRecord& letter = letters[k];
+            const int32_t p = pathSlot(k, 8);
+            const float d = sparkDistance(letter, t);
+            if (!sparkShown(letter, d, lengthOf(p))) continue;
+            EXPECT_LT(offPath(p, sparkInWorld(pointOf(p, d))), 0.005f) << k << " at " << t;
+        }
+    }
+    // Every path ends on the chip's pins around the world origin, where the
+    // letters rise from.
+    for (int32_t p = 0; p < 8; ++p) {
+        const Vec3 end = sparkInWorld(pointOf(p, lengthOf(p) - 0.01f));
+        EXPECT_LT(std::fabs(end.x), 2.8f) << p;
+        EXPECT_LT(std::fabs(end.z), 3.1f) << p;
+        EXPECT_GT(std::fabs(end.z), 2.9f) << p;   // two rows of pins, either side
+    }
 }
