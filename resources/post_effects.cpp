@@ -28,7 +28,8 @@ public:
 // reverse: colour, blending, texturing, depth test, then the two matrices.
 class ScreenSpace {
 public:
-    ScreenSpace() : pixels_(viewport.width, viewport.height), depth_(GL_DEPTH_TEST), texture_(GL_TEXTURE_2D), blend_(GL_BLEND)
+    ScreenSpace()
+        : pixels_(viewport.width, viewport.height), depth_(GL_DEPTH_TEST), texture_(GL_TEXTURE_2D), blend_(GL_BLEND)
     {
         glBlendFunc(GL_ONE, GL_ONE);
     }

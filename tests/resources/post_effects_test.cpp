@@ -168,7 +168,8 @@ Picture noisePicture()
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             state = state * 1664525u + 1013904223u;
-            p.set(x, y, {static_cast<int>(state >> 24), static_cast<int>((state >> 16) & 255u), static_cast<int>((state >> 8) & 255u)});
+            p.set(x, y, {static_cast<int>(state >> 24), static_cast<int>((state >> 16) & 255u),
+                         static_cast<int>((state >> 8) & 255u)});
         }
     }
     return p;
