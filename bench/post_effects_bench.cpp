@@ -14,10 +14,6 @@
 #include "resources/post_effects.h"
 #include "shell/gl_defaults.h"
 
-// The shell owns the program's viewport record; until its definition is part
-// of the core library this stands in for it (a real definition wins).
-[[gnu::weak]] Viewport viewport;
-
 namespace {
 
 constexpr int W = 512;

@@ -15,9 +15,6 @@
 #include "shell/gl_defaults.h"
 #include "tests/support/gl_test_context.h"
 
-// The shell owns the program's viewport record; until its definition is part
-// of the core library this stands in for it (a real definition wins).
-[[gnu::weak]] Viewport viewport;
 
 namespace {
 
