@@ -1,2 +1,3 @@
-// Entry point; the shell arrives in the next commit.
-int main() { return 0; }
+#include "shell/entry.h"
+
+int main() { return runDemo(); }

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Plays the demo in the virtual display: one 512 x 256 window that draws
+# frames, draws none while minimised, and ends with status 0 on Escape and
+# on a close request. Run from the folder that holds data/.
+set -u
+invite="$1"
+send_close="$2"
+export SDL_AUDIODRIVER=dummy
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# CPU time in ms that the process uses over one second of wall time.
+cpu_over_a_second() {
+  local a b hz
+  hz=$(getconf CLK_TCK)
+  a=$(cpu_ticks "$1"); sleep 1; b=$(cpu_ticks "$1")
+  echo $(( (b - a) * 1000 / hz ))
+}
+
+start_demo() {
+  "$invite" > demo.out 2> demo.err &
+  pid=$!
+  wid=""
+  for _ in $(seq 1 200); do
+    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { fail "no window appeared"; cat demo.err; return 1; }
+  return 0
+}
+
+wait_exit() {   # wait_exit PID SECONDS -> sets status, or fails
+  local deadline=$((SECONDS + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || { fail "still running after $2 s"; kill -9 "$1"; status=137; return 1; }
+    sleep 0.02
+  done
+  wait "$1"; status=$?
+}
+
+# 1. One window of client size 512 x 256 that draws frames.
+if start_demo; then
+  count=$(xdotool search --onlyvisible --pid "$pid" | wc -l)
+  [ "$count" -eq 1 ] || fail "expected one window, found $count"
+  geometry=$(xwininfo -id "$wid")
+  width=$(awk '/Width:/ {print $2}' <<< "$geometry")
+  height=$(awk '/Height:/ {print $2}' <<< "$geometry")
+  [ "$width" = 512 ] && [ "$height" = 256 ] || fail "window is ${width} x ${height}"
+  xprop -id "$wid" WM_CLASS | grep -q '"OpenGL2"' || fail "window class: $(xprop -id "$wid" WM_CLASS)"
+  sleep 1
+  busy=$(cpu_over_a_second "$pid")
+  echo "drawing: ${busy} ms of CPU per second"
+  [ "$busy" -gt 300 ] || fail "the frame loop is not drawing (${busy} ms CPU in 1 s)"
+
+  # 2. Minimised (out of sight) it waits for messages and draws nothing.
+  xdotool windowunmap --sync "$wid"
+  sleep 0.5
+  idle=$(cpu_over_a_second "$pid")
+  echo "minimised: ${idle} ms of CPU per second"
+  [ "$idle" -lt 50 ] || fail "a minimised window still works (${idle} ms CPU in 1 s)"
+  xdotool windowmap --sync "$wid"
+  sleep 0.5
+  again=$(cpu_over_a_second "$pid")
+  [ "$again" -gt 300 ] || fail "drawing did not resume after restore (${again} ms)"
+
+  # 3. Escape ends it, after the music's fade, with status 0.
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  t0=$(date +%s%N)
+  xdotool key --clearmodifiers Escape
+  wait_exit "$pid" 20
+  t1=$(date +%s%N)
+  [ "$status" -eq 0 ] || { fail "Escape: exit status $status"; cat demo.err; }
+  echo "Escape to exit: $(( (t1 - t0) / 1000000 )) ms"
+fi
+
+# 4. A close request ends it with status 0 too.
+if start_demo; then
+  sleep 1
+  "$send_close" "$wid"
+  wait_exit "$pid" 20
+  [ "$status" -eq 0 ] || { fail "close: exit status $status"; cat demo.err; }
+fi
+
+if [ "$failures" -eq 0 ]; then echo "end-to-end: all checks passed"; fi
+exit "$failures"

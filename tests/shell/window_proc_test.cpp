@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "platform/window_system.h"
+#include "shell/gl_defaults.h"
+#include "shell/gl_window.h"
+#include "shell/input_state.h"
+#include "shell/window_proc.h"
+
+using namespace platform;
+
+namespace {
+
+class WindowProcTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        input = InputState{};
+        mainWindow = GlWindow{};
+        quitRequested = 0;
+        viewport = Viewport{0, 0, 512, 256};
+    }
+    void TearDown() override { quitRequested = 0; }
+
+    static Result send(uint32_t message, WordParam w, LongParam l) { return windowProc(nullptr, message, w, l); }
+};
+
+TEST_F(WindowProcTest, HitTestCountsRowsFromTheBottom)
+{
+    struct Case {
+        int x, y;
+        bool inside;
+    } cases[] = {{0, 0, true}, {0, 255, true}, {0, 256, false}, {511, 0, true}, {512, 0, false}, {-1, 0, false}, {0, -1, false}};
+    for (const Case& c : cases) EXPECT_EQ(insideViewport(c.x, c.y), c.inside) << c.x << "," << c.y;
+
+    // A viewport that leaves the window's lower part uncovered.
+    viewport = Viewport{10, 20, 100, 50};
+    EXPECT_TRUE(insideViewport(10, 256 - 20 - 1));
+    EXPECT_FALSE(insideViewport(10, 256 - 20));
+    EXPECT_FALSE(insideViewport(9, 200));
+    EXPECT_TRUE(insideViewport(109, 256 - 20 - 50));
+    EXPECT_FALSE(insideViewport(109, 256 - 20 - 51));
+}
+
+TEST_F(WindowProcTest, LeftDragCarriesOverToLaterMovesInTheSameFrame)
+{
+    send(msg::mouseMove, 0, packPoint(10, 10));
+    EXPECT_EQ(input.mouse.hover, 1);
+    send(msg::mouseMove, mouseFlag::left, packPoint(15, 12));
+    send(msg::mouseMove, 0, packPoint(18, 20));   // button released, same frame
+    const MouseState& m = input.mouse;
+    EXPECT_EQ(m.leftDrag, 1);
+    EXPECT_EQ(m.leftDragStepX, 3);
+    EXPECT_EQ(m.leftDragStepY, 8);
+    EXPECT_EQ(m.leftDragTotalX, 8);
+    EXPECT_EQ(m.leftDragTotalY, 10);
+    EXPECT_EQ(m.glLeftDragTotalY, -10);
+    EXPECT_EQ(m.glX, 18);
+    EXPECT_EQ(m.glY, 256 - 20 - 1);
+    EXPECT_EQ(m.rightDrag, 0);
+    EXPECT_EQ(m.rightDragTotalX, 0);
+
+    resetMouse();
+    send(msg::mouseMove, 0, packPoint(20, 20));
+    EXPECT_EQ(input.mouse.leftDrag, 0);
+    EXPECT_EQ(input.mouse.leftDragTotalX, 8) << "totals outlive the frame";
+    EXPECT_EQ(input.mouse.leftDragStepX, 0);
+}
+
+TEST_F(WindowProcTest, MouseOutsideTheViewportOnlyTakesTheModifiers)
+{
+    send(msg::mouseMove, mouseFlag::left | mouseFlag::control | mouseFlag::shift, packPoint(600, 10));
+    send(msg::leftButtonDown, mouseFlag::shift, packPoint(-5, 10));
+    EXPECT_EQ(input.mouse.leftDrag, 0);
+    EXPECT_EQ(input.mouse.leftDown, 0);
+    EXPECT_EQ(input.mouse.x, 0);
+    EXPECT_EQ(input.keys.shiftDown, 4);
+    EXPECT_EQ(input.keys.controlDown, 0);
+}
+
+TEST_F(WindowProcTest, KeysEscapeSpaceAndExtendedCodes)
+{
+    send(msg::keyDown, key::space, 0);
+    EXPECT_EQ(input.keys.spaceToggle, 1);
+    EXPECT_EQ(input.keys.keyCode, key::space);
+    send(msg::keyDown, key::space, 0x40000000);   // auto-repeat flips again
+    EXPECT_EQ(input.keys.spaceToggle, 0);
+
+    input.keys.keyCode = 0;
+    EXPECT_EQ(send(msg::keyDown, key::escape, 0), 0);
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(input.keys.keyCode, 0) << "Escape stores no key code";
+
+    send(msg::keyDown, 256 + 41, 0);
+    EXPECT_EQ(input.keys.keyCode, 0) << "codes of 256 and above are passed on";
+
+    send(msg::character, 0x1E9, 0);
+    EXPECT_EQ(input.keys.charCode, 0xE9);
+
+    resetKeyboard();
+    EXPECT_EQ(input.keys.charCode, 0);
+    input.keys.spaceToggle = 1;
+    resetKeyboard();
+    EXPECT_EQ(input.keys.spaceToggle, 1) << "the toggle outlives the frame";
+}
+
+TEST_F(WindowProcTest, SizeMessages)
+{
+    struct Case {
+        WordParam kind;
+        int32_t width, height, active;
+    } cases[] = {
+        {sizeKind::restored, 640, 480, 1},
+        {sizeKind::minimised, 640, 480, 0},
+        {sizeKind::maxShow, 640, 480, 0},   // ignored
+        {sizeKind::maxHide, 640, 480, 0},   // ignored
+        {sizeKind::maximised, 1024, 768, 1},
+    };
+    LongParam sizes[] = {packPoint(640, 480), 0, packPoint(1, 1), packPoint(2, 2), packPoint(1024, 768)};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        send(msg::size, cases[i].kind, sizes[i]);
+        EXPECT_EQ(mainWindow.width, cases[i].width) << i;
+        EXPECT_EQ(mainWindow.height, cases[i].height) << i;
+        EXPECT_EQ(mainWindow.active, cases[i].active) << i;
+    }
+}
+
+TEST_F(WindowProcTest, SystemCommandsAreComparedWhole)
+{
+    EXPECT_EQ(send(msg::sysCommand, sysCommand::screenSave, 0), 0);
+    EXPECT_EQ(send(msg::sysCommand, sysCommand::monitorPower, 0), 0);
+    // With the low four bits set the value is another command; it goes on to
+    // the default handling like every other.
+    EXPECT_EQ(send(msg::sysCommand, sysCommand::screenSave | 0x2, 0), defaultWindowProc(nullptr, msg::sysCommand, 0, 0));
+    EXPECT_EQ(quitRequested, 0);
+    EXPECT_EQ(send(msg::close, 0, 0), 0);
+    EXPECT_EQ(quitRequested, 1);
+}
+
+TEST_F(WindowProcTest, MiddleButtonIsNotRecordedAndWheelSums)
+{
+    send(msg::middleButtonDown, mouseFlag::middle, packPoint(30, 30));
+    send(msg::middleButtonDoubleClick, mouseFlag::middle, packPoint(30, 30));
+    EXPECT_EQ(input.mouse.x, 0);
+    EXPECT_EQ(input.mouse.leftDown + input.mouse.rightDown, 0);
+
+    // No window: the wheel's screen point is taken as the client point.
+    WordParam up = static_cast<WordParam>(static_cast<uint16_t>(120)) << 16;
+    WordParam down = static_cast<WordParam>(static_cast<uint16_t>(-240)) << 16;
+    send(msg::mouseWheel, up, packPoint(40, 50));
+    send(msg::mouseWheel, down | mouseFlag::control, packPoint(40, 50));
+    EXPECT_EQ(input.mouse.wheelStep, -240);
+    EXPECT_EQ(input.mouse.wheelTotal, -120);
+    EXPECT_EQ(input.mouse.x, 40);
+    EXPECT_EQ(input.keys.controlDown, 8);
+    resetMouse();
+    EXPECT_EQ(input.mouse.wheelStep, 0);
+    EXPECT_EQ(input.mouse.wheelTotal, -120);
+}
+
+TEST_F(WindowProcTest, ResetsKeepWhatOutlivesTheFrame)
+{
+    send(msg::rightButtonDown, mouseFlag::right, packPoint(5, 6));
+    send(msg::mouseMove, mouseFlag::right, packPoint(9, 10));
+    ASSERT_EQ(input.mouse.rightDragTotalX, 4);
+    resetMouse();
+    const MouseState& m = input.mouse;
+    EXPECT_EQ(m.rightDown, 0);
+    EXPECT_EQ(m.rightDrag, 0);
+    EXPECT_EQ(m.rightDragStepX, 0);
+    EXPECT_EQ(m.glX, 0);
+    EXPECT_EQ(m.glY, 0);
+    EXPECT_EQ(m.glRightDragStepY, 0);
+    EXPECT_EQ(m.x, 9);
+    EXPECT_EQ(m.y, 10);
+    EXPECT_EQ(m.rightDragTotalX, 4);
+    EXPECT_EQ(m.glRightDragTotalY, -4);
+}
+
+}  // namespace
