@@ -9,7 +9,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kCycle = 64;              // samples per cycle of the tonal waves
 constexpr double kDrumRate = 33452.0;   // 4 x 8363: drums play at their own rate on C-4
-constexpr double kAmp = 11000.0;
+constexpr double kAmp = 15000.0;
 
 int16_t clip16(double v)
 {
@@ -117,6 +117,26 @@ XmSample drum(double seconds, double f0, double f1, double pitchTau, double tone
     return s;
 }
 
+// Three quick noise bursts and a tail, thinned: a hand clap.
+XmSample clap()
+{
+    XmSample s;
+    const int n = static_cast<int>(0.25 * kDrumRate);
+    Lfsr noise;
+    double previous = 0, filtered = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = i / kDrumRate;
+        const double x = noise.next();
+        filtered = 0.7 * (filtered + x - previous);
+        previous = x;
+        double level = std::exp(-std::fmod(t, 0.011) / 0.003);
+        if (t >= 0.033) level = std::exp(-(t - 0.033) / 0.06);
+        s.data.push_back(clip16(filtered * level * kAmp * 3.2));
+    }
+    s.relativeNote = 24;
+    return s;
+}
+
 XmSample noiseLoop()
 {
     std::vector<int16_t> d;
@@ -150,7 +170,8 @@ std::vector<XmInstrument> makeChipInstruments()
     set.push_back(instrument("hat", drum(0.06, 0, 0, 1, 1, 0, 0.014, 0.9, 1, 0.55), 96));
     set.push_back(instrument("ohat", drum(0.30, 0, 0, 1, 1, 0, 0.09, 0.8, 1, 0.6), 160));
     set.push_back(instrument("crash", drum(1.8, 0, 0, 1, 1, 0, 0.55, 0.8, 2, 0.7), 150));
-    set.push_back(instrument("tom", drum(0.35, 300, 110, 0.06, 0.14, 1.0, 0.02, 0.2, 2, 0), 110));
+    set.push_back(instrument("tom", drum(0.35, 300, 110, 0.06, 0.14, 1.0, 0.03, 0.5, 2, 0), 110));
+    set.push_back(instrument("clap", clap(), 140));
     // Tonal voices.
     set.push_back(instrument("bass", steppedTriangle(), 128, {{0, 64}, {6, 52}, {30, 40}}, 2, 0x0800));
     set.push_back(instrument("lead", sweptPulse(), 104, {{0, 40}, {2, 64}, {14, 50}, {90, 40}}, 3, 0x0300));
