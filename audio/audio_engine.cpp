@@ -1,0 +1,657 @@
+#include "audio/audio_engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "audio/module_source.h"
+#include "audio/resampler.h"
+#include "audio/stream_source.h"
+
+namespace audio {
+
+namespace {
+
+// Source frames fetched from a decoder at a time.
+constexpr size_t feedFrames = 512;
+// Output frames mixed at a time: offline renders are cut into blocks of
+// this size so that the position marks stay close together.
+constexpr size_t mixBlockFrames = 1024;
+// The playback rate a slide can reach, in multiples of the output rate.
+constexpr double maxRateRatio = 16.0;
+constexpr double minFrequency = 1.0;
+
+// How many blocks of the size it asks for each driver holds on top of the
+// block being played, so the clock can count them as not yet heard. The
+// dummy driver discards a block when it takes it and then waits as long as
+// the block lasts; the ALSA driver keeps a ring of two periods full ahead of
+// the block just mixed; the sound servers hold about one block more.
+struct DriverQueue {
+    const char* driver;
+    uint32_t blocksBeyond;
+};
+constexpr DriverQueue driverQueues[] = {
+    {"dummy", 0}, {"disk", 0}, {"alsa", 2}, {"pulseaudio", 1}, {"pipewire", 1}, {"jack", 1},
+};
+constexpr uint32_t unknownDriverBlocks = 1;
+
+uint32_t blocksBeyondFor(const char* driver)
+{
+    if (!driver) return unknownDriverBlocks;
+    for (const DriverQueue& q : driverQueues)
+        if (std::strcmp(q.driver, driver) == 0) return q.blocksBeyond;
+    return unknownDriverBlocks;
+}
+
+double nowSeconds()
+{
+    using namespace std::chrono;
+    static const steady_clock::time_point epoch = steady_clock::now();
+    return duration<double>(steady_clock::now() - epoch).count();
+}
+
+int16_t toSample16(float x)
+{
+    x = std::clamp(x, -1.0f, 1.0f);
+    return static_cast<int16_t>(std::lrint(x * 32767.0f));
+}
+
+bool startsWith(const char* text, const char* prefix)
+{
+    for (; *prefix; ++text, ++prefix) {
+        char c = *text;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != *prefix) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct Slide {
+    bool active = false;
+    double from = 0.0;
+    double to = 0.0;
+    uint64_t length = 0;   // output frames
+    uint64_t done = 0;
+    bool stopAtEnd = false;
+};
+
+// The source position at an output frame. Marks are taken at the edges of
+// every mixed block, so the frame being heard can be mapped back to the
+// position in the decoded sound even while the playback rate slides.
+struct PositionMark {
+    uint64_t outputFrame = 0;
+    double sourceFrame = 0.0;
+};
+
+struct Channel {
+    explicit Channel(uint32_t outputRate) : resampler(outputRate) {}
+
+    uint32_t handle = 0;
+    std::unique_ptr<SoundSource> source;
+    bool loop = false;
+    bool playing = false;
+
+    double frequency = 0.0;
+    uint64_t step = 0;
+    double volume = 1.0;
+    Slide slides[2];              // by Attribute
+    uint64_t slideEndFrame = 0;   // output frame where the latest slide ended
+
+    Resampler resampler;
+    std::vector<float> feed = std::vector<float>(feedFrames * 2);
+    size_t feedNext = feedFrames;
+    uint64_t framesRead = 0;
+    // Where a sound that does not loop runs out, once the decoder has said so.
+    uint64_t endFrame = unknownLength;
+
+    static constexpr size_t markCapacity = 64;
+    PositionMark marks[markCapacity];
+    size_t markCount = 0;
+    size_t markNewest = 0;
+
+    StereoFrame nextSourceFrame()
+    {
+        if (feedNext == feedFrames) {
+            size_t got = source->read(feed.data(), feedFrames);
+            if (got < feedFrames && endFrame == unknownLength) endFrame = framesRead + got;
+            std::fill(feed.begin() + static_cast<std::ptrdiff_t>(got * 2), feed.end(), 0.0f);
+            framesRead += got;
+            feedNext = 0;
+        }
+        StereoFrame f{feed[feedNext * 2], feed[feedNext * 2 + 1]};
+        ++feedNext;
+        return f;
+    }
+
+    void rewind()
+    {
+        source->rewind();
+        feedNext = feedFrames;
+        framesRead = 0;
+        endFrame = unknownLength;
+        resampler.reset();
+        for (uint32_t i = 0; i < Resampler::framesToPrime; ++i) resampler.push(nextSourceFrame());
+        markCount = 0;
+    }
+
+    bool hasEnded() const { return endFrame != unknownLength && resampler.wholeFrames() >= endFrame; }
+
+    void setFrequency(double hz)
+    {
+        frequency = hz;
+        step = resampler.stepFor(hz);
+    }
+
+    void mark(uint64_t outputFrame)
+    {
+        if (markCount > 0 && marks[markNewest].outputFrame == outputFrame) {
+            marks[markNewest].sourceFrame = resampler.position();
+            return;
+        }
+        markNewest = (markNewest + 1) % markCapacity;
+        marks[markNewest] = {outputFrame, resampler.position()};
+        markCount = std::min(markCount + 1, markCapacity);
+    }
+
+    const PositionMark& markBack(size_t age) const
+    {
+        return marks[(markNewest + markCapacity - age) % markCapacity];
+    }
+
+    // The unwrapped source position at a (fractional) output frame.
+    double sourceAt(double outputFrame) const
+    {
+        if (markCount == 0) return resampler.position();   // not mixed yet
+        for (size_t age = 0; age < markCount; ++age) {
+            const PositionMark& m = markBack(age);
+            if (static_cast<double>(m.outputFrame) > outputFrame) continue;
+            if (age == 0) return m.sourceFrame;   // nothing played past the newest mark
+            const PositionMark& next = markBack(age - 1);
+            const double span = static_cast<double>(next.outputFrame - m.outputFrame);
+            const double t = (outputFrame - static_cast<double>(m.outputFrame)) / span;
+            return m.sourceFrame + (next.sourceFrame - m.sourceFrame) * t;
+        }
+        return markBack(markCount - 1).sourceFrame;   // before the oldest mark
+    }
+
+    // A source position as a position in the decoded sound.
+    double inSound(double sourceFrame) const
+    {
+        const uint64_t length = source->lengthFrames();
+        if (length != unknownLength && length > 0) {
+            const double l = static_cast<double>(length);
+            if (loop) return std::fmod(sourceFrame, l);
+            sourceFrame = std::min(sourceFrame, l);
+        }
+        if (endFrame != unknownLength) sourceFrame = std::min(sourceFrame, static_cast<double>(endFrame));
+        return sourceFrame;
+    }
+
+    // Advances the slides by one output frame; true when a fade-out has just
+    // reached silence.
+    bool stepSlides(uint64_t frameAfter)
+    {
+        bool stop = false;
+        for (int a = 0; a < 2; ++a) {
+            Slide& s = slides[a];
+            if (!s.active) continue;
+            ++s.done;
+            const bool last = s.done >= s.length;
+            const double v =
+                last ? s.to : s.from + (s.to - s.from) * static_cast<double>(s.done) / static_cast<double>(s.length);
+            if (a == static_cast<int>(Attribute::frequency)) setFrequency(v);
+            else volume = v;
+            if (last) {
+                s.active = false;
+                slideEndFrame = std::max(slideEndFrame, frameAfter);
+                stop = stop || s.stopAtEnd;
+            }
+        }
+        return stop;
+    }
+
+    void mixInto(float* stereo, size_t frames, uint64_t firstFrame)
+    {
+        const bool sliding = slides[0].active || slides[1].active;
+        if (!playing && !sliding) return;
+        if (playing) mark(firstFrame);
+        for (size_t i = 0; i < frames; ++i) {
+            const uint64_t frameAfter = firstFrame + i + 1;
+            const bool fadedOut = sliding && stepSlides(frameAfter);
+            if (!playing) continue;
+            const StereoFrame s = resampler.current();
+            const float gain = static_cast<float>(volume);
+            stereo[i * 2] += s.left * gain;
+            stereo[i * 2 + 1] += s.right * gain;
+            for (uint32_t n = resampler.advance(step); n > 0; --n) resampler.push(nextSourceFrame());
+            if (fadedOut || (!loop && hasEnded())) {
+                playing = false;
+                mark(frameAfter);
+            }
+        }
+        if (playing) mark(firstFrame + frames);
+    }
+};
+
+struct AudioEngine::DeviceState {
+    SDL_AudioDeviceID id = 0;
+    uint32_t blocksBeyond = 0;
+    uint64_t framesHanded = 0;
+    double lastHandover = 0.0;
+    uint32_t lastBlockFrames = 0;
+};
+
+AudioEngine::AudioEngine() = default;
+
+AudioEngine::~AudioEngine() { shutdown(); }
+
+bool AudioEngine::fail(AudioError error) const
+{
+    error_ = error;
+    return false;
+}
+
+AudioError AudioEngine::lastError() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+}
+
+bool AudioEngine::init(Output output, uint32_t rate, uint32_t bufferFrames)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (initialised_) return fail(AudioError::alreadyInitialised);
+        if (rate == 0 || rate > 384000) return fail(AudioError::badValue);
+    }
+    std::unique_ptr<DeviceState> device;
+    if (output == Output::device) {
+        // No lock here: the device thread takes it in every callback.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return fail(AudioError::noDevice);
+        }
+        SDL_AudioSpec want{};
+        want.freq = static_cast<int>(rate);
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = static_cast<Uint16>(std::clamp<uint32_t>(bufferFrames, 64, 32768));
+        want.callback = &AudioEngine::deviceCallback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // No changes allowed: SDL converts to what the hardware takes, and
+        // the mixer always sees 16-bit stereo at the rate asked for.
+        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (id == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            std::lock_guard<std::mutex> lock(mutex_);
+            return fail(AudioError::noDevice);
+        }
+        device = std::make_unique<DeviceState>();
+        device->id = id;
+        device->blocksBeyond = blocksBeyondFor(SDL_GetCurrentAudioDriver());
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        initialised_ = true;
+        output_ = output;
+        rate_ = rate;
+        framesMixed_ = 0;
+        scratch_.assign(mixBlockFrames * 2, 0.0f);
+        device_ = std::move(device);
+        error_ = AudioError::none;
+    }
+    // The device opens paused; from here on its thread calls back.
+    if (device_) SDL_PauseAudioDevice(device_->id, 0);
+    return true;
+}
+
+void AudioEngine::shutdown()
+{
+    if (device_) {
+        // Closing waits for the device thread, which may be waiting for the
+        // lock: close first, then take the lock.
+        SDL_CloseAudioDevice(device_->id);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    device_.reset();
+    channels_.clear();
+    initialised_ = false;
+    rate_ = 0;
+    framesMixed_ = 0;
+}
+
+bool AudioEngine::isInitialised() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return initialised_;
+}
+
+bool AudioEngine::isOffline() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return initialised_ && output_ == Output::offline;
+}
+
+uint32_t AudioEngine::outputRate() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return rate_;
+}
+
+Channel* AudioEngine::find(uint32_t handle) const
+{
+    if (handle == 0) return nullptr;
+    for (const auto& c : channels_)
+        if (c->handle == handle) return c.get();
+    return nullptr;
+}
+
+uint32_t AudioEngine::addChannel(std::unique_ptr<Channel> channel)
+{
+    channel->handle = nextHandle_++;
+    if (nextHandle_ == 0) nextHandle_ = 1;
+    channel->setFrequency(channel->source->rate());
+    channel->rewind();
+    const uint32_t handle = channel->handle;
+    channels_.push_back(std::move(channel));
+    error_ = AudioError::none;
+    return handle;
+}
+
+uint32_t AudioEngine::openFileStream(const char* path, uint32_t flags)
+{
+    uint32_t rate = 0;
+    if (!readyRate(rate)) return 0;
+    const bool loop = (flags & flag::loop) != 0;
+    // Decoded without the lock: the device must not wait for the disk.
+    std::unique_ptr<StreamSource> source = StreamSource::open(path, loop);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!source) {
+        fail(AudioError::cannotOpen);
+        return 0;
+    }
+    auto channel = std::make_unique<Channel>(rate);
+    channel->source = std::move(source);
+    channel->loop = loop;
+    return addChannel(std::move(channel));
+}
+
+uint32_t AudioEngine::openUrlStream(const char* url, uint32_t flags)
+{
+    static_cast<void>(flags);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!initialised_) {
+        fail(AudioError::notInitialised);
+        return 0;
+    }
+    // Only http and https name an internet stream, so a local path never
+    // reaches the network.
+    if (!url || !(startsWith(url, "http://") || startsWith(url, "https://"))) {
+        fail(AudioError::notUrl);
+        return 0;
+    }
+    // The soundtrack is a local file: no network library is linked in, and
+    // an internet stream never opens.
+    fail(AudioError::noNetwork);
+    return 0;
+}
+
+uint32_t AudioEngine::loadModule(const char* path, uint32_t flags, uint32_t rate)
+{
+    uint32_t outRate = 0;
+    if (!readyRate(outRate)) return 0;
+    ModuleSource::Options options;
+    options.rate = rate != 0 ? rate : outRate;
+    options.loop = (flags & flag::loop) != 0;
+    options.rampVolume = (flags & flag::rampVolume) != 0;
+    options.prescan = (flags & flag::prescan) != 0;
+    // Loaded and scanned without the lock, as a stream is decoded.
+    std::unique_ptr<ModuleSource> source = ModuleSource::open(path, options);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!source) {
+        fail(AudioError::cannotOpen);
+        return 0;
+    }
+    auto channel = std::make_unique<Channel>(outRate);
+    channel->source = std::move(source);
+    channel->loop = options.loop;
+    return addChannel(std::move(channel));
+}
+
+bool AudioEngine::readyRate(uint32_t& rate) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!initialised_) return fail(AudioError::notInitialised);
+    rate = rate_;
+    return true;
+}
+
+bool AudioEngine::play(uint32_t handle, bool restart)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Channel* c = find(handle);
+    if (!c) return fail(AudioError::badChannel);
+    if (restart || (!c->loop && c->hasEnded())) c->rewind();
+    c->playing = true;
+    return true;
+}
+
+bool AudioEngine::isPlaying(uint32_t handle) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Channel* c = find(handle);
+    return c && c->playing;
+}
+
+uint64_t AudioEngine::lengthBytes(uint32_t handle) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Channel* c = find(handle);
+    if (!c) {
+        fail(AudioError::badChannel);
+        return noPosition;
+    }
+    const uint64_t frames = c->source->lengthFrames();
+    return frames == unknownLength ? noPosition : frames * bytesPerFrame;
+}
+
+uint64_t AudioEngine::downloadPosition(uint32_t handle) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!find(handle)) fail(AudioError::badChannel);
+    // Every channel we open is a local file: nothing is downloaded.
+    return noPosition;
+}
+
+double AudioEngine::heardFrames(double now) const
+{
+    if (!device_) return static_cast<double>(framesMixed_);
+    const DeviceState& d = *device_;
+    if (d.framesHanded == 0) return 0.0;
+    // The block handed over last, and what the driver holds beyond it, drain
+    // at the output rate from the moment of the handover.
+    const double queuedAtHandover = static_cast<double>(d.lastBlockFrames) * (1.0 + d.blocksBeyond);
+    const double queued = std::max(0.0, queuedAtHandover - (now - d.lastHandover) * rate_);
+    return std::max(0.0, static_cast<double>(d.framesHanded) - queued);
+}
+
+double AudioEngine::heardPosition(const Channel& channel) const
+{
+    return channel.inSound(channel.sourceAt(heardFrames(nowSeconds())));
+}
+
+uint64_t AudioEngine::positionBytes(uint32_t handle) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Channel* c = find(handle);
+    if (!c) {
+        fail(AudioError::badChannel);
+        return noPosition;
+    }
+    return static_cast<uint64_t>(std::floor(heardPosition(*c))) * bytesPerFrame;
+}
+
+double AudioEngine::bytesToSeconds(uint32_t handle, uint64_t bytes) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Channel* c = find(handle);
+    if (!c) {
+        fail(AudioError::badChannel);
+        return -1.0;
+    }
+    if (bytes == noPosition) {
+        fail(AudioError::badValue);
+        return -1.0;
+    }
+    return static_cast<double>(bytes) / (static_cast<double>(bytesPerFrame) * c->source->rate());
+}
+
+bool AudioEngine::slideAttribute(uint32_t handle, Attribute attribute, float value, uint32_t ms)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Channel* c = find(handle);
+    if (!c) return fail(AudioError::badChannel);
+    if (!std::isfinite(value)) return fail(AudioError::badValue);
+    Slide s;
+    if (attribute == Attribute::frequency) {
+        // 0 or below asks for the channel's own rate back.
+        const double hz = value > 0.0f ? static_cast<double>(value) : static_cast<double>(c->source->rate());
+        s.from = c->frequency;
+        s.to = std::clamp(hz, minFrequency, maxRateRatio * rate_);
+    } else {
+        s.from = c->volume;
+        s.stopAtEnd = value < 0.0f;
+        s.to = s.stopAtEnd ? 0.0 : std::min(static_cast<double>(value), 1.0);
+    }
+    s.length = static_cast<uint64_t>(std::llround(static_cast<double>(ms) * rate_ / 1000.0));
+    Slide& slot = c->slides[static_cast<int>(attribute)];
+    if (s.length == 0) {
+        slot.active = false;
+        if (attribute == Attribute::frequency) c->setFrequency(s.to);
+        else c->volume = s.to;
+        if (s.stopAtEnd && c->playing) {
+            c->playing = false;
+            c->mark(framesMixed_);
+        }
+        return true;
+    }
+    s.active = true;
+    slot = s;
+    return true;
+}
+
+bool AudioEngine::isSliding(uint32_t handle) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Channel* c = find(handle);
+    if (!c) return false;
+    if (c->slides[0].active || c->slides[1].active) return true;
+    // Mixed to its end, but the end is still on its way to the speaker.
+    return heardFrames(nowSeconds()) < static_cast<double>(c->slideEndFrame);
+}
+
+double AudioEngine::attribute(uint32_t handle, Attribute attribute) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Channel* c = find(handle);
+    if (!c) {
+        fail(AudioError::badChannel);
+        return -1.0;
+    }
+    return attribute == Attribute::frequency ? c->frequency : c->volume;
+}
+
+void AudioEngine::mixBlock(float* stereo, size_t frames)
+{
+    std::fill(stereo, stereo + frames * 2, 0.0f);
+    for (const auto& c : channels_) c->mixInto(stereo, frames, framesMixed_);
+    framesMixed_ += frames;
+}
+
+size_t AudioEngine::render(float* stereo, size_t frames)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!initialised_ || output_ != Output::offline) {
+        fail(AudioError::notInitialised);
+        return 0;
+    }
+    for (size_t done = 0; done < frames;) {
+        const size_t n = std::min(mixBlockFrames, frames - done);
+        mixBlock(stereo + done * 2, n);
+        done += n;
+    }
+    return frames;
+}
+
+size_t AudioEngine::render(int16_t* stereo, size_t frames)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!initialised_ || output_ != Output::offline) {
+        fail(AudioError::notInitialised);
+        return 0;
+    }
+    for (size_t done = 0; done < frames;) {
+        const size_t n = std::min(mixBlockFrames, frames - done);
+        mixBlock(scratch_.data(), n);
+        for (size_t i = 0; i < n * 2; ++i) stereo[done * 2 + i] = toSample16(scratch_[i]);
+        done += n;
+    }
+    return frames;
+}
+
+void AudioEngine::fillDevice(int16_t* stereo, size_t frames)
+{
+    // The device asks when it needs the block: that moment, not the end of
+    // the mixing, is when the block starts its way to the speaker.
+    const double handover = nowSeconds();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t done = 0; done < frames;) {
+        const size_t n = std::min(mixBlockFrames, frames - done);
+        mixBlock(scratch_.data(), n);
+        for (size_t i = 0; i < n * 2; ++i) stereo[done * 2 + i] = toSample16(scratch_[i]);
+        done += n;
+    }
+    if (device_) {
+        device_->framesHanded += frames;
+        device_->lastHandover = handover;
+        device_->lastBlockFrames = static_cast<uint32_t>(frames);
+    }
+}
+
+void AudioEngine::deviceCallback(void* engine, unsigned char* stream, int bytes)
+{
+    auto* self = static_cast<AudioEngine*>(engine);
+    self->fillDevice(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / bytesPerFrame);
+}
+
+DeviceTiming AudioEngine::deviceTiming() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    DeviceTiming t;
+    t.nowSeconds = nowSeconds();
+    t.heardFrames = heardFrames(t.nowSeconds);
+    if (device_) {
+        t.framesHanded = device_->framesHanded;
+        t.lastHandoverSeconds = device_->lastHandover;
+        t.lastBlockFrames = device_->lastBlockFrames;
+        t.framesBeyondBlock = device_->lastBlockFrames * device_->blocksBeyond;
+    } else {
+        t.framesHanded = framesMixed_;
+    }
+    return t;
+}
+
+AudioEngine& engine()
+{
+    static AudioEngine theEngine;
+    return theEngine;
+}
+
+}  // namespace audio

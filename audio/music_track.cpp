@@ -1,0 +1,71 @@
+#include "audio/music_track.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+#include "audio/audio_engine.h"
+#include "audio/fade_out.h"
+#include "platform/window_system.h"
+#include "shell/frame_clock.h"
+
+namespace {
+
+constexpr uint32_t outputRate = 44100;
+constexpr uint32_t streamFlags = audio::flag::loop;
+constexpr uint32_t moduleFlags = audio::flag::loop | audio::flag::rampVolume | audio::flag::prescan;
+constexpr uint32_t moduleRate = 0;   // the output's
+
+}  // namespace
+
+void MusicTrack::play(const char* path)
+{
+    audio::AudioEngine& engine = audio::engine();
+    // Result ignored: without a device every creation below fails and the
+    // timer keeps the clock; an engine already running (offline, for a
+    // capture) is used as it stands.
+    engine.init(audio::Output::device, outputRate);
+
+    channel = engine.openFileStream(path, streamFlags);
+    if (channel == 0) channel = engine.openUrlStream(path, streamFlags);
+    if (channel == 0) {
+        channel = engine.loadModule(path, moduleFlags, moduleRate);
+        engine.play(channel, false);
+        return;
+    }
+
+    const uint64_t length = engine.lengthBytes(channel);
+    const uint64_t downloaded = engine.downloadPosition(channel);
+    if (downloaded == audio::noPosition) std::printf("streaming file [%" PRIu64 " bytes]", length);
+    else if (length == audio::noPosition) std::printf("streaming internet file");
+    else std::printf("streaming internet file [%" PRIu64 " bytes]", length);
+    std::fflush(stdout);
+    engine.play(channel, false);
+}
+
+void MusicTrack::syncClock(FrameClock& clock)
+{
+    audio::AudioEngine& engine = audio::engine();
+    const uint64_t bytes = engine.positionBytes(channel);
+    const double seconds = engine.bytesToSeconds(channel, bytes);
+    // No channel, no position: a negative time, and the timer's value stays.
+    if (!(seconds >= 0.0)) return;
+    const double ms = seconds * 1000.0;
+    clock.timeMs = ms < 2147483647.0 ? static_cast<int32_t>(ms) : INT32_MAX;
+}
+
+void MusicTrack::fadeOutAndClose()
+{
+    audio::AudioEngine& engine = audio::engine();
+    if (engine.isOffline()) {
+        // Offline, time passes only as sound is rendered: sleeping would wait
+        // for ever. The farewell is rendered and dropped; a capture that wants
+        // it renders it itself before.
+        std::vector<float> dropped;
+        audio::renderSlideDownAndFade(engine, channel, dropped);
+    } else {
+        audio::slideDownAndFade(engine, channel, platform::sleepMs);
+    }
+    engine.shutdown();
+    channel = 0;
+}

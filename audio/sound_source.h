@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace audio {
+
+// A length or position that is not known (all bits set).
+constexpr uint64_t unknownLength = ~uint64_t{0};
+
+// The decoded sound of one channel, read forward in stereo float frames at
+// the sound's own rate. A looping source wraps to its start by itself, so a
+// reader only ever sees one endless run of frames.
+class SoundSource {
+public:
+    virtual ~SoundSource() = default;
+    // Frames per second of the decoded sound.
+    virtual uint32_t rate() const = 0;
+    // Frames in one pass of the sound, or unknownLength.
+    virtual uint64_t lengthFrames() const = 0;
+    // Writes up to frames interleaved left/right frames; fewer only at the
+    // end of a sound that does not loop (0 once it has ended).
+    virtual size_t read(float* stereo, size_t frames) = 0;
+    // Back to the first frame.
+    virtual void rewind() = 0;
+};
+
+}  // namespace audio
