@@ -162,20 +162,19 @@ TEST_F(Soundtrack, EveryPhaseStartHasAnOnsetWithin20Ms)
     }
 }
 
-TEST_F(Soundtrack, PlaysOverNinetySecondsThenLoopsIntoTheFinale)
+TEST_F(Soundtrack, PlaysOverNinetySecondsThenLoopsToItsStart)
 {
     EXPECT_GE(openmpt_module_get_duration_seconds(module_), 90.0);
-    // Played on past its end the song goes on from 70.1 s, where the loop
-    // section begins, not from the title.
+    // Played on past its end the song starts again from the top: the player
+    // reports the position within one pass, so the demo's clock comes round
+    // with it and the pictures stay with the music.
     openmpt_module_set_repeat_count(module_, -1);
     const double end = openmpt_module_get_duration_seconds(module_);
     openmpt_module_set_position_seconds(module_, end - 0.5);
     const std::vector<float> tail = render(1.025);
     EXPECT_EQ(tail.size(), static_cast<size_t>(1.025 * kRate));
-    // 0.525 s past the loop point is halfway through its row 10, row 1412 of
-    // the song. Patterns hold 64 rows, the one before the loop point 58
-    // (1402 = 21 x 64 + 58), so that is row 10 of order 22.
-    EXPECT_EQ(openmpt_module_get_current_order(module_), 22);
+    // 0.525 s past the end is halfway through row 10 of the first pattern.
+    EXPECT_EQ(openmpt_module_get_current_order(module_), 0);
     EXPECT_EQ(openmpt_module_get_current_row(module_), 10);
 }
 

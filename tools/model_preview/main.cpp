@@ -1,7 +1,7 @@
 // Renders each model file alone (and the socket, chip and arm together as
 // they meet at the end of the landing) into PNG pictures, with the scene's
-// lights, materials, sphere-mapped chrome and stand-in pictures for the
-// textures the program carries. A looking aid for the model data, not part
+// lights, materials, sphere-mapped chrome and the pictures the program
+// carries. A looking aid for the model data, not part
 // of the demo: invite_model_preview <data folder> <output folder>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +12,10 @@
 
 #include "platform/gl.h"
 #include "platform/offscreen_gl.h"
+#include "resources/builtin_pictures.h"
+#include "timeline/timeline.h"
+#include "timeline/trace_paths.h"
+#include "timeline/trace_tables.h"
 #include "png_writer.h"
 
 namespace {
@@ -169,52 +173,14 @@ void drawModel(const Mdl& m, bool sphereAll, int sphereMat, GLuint override)
     }
 }
 
-// Stand-ins for the pictures the program carries.
-std::vector<uint32_t> picture(int size, uint32_t (*pixel)(float, float))
-{
-    std::vector<uint32_t> p(static_cast<size_t>(size * size));
-    for (int r = 0; r < size; ++r)
-        for (int c = 0; c < size; ++c)
-            p[static_cast<size_t>(r * size + c)] = pixel((c + 0.5f) / size * 2 - 1, (r + 0.5f) / size * 2 - 1);
-    return p;
-}
-uint32_t rgb(float r, float g, float b)
-{
-    auto q = [](float v) { return static_cast<uint32_t>(std::fmin(1.f, std::fmax(0.f, v)) * 255.f); };
-    return q(r) | q(g) << 8 | q(b) << 16 | 0xff000000u;
-}
-uint32_t vignette(float x, float y)
-{
-    const float d = 1 - std::fmax(std::fabs(x), std::fabs(y));
-    const float w = std::fmin(1.f, d * 4);
-    return rgb(w, w, w);
-}
-uint32_t starburst(float x, float y)
-{
-    const float r = std::sqrt(x * x + y * y);
-    const float rays = std::exp(-std::fabs(x) * 40) + std::exp(-std::fabs(y) * 40);
-    const float w = std::exp(-r * 6) + rays * std::fmax(0.f, 1 - r) * 0.6f;
-    return rgb(w, w, w);
-}
-uint32_t mirrorBall(float x, float y)
-{
-    const float r2 = x * x + y * y;
-    if (r2 > 1) return rgb(0, 0, 0);
-    const float ny = y, nz = std::sqrt(1 - r2);
-    const float ry = 2 * nz * ny;   // reflected view ray, height
-    const float sky = ry > 0 ? 0.55f + 0.45f * ry : 0.25f + 0.2f * ry;
-    const float band = std::exp(-ry * ry * 60) * 0.5f;
-    const float window = (std::fmod(std::atan2(x, nz) * 3 + 10, 1.f) < 0.3f && ry > 0.2f && ry < 0.5f) ? 0.35f : 0;
-    return rgb(sky * 0.8f + band + window, sky + band + window, sky * 0.85f + band + window);
-}
-GLuint texture(const std::vector<uint32_t>& p, int size)
+GLuint texture(const uint32_t* p, int size)
 {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, size, size, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, size, size, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return name;
 }
 
@@ -271,9 +237,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read the model files in %s\n", data.c_str());
         return 1;
     }
-    const GLuint ball = texture(picture(256, mirrorBall), 256);
-    const GLuint vig = texture(picture(256, vignette), 256);
-    const GLuint star = texture(picture(128, starburst), 128);
+    const GLuint ball = texture(mirrorBallPixels, mirrorBallColumns);
+    const GLuint vig = texture(vignettePixels, vignetteColumns);
+    const GLuint star = texture(starburstPixels, starburstColumns);
     for (Obj& o : arm.objs) o.name = o.texture == "arm.tga" ? vig : 0;
     for (Obj& o : spark.objs) o.name = o.texture == "starburst2.png.tga" ? star : 0;
 
@@ -343,5 +309,61 @@ int main(int argc, char** argv)
     lit(arm, -1, 0, true);
     glPopMatrix();
     save(out + "/landing.png");
+
+    // Moments of the choreography, posed by the timeline and drawn in the
+    // frame's order (board, arm, button, chip) without sky and effects;
+    // from 33.5 s one spark per path, halfway along it.
+    const float extentX = 139.870f, extentZ = 209.238f;
+    const IntPairTable points = tracePointTable();
+    const IntGrid paths = tracePathGrid();
+    const float shots[] = {4.6f, 5.5f, 7.3f, 9.2f, 13.5f, 16.0f, 20.6f, 22.6f, 27.0f, 30.0f, 33.2f, 40.0f};
+    int shot = 0;
+    for (float t : shots) {
+        TimelineState st = evaluateTimeline(static_cast<int32_t>(t * 1000), h);
+        begin({st.eye.x, st.eye.y, st.eye.z}, {st.target.x, st.target.y, st.target.z});
+        if (st.showBoard) {
+            drawBoard();
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            glDisable(GL_DEPTH_TEST);
+            for (int p = 0; t > 33.5f && p < 8; ++p) {
+                const Vec3 at = pointAtDistance(points, paths, p, 0.5f * pathLength(points, paths, p));
+                glPushMatrix();
+                glTranslatef(at.x / 1024 * extentX / 4 - 48.2f - 3.5f, 0, at.z / 1024 * extentZ / 4 - 8.5f - 8);
+                drawModel(spark, false, -1, 0);
+                glPopMatrix();
+            }
+            glEnable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_TEXTURE_2D);
+        }
+        if (st.showModel1) {
+            glPushMatrix();
+            glTranslatef(st.model1Pos.x, st.model1Pos.y, st.model1Pos.z);
+            glMultMatrixf(st.model1Turn);
+            lit(arm, -1, 0, true);
+            glPopMatrix();
+        }
+        if (st.showModel3) {
+            const Vec3 pos = st.model3Follows ? st.model1Pos : st.model3Pos;
+            glPushMatrix();
+            glTranslatef(pos.x, pos.y - 0.5f * h, pos.z);
+            glMultMatrixf(st.model3Follows ? st.model1Turn : st.model3Turn);
+            lit(socket, 1, ball, false);
+            glPopMatrix();
+        }
+        if (st.showModel5) {
+            const Vec3 pos = st.model5Follows ? st.model1Pos : st.model5Pos;
+            glPushMatrix();
+            glTranslatef(pos.x, pos.y, pos.z);
+            glMultMatrixf(st.model5Follows ? st.model1Turn : st.model5Turn);
+            lit(chip, 3, ball, false);
+            glPopMatrix();
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "/scene_%02d.png", shot++);
+        save(out + name);
+    }
     return 0;
 }
