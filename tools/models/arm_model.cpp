@@ -42,7 +42,7 @@ MeshModel makeArmModel()
     // Claws and the palm bar they slide on.
     for (double side : {-1.0, 1.0}) {
         const double inner = 3.45, outer = 3.95;
-        addBox(panels, 1, {inner, 0.0, -0.6}, {outer, 2.2, 0.6}, turnedAboutY(side < 0 ? 180 : 0));
+        addBox(panels, 1, {inner, 0.0, -0.5}, {outer, 2.2, 0.5}, turnedAboutY(side < 0 ? 180 : 0));
         addBox(panels, 1, {3.05, 1.75, -0.45}, {inner, 2.2, 0.45}, turnedAboutY(side < 0 ? 180 : 0));
     }
     addBox(panels, 0, {-4.35, 2.2, -0.85}, {4.35, 2.95, 0.85});

@@ -46,8 +46,8 @@ MeshModel makeSocketModel()
     };
 
     MeshObject cap("button cap");
-    std::vector<ProfilePoint> profile{{0, -0.45}, {4.2, -0.45}, {4.2, 0.9}};
-    roundedEdge(profile, 4.2, 1.2, 0.3, 3);
+    std::vector<ProfilePoint> profile{{0, -0.45}, {4.2, -0.45}};
+    roundedEdge(profile, 4.2, 1.2, 0.2, 3);
     profile.insert(profile.end(), {{3.3, 1.2}, {2.9, 1.15}, {2.2, 1.09}, {1.2, 1.06}, {0, 1.05}});
     addLathe(cap, 1, profile, 32);
     model.objects.push_back(std::move(cap));
