@@ -1,7 +1,9 @@
 // Capture speed, piece by piece, at the default 512 x 256: one frame of the
 // scene drawn as the capture draws it and read back (glReadPixels waits for
-// the frame), its PNG written at the tool's level, and the 2x upscale. The
-// tool prints the figure for a whole run at its end ("frames/s").
+// the frame) in each part of the demo, its PNG written at zlib levels 1, 3
+// (the tool's) and 6, and the 2x upscale. Wall-clock times: the GL work runs
+// on the driver's threads. The tool prints the figure for a whole run at its
+// end ("frames/s").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,11 +23,12 @@ namespace {
 constexpr int W = 512;
 constexpr int H = 256;
 
-// One context and one scene for the whole run, built as the tool builds them
-// (the scene reads data/ from the build folder).
+// A context and a scene, built as the tool builds them (the scene reads
+// data/ from the build folder), with the sound pulled up to the first
+// frame's time.
 class CaptureBench {
 public:
-    CaptureBench()
+    explicit CaptureBench(int32_t startMs) : startMs_(startMs)
     {
         std::string error;
         if (chdir(INVITE_BINARY_DIR) != 0 || !gl_.open(W, H) || !sound_.open(error)) {
@@ -34,6 +37,8 @@ public:
         }
         ready_ = recorder_.build(W, H, 0);
         sound_.follow(recorder_.music());
+        ready_ = ready_ && sound_.pullTo(samplesThrough(startMs, SoundtrackCapture::rate), samples_, error);
+        samples_.clear();
         if (ready_) recorder_.drawFirst();
     }
     ~CaptureBench()
@@ -46,7 +51,7 @@ public:
     // The next frame at 60 frames per second, its sound pulled first.
     void frame(Picture& picture)
     {
-        const int32_t t = frameTimeMs(next_++, 60, 0);
+        const int32_t t = frameTimeMs(next_++, 60, startMs_);
         sound_.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples_, error_);
         samples_.clear();
         recorder_.drawFrame(t);
@@ -59,39 +64,39 @@ private:
     SceneRecorder recorder_;
     std::vector<int16_t> samples_;
     std::string error_;
+    int32_t startMs_;
     int64_t next_ = 0;
     bool ready_ = false;
 };
 
-CaptureBench& bench()
-{
-    static CaptureBench b;
-    return b;
-}
-
+// The argument is the demo time in ms of the first frame: the models under
+// the sky, the board fly-over with its blur, the first text, the second.
 void BM_CaptureDrawAndRead(benchmark::State& state)
 {
-    if (!bench().ready()) {
+    CaptureBench bench(static_cast<int32_t>(state.range(0)));
+    if (!bench.ready()) {
         state.SkipWithError("no scene");
         return;
     }
     Picture frame;
     for (auto _ : state) {
-        bench().frame(frame);
+        bench.frame(frame);
         benchmark::DoNotOptimize(frame.pixels.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CaptureDrawAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureDrawAndRead)->Arg(8000)->Arg(20000)->Arg(40000)->Arg(62000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A frame of the first text over the board.
 void BM_CapturePngWrite(benchmark::State& state)
 {
-    if (!bench().ready()) {
+    CaptureBench bench(40000);
+    if (!bench.ready()) {
         state.SkipWithError("no scene");
         return;
     }
     Picture frame;
-    bench().frame(frame);
+    bench.frame(frame);
     const Picture rgb = dropAlpha(frame);
     const std::string path = "/tmp/invite_capture_bench.png";
     std::string error;
@@ -101,7 +106,7 @@ void BM_CapturePngWrite(benchmark::State& state)
     std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CapturePngWrite)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CapturePngWrite)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CaptureUpscale2x(benchmark::State& state)
 {

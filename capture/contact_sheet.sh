@@ -20,5 +20,5 @@ done
 [ ${#args[@]} -gt 0 ] || { echo "contact_sheet: no frames in $frames" >&2; exit 1; }
 mkdir -p "$(dirname "$out")"
 montage "${args[@]}" -tile "${columns}x" -geometry 256x128+4+4 -background '#202020' -fill '#e0e0e0' \
-  -font DejaVu-Sans -pointsize 12 "$out"
+  -font DejaVu-Sans -pointsize 12 -depth 8 -type TrueColor -define png:compression-level=9 "$out"
 echo "contact_sheet: $(( ${#args[@]} / 3 )) tiles in $out"

@@ -8,8 +8,9 @@
 
 namespace {
 
-// zlib's level 3: the files are about a tenth larger than at the default
-// level and written in half the time; a capture writes thousands of them.
+// zlib's level 3: a frame of the board is about a tenth larger than at the
+// default level 6 and written in a third of the time (13 against 43 ms); a
+// capture writes thousands of them.
 constexpr int pngLevel = 3;
 
 bool isFrameName(const std::string& name)

@@ -1,26 +1,11 @@
 #include "capture/scene_recorder.h"
 
-#include "audio/music_track.h"
 #include "capture/frame_pixels.h"
 #include "platform/gl.h"
 #include "resources/demo_scene.h"
 #include "shell/frame_clock.h"
 #include "shell/gl_defaults.h"
 #include "shell/gl_window.h"
-
-namespace {
-
-// The scene's soundtrack member, when its type has one.
-template <class Scene>
-const MusicTrack* soundtrackOf(const Scene& scene)
-{
-    if constexpr (requires { scene.music; })
-        return &scene.music;
-    else
-        return nullptr;
-}
-
-}  // namespace
 
 SceneRecorder::SceneRecorder() = default;
 
@@ -67,6 +52,6 @@ int32_t SceneRecorder::drawFrame(int32_t timeMs)
 
 void SceneRecorder::readFrame(Picture& frame) const { readFramePixels(width_, height_, frame); }
 
-const MusicTrack* SceneRecorder::music() const { return scene_ ? soundtrackOf(*scene_) : nullptr; }
+const MusicTrack* SceneRecorder::music() const { return scene_ ? &scene_->music : nullptr; }
 
 void SceneRecorder::destroy() { scene_.reset(); }

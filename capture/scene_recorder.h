@@ -37,7 +37,7 @@ public:
     void destroy();
 
     DemoScene* scene() { return scene_.get(); }
-    // The scene's soundtrack; null without a scene or when it carries none.
+    // The scene's soundtrack; null without a scene.
     const MusicTrack* music() const;
 
 private:
