@@ -118,7 +118,7 @@ const char* captureUsage()
            "\n"
            "  --output PATH   PATH ending in .mp4: an h.264 and AAC video (needs ffmpeg);\n"
            "                  any other PATH: a folder of frame_000000.png... and soundtrack.wav\n"
-           "                  (default: invite.mp4 when ffmpeg is installed, else capture)\n"
+           "                  (default: invite.mp4 when ffmpeg is installed, else invite-frames)\n"
            "  --png           PNG frames and a WAV, even when ffmpeg is installed\n"
            "  --size WxH      the window size the demo is drawn at (default 512x256)\n"
            "  --fps N         frames per second (default 60)\n"
@@ -280,7 +280,7 @@ bool makeCapturePlan(const CaptureOptions& options, bool haveFfmpeg, int32_t sou
     }
     if (options.output.empty()) {
         p.kind = haveFfmpeg && !options.png ? OutputKind::video : OutputKind::pictures;
-        p.output = p.kind == OutputKind::video ? "invite.mp4" : "capture";
+        p.output = p.kind == OutputKind::video ? "invite.mp4" : "invite-frames";
     } else {
         p.kind = mp4 ? OutputKind::video : OutputKind::pictures;
         p.output = options.output;

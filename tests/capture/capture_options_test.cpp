@@ -141,8 +141,8 @@ TEST(CapturePlan, OutputKindFollowsThePathAndFfmpeg)
         const char* output;
     } cases[] = {
         {{}, true, OutputKind::video, "invite.mp4"},
-        {{}, false, OutputKind::pictures, "capture"},
-        {{"--png"}, true, OutputKind::pictures, "capture"},
+        {{}, false, OutputKind::pictures, "invite-frames"},
+        {{"--png"}, true, OutputKind::pictures, "invite-frames"},
         {{"--output", "out/invite.mp4"}, true, OutputKind::video, "out/invite.mp4"},
         {{"--output", "out/INVITE.MP4"}, true, OutputKind::video, "out/INVITE.MP4"},
         {{"--output", "out/capture"}, true, OutputKind::pictures, "out/capture"},

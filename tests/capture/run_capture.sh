@@ -76,7 +76,14 @@ env PATH=/nonexistent "$capture" --output "$work/x.mp4" > /dev/null 2> "$work/no
 grep -q 'ffmpeg is not installed' "$work/noff.err" || fail "MP4 without ffmpeg: $(cat "$work/noff.err")"
 [ ! -e "$work/x.mp4" ] || fail "an MP4 appeared without ffmpeg"
 
-# 7. The MP4, when ffmpeg is there.
+# 7. Without ffmpeg and without --output: PNG frames in invite-frames/ of the working folder.
+mkdir -p "$work/here"
+(cd "$work/here" && ln -s "$OLDPWD/data" data && env PATH=/nonexistent "$capture" --fps 10 --duration 0.2 --quiet > /dev/null 2>&1) \
+  || fail "default capture without ffmpeg failed"
+[ "$(ls "$work/here/invite-frames" 2>/dev/null | tr '\n' ' ')" = "frame_000000.png frame_000001.png soundtrack.wav " ] \
+  || fail "default capture without ffmpeg: $(ls "$work/here")"
+
+# 8. The MP4, when ffmpeg is there.
 if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
   "$capture" --fps 10 --duration 0.5 --scale 2 --output "$work/v/invite.mp4" --quiet > /dev/null 2> "$work/v.err" \
     || { fail "capture to MP4 failed"; cat "$work/v.err"; }
