@@ -1,11 +1,14 @@
 #pragma once
 
+#include "audio/music_track.h"
+#include "models/model.h"
 #include "resources/post_effects.h"
 #include "resources/texture.h"
+#include "timeline/outline_font.h"
 
 // Everything the frames draw. Building it is the program's whole loading
-// phase; destroying it releases the members in reverse order. Needs a
-// current GL context for its whole life. It grows as the scene's pieces land.
+// phase; destroying it fades the music out, then releases the members in
+// reverse order. Needs a current GL context for its whole life.
 class DemoScene {
 public:
     DemoScene();
@@ -16,8 +19,15 @@ public:
     void drawFrame();
 
     Texture skyFaces[6];
+    BoardModel board;
+    Model model1;
+    Model model3;
+    Model model5;
+    Model model4;
     Texture sphereMap;
     Texture logo;
     Texture logoTitled;
+    OutlineFont font;
     Texture screenCopies[screenCopyCount];
+    MusicTrack music;
 };

@@ -1,5 +1,6 @@
 #include "resources/image.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 RgbaImage makeOwnedImage(int32_t rows, int32_t columns)
@@ -7,6 +8,8 @@ RgbaImage makeOwnedImage(int32_t rows, int32_t columns)
     RgbaImage image;
     if (rows <= 0 || columns <= 0) return image;
     size_t n = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+    // count and the element index are 32-bit: a larger image cannot be held.
+    if (n > static_cast<size_t>(INT32_MAX)) return image;
     auto* pixels = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
     if (pixels == nullptr) return image;
     image.pixels = pixels;

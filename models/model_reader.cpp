@@ -1,0 +1,238 @@
+#include "models/model_reader.h"
+
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include "models/model_preparation.h"
+#include "platform/window_system.h"
+#include "resources/image.h"
+#include "resources/texture.h"
+#include "resources/tga_reader.h"
+#include "shell/gl_window.h"
+
+namespace {
+
+// Reads one line; a CR before the LF belongs to the line end, so files with
+// CR LF ends read the same. At the end of the file the line is empty.
+bool readLine(std::istream& stream, std::string& line)
+{
+    if (!std::getline(stream, line)) {
+        line.clear();
+        return false;
+    }
+    if (!stream.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+// True when no further line can be read: a record read now is a zero one.
+bool atEnd(std::istream& stream)
+{
+    return !stream || stream.peek() == std::char_traits<char>::eof();
+}
+
+// Keywords count only at the very start of a line, case and all.
+bool startsWith(const std::string& line, const char* keyword)
+{
+    return line.starts_with(keyword);
+}
+
+// The values of one line, taken in order as white-space separated tokens in
+// the C locale. A value that cannot be read gives 0, and so does every value
+// after it on the same line (the stream stays failed).
+class LineValues {
+public:
+    explicit LineValues(const std::string& line) : in_(line) { in_.imbue(std::locale::classic()); }
+
+    void skipWord()
+    {
+        std::string word;
+        in_ >> word;
+    }
+    int32_t integer()
+    {
+        int32_t value = 0;
+        // An out-of-range number fails as well; its clamped value is not kept.
+        return (in_ >> value) ? value : 0;
+    }
+    float real()
+    {
+        float value = 0.0f;
+        return (in_ >> value) ? value : 0.0f;
+    }
+
+private:
+    std::istringstream in_;
+};
+
+// Calls read count times, appending each record. Counts read before the end
+// of the file are honoured with zero records, up to maxRecordsPastEnd.
+template <typename List, typename Read>
+void readCounted(std::istream& stream, int32_t count, List& list, Read read)
+{
+    int32_t pastEnd = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (atEnd(stream) && ++pastEnd > maxRecordsPastEnd) return;
+        list.push_back(read(stream));
+    }
+}
+
+// "MATERIAL name rgb r g b amb r g b emis r g b spec r g b shi n trans t":
+// the values are taken by position, whatever the words between them say.
+ModelMaterial readMaterial(const std::string& line)
+{
+    ModelMaterial material;
+    LineValues values(line);
+    values.skipWord();   // MATERIAL
+    values.skipWord();   // the name, one token
+    for (float* colour : {material.diffuse, material.ambient, material.emission, material.specular}) {
+        values.skipWord();
+        for (int k = 0; k < 3; ++k) colour[k] = values.real();
+    }
+    values.skipWord();
+    material.shininess = values.integer();
+    values.skipWord();
+    material.transparency = values.real();
+    return material;
+}
+
+// The text between the first and the last double quote; the rest of the line
+// after a lone quote; the whole line when there is none.
+std::string textureName(const std::string& line)
+{
+    size_t first = line.find('"');
+    if (first == std::string::npos) return line;
+    size_t last = line.rfind('"');
+    if (last == first) return line.substr(first + 1);
+    return line.substr(first + 1, last - first - 1);
+}
+
+int32_t countOf(const std::string& line)
+{
+    LineValues values(line);
+    values.skipWord();
+    return values.integer();
+}
+
+}  // namespace
+
+void readModelFile(Model& model, const char* fileName)
+{
+    const char* name = fileName != nullptr ? fileName : "";
+    std::ifstream file(name);
+    if (!file.is_open()) {
+        std::string text = std::string("File not found:\n") + name;
+        platform::messageBox(mainWindow.window, text.c_str(), nullptr, platform::box::ok);
+        quitRequested = 1;
+        return;
+    }
+    std::string line;
+    while (readLine(file, line)) {
+        if (startsWith(line, "MATERIAL")) {
+            model.materials.push_back(readMaterial(line));
+        } else if (startsWith(line, "OBJECT world")) {
+            // The next line, whatever it holds, gives the number of objects.
+            std::string kids;
+            readLine(file, kids);
+            readCounted(file, countOf(kids), model.objects, readObject);
+        }
+    }
+}
+
+ModelObject readObject(std::istream& stream)
+{
+    ModelObject object;
+    std::string line;
+    while (readLine(stream, line)) {
+        if (startsWith(line, "loc")) {
+            LineValues values(line);
+            values.skipWord();
+            object.location.x = values.real();
+            object.location.y = values.real();
+            object.location.z = values.real();
+        } else if (startsWith(line, "texture")) {
+            object.textureFile = textureName(line);
+        } else if (startsWith(line, "numvert")) {
+            readCounted(stream, countOf(line), object.vertices, readVertex);
+        } else if (startsWith(line, "numsurf")) {
+            readCounted(stream, countOf(line), object.surfaces, readSurface);
+        } else if (line == "kids 0") {
+            break;
+        }
+    }
+    computeFaceNormals(object);
+    linkVertexSurfaces(object);
+    computeCornerNormals(object);
+    return object;
+}
+
+ModelVertex readVertex(std::istream& stream)
+{
+    std::string line;
+    readLine(stream, line);
+    LineValues values(line);
+    ModelVertex vertex;
+    vertex.position.x = values.real();
+    vertex.position.y = values.real();
+    vertex.position.z = values.real();
+    return vertex;
+}
+
+ModelSurface readSurface(std::istream& stream)
+{
+    ModelSurface surface;
+    std::string line;
+    while (readLine(stream, line)) {
+        if (startsWith(line, "mat")) {
+            LineValues values(line);
+            values.skipWord();
+            surface.materialIndex = values.integer();
+        }
+        if (startsWith(line, "refs")) {
+            readCounted(stream, countOf(line), surface.refs, readSurfaceRef);
+            break;
+        }
+    }
+    return surface;
+}
+
+SurfaceRef readSurfaceRef(std::istream& stream)
+{
+    std::string line;
+    readLine(stream, line);
+    LineValues values(line);
+    SurfaceRef ref;
+    ref.vertexIndex = values.integer();
+    ref.u = values.real();
+    ref.v = values.real();
+    return ref;
+}
+
+std::string texturePath(const char* prefix, const std::string& textureFile)
+{
+    std::string path = prefix != nullptr ? prefix : "";
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    path += textureFile;
+    return path;
+}
+
+void loadTextures(Model& model, const char* prefix)
+{
+    for (ModelObject& object : model.objects) {
+        std::string path = texturePath(prefix, object.textureFile);
+        if (path.empty()) continue;
+        RgbaImage image = readTga(path.c_str());
+        if (image.pixels != nullptr && image.rows > 0 && image.columns > 0) {
+            object.texture = makeMipmappedTexture(image);
+        }
+        releaseImage(image);
+    }
+}
+
+void Model::load(const char* fileName, const char* texturePrefix)
+{
+    readModelFile(*this, fileName);
+    loadTextures(*this, texturePrefix);
+    computeExtent();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "models/model.h"
+
+// The pieces of Model::load, open for the tests and the fuzzer. Every read
+// takes the same open stream and advances it line by line, with no look-ahead.
+
+// A truncated file still honours the counts read before its end: the missing
+// lines read as empty ones and give zero records. So that a huge count in a
+// cut-off file cannot exhaust memory, at most this many records of one count
+// are made once the file has ended.
+constexpr int32_t maxRecordsPastEnd = 1024;
+
+// Appends the file's materials and objects to the model. A file that cannot
+// be opened shows "File not found:\n<name>" over the main window and sets
+// quitRequested; the model is left as it was.
+void readModelFile(Model& model, const char* fileName);
+// One object, up to its "kids 0" line or the end of the file, with its face
+// normals, vertex links and corner normals set.
+ModelObject readObject(std::istream& stream);
+ModelVertex readVertex(std::istream& stream);
+// One surface, up to and including its corner lines.
+ModelSurface readSurface(std::istream& stream);
+SurfaceRef readSurfaceRef(std::istream& stream);
+// The path an object's texture is read from: the prefix, a "/" unless the
+// prefix is empty or already ends in a separator, then the name.
+std::string texturePath(const char* prefix, const std::string& textureFile);
+// Gives each object with a readable texture file its own mipmapped texture;
+// needs a current GL context when any file can be read.
+void loadTextures(Model& model, const char* prefix);
