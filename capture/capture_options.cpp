@@ -1,0 +1,323 @@
+#include "capture/capture_options.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr int32_t maxSize = 8192;
+constexpr int32_t maxOutputSize = 16384;
+constexpr int32_t maxFps = 1000;
+constexpr int32_t maxScale = 16;
+constexpr int64_t maxTimeMs = 24LL * 3600 * 1000;
+
+// Scale filters that ffmpeg's scaler knows; "nearest" is ours.
+constexpr const char* filters[] = {"nearest", "neighbor", "fast_bilinear", "bilinear", "bicubic", "bicublin",
+                                   "area",    "gauss",    "sinc",          "lanczos",  "spline"};
+
+bool parseWhole(std::string_view text, int64_t limit, int64_t& value)
+{
+    if (text.empty() || text.size() > 12) return false;
+    int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v > limit) return false;
+    value = v;
+    return true;
+}
+
+// "1.5", "70", "0.125s" or "1500ms": a time in seconds (or milliseconds),
+// to the millisecond; read as integers so that no rounding creeps in.
+bool parseTime(std::string_view text, int32_t& ms)
+{
+    int64_t value = 0;
+    if (text.size() > 2 && text.substr(text.size() - 2) == "ms") {
+        if (!parseWhole(text.substr(0, text.size() - 2), maxTimeMs, value)) return false;
+        ms = static_cast<int32_t>(value);
+        return true;
+    }
+    if (!text.empty() && text.back() == 's') text.remove_suffix(1);
+    const size_t dot = text.find('.');
+    std::string_view whole = text.substr(0, dot);
+    std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if (dot != std::string_view::npos && fraction.empty()) return false;
+    if (fraction.size() > 3) return false;
+    int64_t seconds = 0;
+    if (whole.empty() ? fraction.empty() : !parseWhole(whole, maxTimeMs / 1000, seconds)) return false;
+    int64_t thousandths = 0;
+    if (!fraction.empty()) {
+        if (!parseWhole(fraction, 999, thousandths)) return false;
+        for (size_t i = fraction.size(); i < 3; ++i) thousandths *= 10;
+    }
+    value = seconds * 1000 + thousandths;
+    if (value > maxTimeMs) return false;
+    ms = static_cast<int32_t>(value);
+    return true;
+}
+
+bool parseSize(std::string_view text, int32_t limit, int32_t& width, int32_t& height)
+{
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    int64_t w = 0, h = 0;
+    if (!parseWhole(text.substr(0, x), limit, w) || !parseWhole(text.substr(x + 1), limit, h)) return false;
+    if (w < 1 || h < 1) return false;
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return true;
+}
+
+bool parseCount(std::string_view text, int32_t limit, int32_t& value)
+{
+    int64_t v = 0;
+    if (!parseWhole(text, limit, v) || v < 1) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+bool knownFilter(std::string_view name)
+{
+    for (const char* f : filters)
+        if (name == f) return true;
+    return false;
+}
+
+bool endsWithMp4(const std::string& path)
+{
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == ".mp4";
+}
+
+std::string seconds(int32_t ms)
+{
+    std::string text = std::to_string(ms / 1000);
+    const int32_t rest = ms % 1000;
+    if (rest != 0) {
+        char fraction[8];
+        std::snprintf(fraction, sizeof fraction, ".%03d", rest);
+        text += fraction;
+        while (text.back() == '0') text.pop_back();
+    }
+    return text + " s";
+}
+
+}  // namespace
+
+const char* captureUsage()
+{
+    return "usage: invite-capture [options]\n"
+           "Renders the demo off-screen at a fixed frame rate, with its soundtrack, to a video\n"
+           "or to PNG frames and a WAV file. Run it from the folder that holds data/.\n"
+           "\n"
+           "  --output PATH   PATH ending in .mp4: an h.264 and AAC video (needs ffmpeg);\n"
+           "                  any other PATH: a folder of frame_000000.png... and soundtrack.wav\n"
+           "                  (default: invite.mp4 when ffmpeg is installed, else capture)\n"
+           "  --png           PNG frames and a WAV, even when ffmpeg is installed\n"
+           "  --size WxH      the window size the demo is drawn at (default 512x256)\n"
+           "  --fps N         frames per second (default 60)\n"
+           "  --start T       demo time of the first frame (default 0)\n"
+           "  --end T         end of the range (default: the soundtrack's end, or 70 s)\n"
+           "  --duration T    length of the range, instead of --end\n"
+           "  --scale N       write the frames N times larger\n"
+           "  --upscale WxH   write the frames at WxH\n"
+           "  --filter NAME   how to upscale: nearest (default, exact pixel blocks) or one of\n"
+           "                  ffmpeg's scale filters (bilinear, bicubic, lanczos, area, ...),\n"
+           "                  which need a video output\n"
+           "  --with-exit     end as the program does on Escape: the pitch slides down and the\n"
+           "                  sound fades out over 500 ms while frames go on\n"
+           "  --quiet         no progress bar\n"
+           "  --help          this text\n"
+           "\n"
+           "Times T are in seconds (1.5, 70) or milliseconds (1500ms). The frame n shows demo\n"
+           "time start + floor(n * 1000 / fps) ms.\n";
+}
+
+bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::string_view name = arg;
+        std::string_view value;
+        bool inlineValue = false;
+        if (arg.substr(0, 2) == "--") {
+            const size_t eq = arg.find('=');
+            if (eq != std::string_view::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                inlineValue = true;
+            }
+        } else if (arg == "-o") {
+            name = "--output";
+        } else if (arg == "-h") {
+            name = "--help";
+        } else {
+            error = "unexpected argument " + std::string(arg);
+            return false;
+        }
+
+        const bool flag = name == "--png" || name == "--with-exit" || name == "--quiet" || name == "--help";
+        const bool valued = name == "--output" || name == "--size" || name == "--fps" || name == "--start" ||
+                            name == "--end" || name == "--duration" || name == "--scale" || name == "--upscale" ||
+                            name == "--filter";
+        if (!flag && !valued) {
+            error = "unknown option " + std::string(name);
+            return false;
+        }
+        if (flag) {
+            if (inlineValue) {
+                error = std::string(name) + " takes no value";
+                return false;
+            }
+            if (name == "--png") options.png = true;
+            if (name == "--with-exit") options.withExit = true;
+            if (name == "--quiet") options.quiet = true;
+            if (name == "--help") options.help = true;
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        const std::string shown = std::string(name) + " " + std::string(value);
+        bool good = true;
+        const char* expected = "";
+        if (name == "--output") {
+            good = !value.empty();
+            expected = "a path";
+            options.output = std::string(value);
+        } else if (name == "--size") {
+            good = parseSize(value, maxSize, options.width, options.height);
+            expected = "a size WxH from 1x1 to 8192x8192";
+        } else if (name == "--fps") {
+            good = parseCount(value, maxFps, options.fps);
+            expected = "a whole number of frames per second from 1 to 1000";
+        } else if (name == "--start" || name == "--end" || name == "--duration") {
+            int32_t& target = name == "--start" ? options.startMs
+                              : name == "--end" ? options.endMs
+                                                : options.durationMs;
+            good = parseTime(value, target);
+            expected = "a time in seconds (like 1.5) or milliseconds (like 1500ms), to the millisecond";
+        } else if (name == "--scale") {
+            good = parseCount(value, maxScale, options.scale);
+            expected = "a whole factor from 1 to 16";
+        } else if (name == "--upscale") {
+            good = parseSize(value, maxOutputSize, options.upscaleWidth, options.upscaleHeight);
+            expected = "a size WxH up to 16384x16384";
+        } else if (name == "--filter") {
+            good = knownFilter(value);
+            expected = "nearest, neighbor, fast_bilinear, bilinear, bicubic, bicublin, area, gauss, sinc, "
+                       "lanczos or spline";
+            options.filter = std::string(value);
+        }
+        if (!good) {
+            error = shown + ": expected " + expected;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool makeCapturePlan(const CaptureOptions& options, bool haveFfmpeg, int32_t soundtrackMs, CapturePlan& plan,
+                     std::string& error)
+{
+    CapturePlan p;
+    p.width = options.width;
+    p.height = options.height;
+    p.fps = options.fps;
+    p.startMs = options.startMs;
+    p.withExit = options.withExit;
+    p.quiet = options.quiet;
+    p.filter = options.filter;
+
+    if (options.endMs >= 0 && options.durationMs >= 0) {
+        error = "--end and --duration exclude each other";
+        return false;
+    }
+    if (options.durationMs >= 0)
+        p.endMs = options.startMs + options.durationMs;
+    else if (options.endMs >= 0)
+        p.endMs = options.endMs;
+    else
+        p.endMs = soundtrackMs > 0 ? soundtrackMs : fallbackEndMs;
+    if (p.endMs <= p.startMs) {
+        error = "the range is empty: it ends at " + seconds(p.endMs) + " and starts at " + seconds(p.startMs);
+        return false;
+    }
+
+    if (options.scale > 0 && options.upscaleWidth > 0) {
+        error = "--scale and --upscale exclude each other";
+        return false;
+    }
+    p.outputWidth = p.width;
+    p.outputHeight = p.height;
+    if (options.scale > 0) {
+        p.outputWidth = p.width * options.scale;
+        p.outputHeight = p.height * options.scale;
+    } else if (options.upscaleWidth > 0) {
+        p.outputWidth = options.upscaleWidth;
+        p.outputHeight = options.upscaleHeight;
+    }
+    if (p.outputWidth > maxOutputSize || p.outputHeight > maxOutputSize) {
+        error = "the frames would be " + std::to_string(p.outputWidth) + "x" + std::to_string(p.outputHeight) +
+                ", larger than 16384x16384";
+        return false;
+    }
+
+    const bool mp4 = endsWithMp4(options.output);
+    if (options.png && mp4) {
+        error = "--png writes a folder of pictures, but --output " + options.output + " names a video";
+        return false;
+    }
+    if (options.output.empty()) {
+        p.kind = haveFfmpeg && !options.png ? OutputKind::video : OutputKind::pictures;
+        p.output = p.kind == OutputKind::video ? "invite.mp4" : "capture";
+    } else {
+        p.kind = mp4 ? OutputKind::video : OutputKind::pictures;
+        p.output = options.output;
+    }
+    if (p.kind == OutputKind::video) {
+        if (!haveFfmpeg) {
+            error = "ffmpeg is not installed (not found in PATH), so " + p.output +
+                    " cannot be written; use --png, or an --output folder, for PNG frames and a WAV";
+            return false;
+        }
+        if (p.outputWidth % 2 != 0 || p.outputHeight % 2 != 0) {
+            error = "an h.264 video needs an even width and height, and the frames would be " +
+                    std::to_string(p.outputWidth) + "x" + std::to_string(p.outputHeight);
+            return false;
+        }
+    } else if (p.filter != "nearest") {
+        error = "--filter " + p.filter + " is ffmpeg's and needs a video output; PNG frames are upscaled "
+                "by nearest neighbour";
+        return false;
+    }
+    plan = p;
+    return true;
+}
+
+bool findProgram(const char* name, const char* path)
+{
+    if (path == nullptr) return false;
+    std::string_view rest = path;
+    while (true) {
+        const size_t colon = rest.find(':');
+        std::string folder(rest.substr(0, colon));
+        if (folder.empty()) folder = ".";
+        const std::string candidate = folder + "/" + name;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return true;
+        if (colon == std::string_view::npos) return false;
+        rest.remove_prefix(colon + 1);
+    }
+}

@@ -1,0 +1,144 @@
+#include "capture/png_file.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+namespace {
+
+// libpng reports errors by long jump; the message is kept for the caller.
+struct PngErrorSink {
+    std::string* error;
+};
+
+void onPngError(png_structp png, png_const_charp message)
+{
+    auto* sink = static_cast<PngErrorSink*>(png_get_error_ptr(png));
+    if (sink != nullptr && sink->error != nullptr) *sink->error = message;
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Owns an open file.
+class File {
+public:
+    File(const char* path, const char* mode) : file_(std::fopen(path, mode)) {}
+    ~File()
+    {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    std::FILE* get() const { return file_; }
+    bool close()
+    {
+        const bool good = file_ != nullptr && std::fclose(file_) == 0;
+        file_ = nullptr;
+        return good;
+    }
+
+private:
+    std::FILE* file_;
+};
+
+}  // namespace
+
+bool writePng(const char* path, const Picture& picture, int level, std::string& error)
+{
+    if (picture.channels != 3 && picture.channels != 4) {
+        error = "a PNG needs 3 or 4 channels";
+        return false;
+    }
+    if (picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height * picture.channels) {
+        error = "the picture's pixels do not fill its size";
+        return false;
+    }
+    File file(path, "wb");
+    if (file.get() == nullptr) {
+        error = std::string("cannot open ") + path + " for writing";
+        return false;
+    }
+    PngErrorSink sink{&error};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+    if (png == nullptr) {
+        error = "libpng could not start";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        if (error.empty()) error = "libpng failed";
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_compression_level(png, level);
+    // Frames are photographs of a 3D scene: the Paeth and Sub filters pay for
+    // themselves; trying every filter costs time for little.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_PAETH);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 picture.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    const size_t stride = static_cast<size_t>(picture.width) * picture.channels;
+    for (int32_t y = 0; y < picture.height; ++y) png_write_row(png, picture.pixels.data() + stride * y);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (!file.close()) {
+        error = std::string("cannot finish writing ") + path;
+        return false;
+    }
+    return true;
+}
+
+bool readPng(const char* path, Picture& picture, std::string& error)
+{
+    File file(path, "rb");
+    if (file.get() == nullptr) {
+        error = std::string("cannot open ") + path;
+        return false;
+    }
+    unsigned char signature[8];
+    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        error = std::string(path) + " is not a PNG file";
+        return false;
+    }
+    PngErrorSink sink{&error};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+    if (png == nullptr) {
+        error = "libpng could not start";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    // Declared before the jump point, so that a long jump back to it skips
+    // no destructor and their storage is released on every exit.
+    Picture result;
+    std::vector<png_bytep> rows;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        if (error.empty()) error = "libpng failed";
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    result.width = static_cast<int32_t>(png_get_image_width(png, info));
+    result.height = static_cast<int32_t>(png_get_image_height(png, info));
+    result.channels = png_get_channels(png, info);
+    const size_t stride = png_get_rowbytes(png, info);
+    if (result.channels != 3 && result.channels != 4) png_error(png, "unexpected channel count");
+    result.pixels.resize(stride * static_cast<size_t>(result.height));
+    rows.resize(static_cast<size_t>(result.height));
+    for (int32_t y = 0; y < result.height; ++y) rows[static_cast<size_t>(y)] = result.pixels.data() + stride * y;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    picture = std::move(result);
+    return true;
+}

@@ -1,0 +1,55 @@
+#include "capture/scene_recorder.h"
+
+#include "capture/frame_pixels.h"
+#include "platform/gl.h"
+#include "resources/demo_scene.h"
+#include "shell/frame_clock.h"
+#include "shell/gl_defaults.h"
+#include "shell/gl_window.h"
+
+SceneRecorder::SceneRecorder() = default;
+
+SceneRecorder::~SceneRecorder() { destroy(); }
+
+bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
+{
+    destroy();
+    width_ = width;
+    height_ = height;
+    // The scene and the shell's steps read the window's size from here.
+    mainWindow.width = width;
+    mainWindow.height = height;
+    quitRequested = 0;
+    applyGlDefaults();
+    setViewport(0, 0, width, height);
+    frameClock.timeMs = firstTimeMs;
+    scene_ = std::make_unique<DemoScene>();
+    return quitRequested == 0;
+}
+
+void SceneRecorder::drawFirst()
+{
+    if (!scene_) return;
+    scene_->drawFrame();
+    glFlush();
+    frameCount = 1;
+}
+
+int32_t SceneRecorder::drawFrame(int32_t timeMs)
+{
+    if (!scene_) return timeMs;
+    // The title refresh, the buffer swap and the input reset of the shell's
+    // loop change nothing in the picture and are left out.
+    frameClock.timeMs = timeMs;
+    glLoadIdentity();
+    setViewport(0, 0, mainWindow.width, mainWindow.height);
+    clearBuffers(true, true, true);
+    scene_->drawFrame();
+    glFlush();
+    ++frameCount;
+    return frameClock.timeMs;
+}
+
+void SceneRecorder::readFrame(Picture& frame) const { readFramePixels(width_, height_, frame); }
+
+void SceneRecorder::destroy() { scene_.reset(); }

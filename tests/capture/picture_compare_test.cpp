@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "capture/frame_pixels.h"
+#include "capture/picture_compare.h"
+
+namespace {
+
+struct Disc {
+    float x, y, radius;
+    uint8_t r, g, b;
+};
+
+// A frame-sized stand-in: a smooth sky-like gradient with an anti-aliased
+// disc (a model) on it.
+Picture scene(const Disc& disc)
+{
+    Picture p;
+    p.width = 512;
+    p.height = 256;
+    p.channels = 4;
+    p.pixels.resize(512 * 256 * 4);
+    for (int32_t y = 0; y < 256; ++y)
+        for (int32_t x = 0; x < 512; ++x) {
+            uint8_t* q = &p.pixels[static_cast<size_t>((y * 512 + x) * 4)];
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - disc.x, static_cast<float>(y) + 0.5f - disc.y);
+            const float cover = std::clamp(disc.radius - d + 0.5f, 0.0f, 1.0f);
+            const float sky[3] = {20.0f + static_cast<float>(y) * 0.3f, 40.0f + static_cast<float>(x) * 0.1f, 120.0f};
+            const float ink[3] = {float(disc.r), float(disc.g), float(disc.b)};
+            for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>(std::lround(sky[c] + (ink[c] - sky[c]) * cover));
+            q[3] = 255;
+        }
+    return p;
+}
+
+const Disc model = {200, 128, 30, 230, 60, 40};
+
+Picture withNoise(Picture p, int amplitude, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-amplitude, amplitude);
+    for (size_t i = 0; i < p.pixels.size(); ++i)
+        if (i % 4 != 3) p.pixels[i] = static_cast<uint8_t>(std::clamp(p.pixels[i] + noise(random), 0, 255));
+    return p;
+}
+
+bool matches(const Picture& a, const Picture& b)
+{
+    return withinTolerance(comparePictures(a, b, PictureTolerance{}.threshold), PictureTolerance{});
+}
+
+TEST(PictureCompare, SamePictureIsNoDifference)
+{
+    const Picture a = scene(model);
+    const PictureDifference d = comparePictures(a, a, 0);
+    EXPECT_TRUE(d.sameSize);
+    EXPECT_EQ(d.largest, 0);
+    EXPECT_EQ(d.mean, 0);
+    EXPECT_EQ(d.fractionOff, 0);
+}
+
+TEST(PictureCompare, RasteriserNoiseAndAOnePixelShiftPass)
+{
+    const Picture reference = scene(model);
+    EXPECT_TRUE(matches(reference, withNoise(reference, 12, 1)));
+    Disc nudged = model;
+    nudged.x += 1;
+    nudged.radius += 0.5f;
+    EXPECT_TRUE(matches(reference, scene(nudged)));
+    EXPECT_TRUE(matches(reference, withNoise(scene(nudged), 12, 2)));
+}
+
+TEST(PictureCompare, MovedModelWrongColourOrMissingModelFail)
+{
+    const Picture reference = scene(model);
+    Disc moved = model;
+    moved.x += 20;
+    Disc recoloured = model;
+    recoloured.r = 60;
+    recoloured.g = 200;
+    Disc missing = model;
+    missing.radius = 0;
+    for (const Disc& d : {moved, recoloured, missing}) {
+        const PictureDifference diff = comparePictures(reference, scene(d), PictureTolerance{}.threshold);
+        EXPECT_FALSE(withinTolerance(diff, PictureTolerance{})) << diff.fractionOff;
+    }
+    // A wrong colour over the whole frame (channels swapped).
+    Picture swapped = reference;
+    for (size_t i = 0; i < swapped.pixels.size(); i += 4) std::swap(swapped.pixels[i], swapped.pixels[i + 2]);
+    EXPECT_FALSE(matches(reference, swapped));
+}
+
+TEST(PictureCompare, DownsampledFramesCompareLikeTheFullOnes)
+{
+    const Picture reference = downsample(scene(model), 4);
+    EXPECT_TRUE(matches(reference, downsample(withNoise(scene(model), 12, 3), 4)));
+    Disc moved = model;
+    moved.y -= 20;
+    EXPECT_FALSE(matches(reference, downsample(scene(moved), 4)));
+}
+
+TEST(PictureCompare, DifferentSizesNeverMatch)
+{
+    const Picture a = scene(model);
+    const Picture b = downsample(a, 2);
+    const PictureDifference d = comparePictures(a, b, 255);
+    EXPECT_FALSE(d.sameSize);
+    EXPECT_FALSE(withinTolerance(d, PictureTolerance{}));
+    EXPECT_TRUE(differencePicture(a, b).pixels.empty());
+}
+
+TEST(PictureCompare, DifferencePictureShowsWhereAndHowMuch)
+{
+    const Picture a = scene(model);
+    Disc moved = model;
+    moved.x += 100;
+    const Picture diff = differencePicture(a, scene(moved));
+    ASSERT_EQ(diff.width, 512);
+    ASSERT_EQ(diff.channels, 3);
+    auto red = [&](int x, int y) { return diff.pixels[static_cast<size_t>((y * 512 + x) * 3)]; };
+    EXPECT_EQ(red(10, 10), 0);     // sky: no difference
+    EXPECT_EQ(red(200, 128), 255); // the old place, brightened to full
+    EXPECT_EQ(red(300, 128), 255); // the new one
+}
+
+}  // namespace
