@@ -6,6 +6,11 @@
 
 namespace platform {
 
+// Asks SDL for the one GL surface the program draws on: double-buffered
+// RGB with 24 depth and 8 stencil bits, compatibility profile. Must be set
+// before the window is made.
+void requestGlSurface();
+
 // What a window handle stands for inside the platform layer.
 struct WindowRecord {
     SDL_Window* sdlWindow = nullptr;

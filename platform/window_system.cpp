@@ -239,6 +239,17 @@ void pumpEvents()
 
 }  // namespace
 
+void requestGlSurface()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
 bool registerClass(const WindowClass& windowClass)
 {
     System& s = sys();
@@ -314,13 +325,7 @@ WindowHandle createWindow(uint32_t exStyle, const char* className, const char* t
     // The pixel format is fixed when an SDL window is made, so the window
     // gets the only one the program asks for: double-buffered, 24 depth,
     // 8 stencil bits, compatibility profile.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    requestGlSurface();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if ((windowStyle & style::caption) == 0) flags |= SDL_WINDOW_BORDERLESS;
     if (exStyle & style::exTopmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;

@@ -9,20 +9,6 @@
 
 namespace {
 
-// Gives the current colour back as opaque white when the scope ends; the
-// effects tint their quads and the rest of the frame expects white.
-class OpaqueWhiteOnExit {
-public:
-    OpaqueWhiteOnExit() = default;
-    ~OpaqueWhiteOnExit()
-    {
-        static const GLubyte white[4] = {255, 255, 255, 255};
-        glColor4ubv(white);
-    }
-    OpaqueWhiteOnExit(const OpaqueWhiteOnExit&) = delete;
-    OpaqueWhiteOnExit& operator=(const OpaqueWhiteOnExit&) = delete;
-};
-
 // The 2D set-up both effects draw in: window pixels, no depth test, textured,
 // additive. Members are acquired in declaration order and given back in
 // reverse: colour, blending, texturing, depth test, then the two matrices.

@@ -400,7 +400,7 @@ struct NoiseColumns {
 };
 
 // Ramp index of the background from its noise: 255 (1.5 |n|)^16, the power
-// leaving most of the board dark with a few bright specks.
+// leaving most of the board dark with a few bright dots.
 inline void boardRampIndex4(Float4 noise, int32_t* out)
 {
     Float4 a = min4(splat4(1.5f) * abs4(noise), splat4(1.0f));

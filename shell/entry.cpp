@@ -20,6 +20,25 @@ namespace {
 
 const char* failure = nullptr;
 
+// Gives back, last first, what the steps before a failed one made, clears
+// the handles and keeps the reason.
+void undoOpen(GlWindow& w, const char* reason)
+{
+    if (w.glContext != nullptr) {
+        deleteGlContext(w.glContext);
+        w.glContext = nullptr;
+    }
+    if (w.deviceContext != nullptr) {
+        releaseDeviceContext(w.window, w.deviceContext);
+        w.deviceContext = nullptr;
+    }
+    if (w.window != nullptr) {
+        destroyWindow(w.window);
+        w.window = nullptr;
+    }
+    failure = reason;
+}
+
 // Window, device context, pixel format and context. Each failed step gives
 // back what the steps before it made, and says what failed.
 void openWindow(GlWindow& w)
@@ -62,32 +81,18 @@ void openWindow(GlWindow& w)
     }
     w.deviceContext = getDeviceContext(w.window);
     if (w.deviceContext == nullptr) {
-        destroyWindow(w.window);
-        w.window = nullptr;
-        failure = "the window has no device context";
+        undoOpen(w, "the window has no device context");
         return;
     }
     PixelFormat format;
     int index = choosePixelFormat(w.deviceContext, format);
     if (index == 0 || !setPixelFormat(w.deviceContext, index, format)) {
-        releaseDeviceContext(w.window, w.deviceContext);
-        w.deviceContext = nullptr;
-        destroyWindow(w.window);
-        w.window = nullptr;
-        failure = "no double-buffered pixel format with 24 depth and 8 stencil bits";
+        undoOpen(w, "no double-buffered pixel format with 24 depth and 8 stencil bits");
         return;
     }
     w.glContext = createGlContext(w.deviceContext);
     if (w.glContext == nullptr || !makeCurrent(w.deviceContext, w.glContext)) {
-        if (w.glContext != nullptr) {
-            deleteGlContext(w.glContext);
-            w.glContext = nullptr;
-        }
-        releaseDeviceContext(w.window, w.deviceContext);
-        w.deviceContext = nullptr;
-        destroyWindow(w.window);
-        w.window = nullptr;
-        failure = "no OpenGL context in the compatibility profile";
+        undoOpen(w, "no OpenGL context in the compatibility profile");
         return;
     }
     showWindow(w.window, w.startMaximised ? 1 : 0);

@@ -19,19 +19,6 @@
 
 namespace {
 
-// Gives the current colour back as opaque white when the scope ends.
-class OpaqueWhiteOnExit {
-public:
-    OpaqueWhiteOnExit() = default;
-    ~OpaqueWhiteOnExit()
-    {
-        static const GLubyte white[4] = {255, 255, 255, 255};
-        glColor4ubv(white);
-    }
-    OpaqueWhiteOnExit(const OpaqueWhiteOnExit&) = delete;
-    OpaqueWhiteOnExit& operator=(const OpaqueWhiteOnExit&) = delete;
-};
-
 // Where the board (and the sparks on it) sits in the world.
 constexpr Vec3 boardPlacement = {-10.2f, 0, 17.5f};
 constexpr Vec3 boardCentring = {-3.5f, 0, -8};

@@ -34,6 +34,20 @@ private:
     GLenum capability_;
 };
 
+// Gives the current colour back as opaque white when the scope ends; steps
+// that tint their quads leave the rest of the frame drawing in white.
+class OpaqueWhiteOnExit {
+public:
+    OpaqueWhiteOnExit() = default;
+    ~OpaqueWhiteOnExit()
+    {
+        static const GLubyte white[4] = {255, 255, 255, 255};
+        glColor4ubv(white);
+    }
+    OpaqueWhiteOnExit(const OpaqueWhiteOnExit&) = delete;
+    OpaqueWhiteOnExit& operator=(const OpaqueWhiteOnExit&) = delete;
+};
+
 // Window pixels with the origin at the lower-left corner: projection and
 // modelview pushed, an orthographic projection of width x height.
 class PixelSpaceGuard {

@@ -73,7 +73,10 @@ if start_demo; then
   wait_exit "$pid" 20
   t1=$(date +%s%N)
   [ "$status" -eq 0 ] || { fail "Escape: exit status $status"; cat demo.err; }
-  echo "Escape to exit: $(( (t1 - t0) / 1000000 )) ms"
+  # The music slides down for half a second before everything is released.
+  ms=$(( (t1 - t0) / 1000000 ))
+  echo "Escape to exit: ${ms} ms"
+  [ "$ms" -ge 450 ] && [ "$ms" -le 2000 ] || fail "Escape to exit took ${ms} ms; the fade is 500 ms"
 fi
 
 # 4. A close request ends it with status 0 too.
@@ -83,6 +86,32 @@ if start_demo; then
   wait_exit "$pid" 20
   [ "$status" -eq 0 ] || { fail "close: exit status $status"; cat demo.err; }
 fi
+
+# 5. A missing model file: its message box, owned by the demo's window; once
+# it is dismissed the first frame is drawn and the demo ends normally.
+stage=$(mktemp -d)
+cp -r data "$stage/"
+rm "$stage/data/data3.dat"
+( cd "$stage" && exec "$invite" > demo.out 2> demo.err ) &
+pid=$!
+box=""
+for _ in $(seq 1 300); do
+  box=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Error\":" {print $1; exit}')
+  [ -n "$box" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -n "$box" ]; then
+  "$send_close" "$box"
+  wait_exit "$pid" 30
+  [ "$status" -eq 0 ] || fail "missing model: exit status $status"
+else
+  fail "missing model: no message box"
+  kill -9 "$pid" 2>/dev/null
+fi
+grep -q 'File not found:' "$stage/demo.err" && grep -q 'data/data3.dat' "$stage/demo.err" ||
+  fail "missing model: no message ($(cat "$stage/demo.err"))"
+rm -rf "$stage"
 
 if [ "$failures" -eq 0 ]; then echo "end-to-end: all checks passed"; fi
 exit "$failures"

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "models/model.h"
+#include "platform/gl.h"
+#include "tests/support/gl_test_context.h"
 #include "timeline/captions.h"
+#include "timeline/letter_flight.h"
 #include "timeline/letter_placement.h"
 #include "timeline/trace_paths.h"
 #include "timeline/trace_tables.h"
@@ -311,4 +317,167 @@ TEST(CaptionFlight, SparksRunAlongTheirTracesIntoTheChip)
         EXPECT_LT(std::fabs(end.z), 3.1f) << p;
         EXPECT_GT(std::fabs(end.z), 2.9f) << p;   // two rows of pins, either side
     }
+}
+
+namespace {
+
+// The frame's projection and its two camera-fixed lights, then the camera.
+void frameCamera(const View& v)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 4.0 / 3.0, 0.1, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    const GLfloat toViewer[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1}, fromAbove[4] = {0, 1, -1, 0};
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_POSITION, toViewer);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glEnable(GL_LIGHT1);
+    glLightfv(GL_LIGHT1, GL_POSITION, fromAbove);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, white);
+    glLoadMatrixf(v.m);
+}
+
+// Window pixel of a world point under frameCamera.
+struct Pixel {
+    float x, y;
+};
+Pixel project(const View& v, Vec3 p)
+{
+    const Vec3 e = toEye(v, p);
+    const float f = 1.0f / std::tan(22.5f * 3.14159265f / 180.0f);
+    return {256.0f * (1.0f + f / (4.0f / 3.0f) * e.x / -e.z), 128.0f * (1.0f + f * e.y / -e.z)};
+}
+
+struct Frame {
+    std::vector<unsigned char> rgb = std::vector<unsigned char>(512 * 256 * 3);
+    void read()
+    {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 512, 256, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    }
+    const unsigned char* at(int x, int y) const { return &rgb[static_cast<size_t>((y * 512 + x) * 3)]; }
+    // Lit pixels in the square of half-size r around p, and all over.
+    int litNear(Pixel p, int r) const
+    {
+        int n = 0;
+        for (int y = std::max(0, int(p.y) - r); y <= std::min(255, int(p.y) + r); ++y)
+            for (int x = std::max(0, int(p.x) - r); x <= std::min(511, int(p.x) + r); ++x) n += at(x, y)[0] > 40;
+        return n;
+    }
+    int lit() const { return litNear({256, 128}, 600); }
+};
+
+GLint matrixDepth()
+{
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    return depth;
+}
+
+}  // namespace
+
+class LetterFlightGl : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        createOutlineFont(font);
+        ASSERT_NE(font.listBase, 0u);
+        buildLetters(1);
+    }
+    OutlineFont font;
+    BoardModel board;
+    const View camera = lookAt({14.0f, 6.0f, -9.0f}, {0.0f, 1.0f, 0.0f});
+};
+
+TEST_F(LetterFlightGl, LettersShowOnlyOnceTheirSparksHaveArrived)
+{
+    Frame frame;
+    frameCamera(camera);
+    drawLetters(letters, 36800, {0, 0, 0}, board, font);
+    frame.read();
+    EXPECT_EQ(frame.lit(), 0);
+
+    frameCamera(camera);
+    // The models drawn before the letters leave their shininess behind.
+    glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, 100);
+    const GLint depth = matrixDepth();
+    drawLetters(letters, 38000, {0, 0, 0}, board, font);
+    EXPECT_EQ(matrixDepth(), depth);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    float after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(after[i], camera.m[i]);
+    frame.read();
+    // "Hi" in place on the top row: column 8 is 2 left of the middle, 4 up.
+    const Pixel h = project(camera, textPlaneTarget(camera.m, 0, 8));
+    EXPECT_GT(frame.litNear(h, 8), 40);
+    // Warm gold, 255 212 143, where the letter faces the light.
+    int gold = 0;
+    for (int y = int(h.y) - 8; y <= int(h.y) + 8; ++y)
+        for (int x = int(h.x) - 8; x <= int(h.x) + 8; ++x) {
+            const unsigned char* c = frame.at(x, y);
+            const float r = c[0];
+            gold += r > 120 && std::fabs(c[1] / r - 0.83f) < 0.06f && std::fabs(c[2] / r - 0.56f) < 0.08f;
+        }
+    EXPECT_GT(gold, 20);
+    // "We're" has not left yet at 38 s, and row 6 is still empty.
+    EXPECT_EQ(frame.litNear(project(camera, textPlaneTarget(camera.m, 1, 3)), 6), 0);
+    EXPECT_EQ(frame.litNear(project(camera, textPlaneTarget(camera.m, 6, 12)), 30), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(LetterFlightGl, WithoutAFontLettersDrawNothing)
+{
+    const OutlineFont none;
+    frameCamera(camera);
+    drawLetters(letters, 45000, {0, 0, 0}, board, none);
+    Frame frame;
+    frame.read();
+    EXPECT_EQ(frame.lit(), 0);
+}
+
+TEST_F(LetterFlightGl, SparksGlowOnTheirPaths)
+{
+    // A small white square stands in for model4.
+    Model spark;
+    spark.materials.resize(1);
+    ModelObject square;
+    for (Vec3 p : {Vec3{-0.6f, 0, -0.6f}, Vec3{0.6f, 0, -0.6f}, Vec3{0.6f, 0, 0.6f}, Vec3{-0.6f, 0, 0.6f}}) {
+        square.vertices.push_back({p, {}});
+    }
+    ModelSurface face;
+    for (int32_t i = 0; i < 4; ++i) face.refs.push_back({i, 0, 0, {0, 1, 0}});
+    square.surfaces.push_back(face);
+    spark.objects.push_back(square);
+    board.extent = boardExtent;
+    board.boardTexture.width = 1024;
+
+    const View above = lookAt({0.0f, 60.0f, 6.0f}, {0.0f, 0.0f, 0.0f});
+    frameCamera(above);
+    const GLint depth = matrixDepth();
+    // At 36.2 s only the H's spark runs, 100 units along path 0.
+    drawSparks(letters, 36200, board, spark);
+    EXPECT_EQ(matrixDepth(), depth);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    Frame frame;
+    frame.read();
+    const Vec3 at = sparkInWorld(board.pointAtDistance(0, 100.0f));
+    EXPECT_GT(frame.litNear(project(above, at), 3), 10);
+    EXPECT_EQ(frame.lit(), frame.litNear(project(above, at), 12));
+
+    // Arrived: no spark; later letters' sparks elsewhere.
+    frameCamera(above);
+    drawSparks(letters, 36661, board, spark);
+    frame.read();
+    EXPECT_EQ(frame.litNear(project(above, sparkInWorld(board.pointAtDistance(0, lengthOf(0)))), 12), 0);
 }

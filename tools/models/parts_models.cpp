@@ -124,7 +124,7 @@ MeshModel makeSparkModel()
     glow.emission[0] = glow.emission[1] = glow.emission[2] = 1.0;
     model.materials.push_back(glow);
 
-    constexpr double s = 1.6;
+    constexpr double s = 2.0;
     const std::vector<UV> whole{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     MeshObject quads("spark", "starburst2.png.tga");
     quads.polygon(0, {{-s, -s, 0}, {s, -s, 0}, {s, s, 0}, {-s, s, 0}}, whole, {0, 0, 1});

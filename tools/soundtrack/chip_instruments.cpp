@@ -55,11 +55,11 @@ XmSample pulse(double duty)
     return loopOf(d, kCycle);
 }
 
-// A pulse whose duty runs 8% -> 50% -> 8% over 96 cycles: the classic
+// A pulse whose duty runs 8% -> 50% -> 8% over 256 cycles: the classic
 // sweeping lead, its speed following the pitch.
 XmSample sweptPulse()
 {
-    constexpr int cycles = 96;
+    constexpr int cycles = 256;
     std::vector<int16_t> d;
     for (int k = 0; k < cycles; ++k) {
         const double duty = 0.08 + 0.42 * (0.5 - 0.5 * std::cos(2 * kPi * k / cycles));

@@ -63,9 +63,11 @@ public:
         while (std::getline(in, line)) {
             ++lineNumber_;
             // A comment starts with "#" at the start of a line or after a
-            // blank; inside a note it is the sharp sign.
+            // blank, outside quoted text; inside a note it is the sharp sign.
+            bool quoted = false;
             for (size_t i = 0; i < line.size(); ++i) {
-                if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+                if (line[i] == '"' && (i == 0 || line[i - 1] != '\\')) quoted = !quoted;
+                if (!quoted && line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
                     line.erase(i);
                     break;
                 }
@@ -102,6 +104,8 @@ public:
                 ok = readSeq(s);
             } else if (word == "hit") {
                 ok = readHit(s);
+            } else if (word == "type") {
+                ok = readType(s);
             } else {
                 ok = fail("unknown word " + word);
             }
@@ -343,6 +347,37 @@ private:
         if (!parseStep(token, number, step)) return false;
         put(row, ch, step, 0, 100);
         if (continues(step.cell)) hold(row + 1, row + rows, ch, step.cell);
+        return true;
+    }
+
+    // type TIME CHANNEL INSTRUMENT STEP NOTE[,NOTE...] "TEXT": one hit for
+    // every character of TEXT but blanks, STEP rows apart, the notes taken
+    // in turn; a line of the captions, spelled out as it appears.
+    bool readType(std::istringstream& s)
+    {
+        std::string t, c, instrument, stepText, notes;
+        if (!(s >> t >> c >> instrument >> stepText >> notes)) return fail("type TIME CHANNEL INSTRUMENT STEP NOTES TEXT");
+        int row = 0, ch = 0, step = 0;
+        if (!parseTime(t, row) || !channel(c, ch) || !toInt(stepText, step)) return false;
+        const int number = chipInstrumentNumber(instruments_, instrument);
+        if (number == 0) return fail("unknown instrument " + instrument);
+        std::vector<Step> cycle;
+        std::stringstream ns(notes);
+        for (std::string n; std::getline(ns, n, ',');) {
+            Step one;
+            if (!parseStep(n, number, one)) return false;
+            cycle.push_back(one);
+        }
+        std::string rest;
+        std::getline(s, rest);
+        const size_t open = rest.find('"'), close = rest.rfind('"');
+        if (cycle.empty() || open == std::string::npos || close <= open) return fail("quoted text expected");
+        size_t played = 0;
+        int column = 0;
+        for (size_t i = open + 1; i < close; ++i, ++column) {
+            if (rest[i] == '\\' && i + 1 < close) ++i;   // \" stands for a quote of the text
+            if (rest[i] != ' ') put(row + column * step, ch, cycle[played++ % cycle.size()], 0, 100);
+        }
         return true;
     }
 

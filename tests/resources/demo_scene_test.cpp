@@ -1,0 +1,124 @@
+#include "resources/demo_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "audio/audio_engine.h"
+#include "platform/gl.h"
+#include "platform/window_system.h"
+#include "shell/frame_clock.h"
+#include "shell/gl_defaults.h"
+#include "shell/gl_window.h"
+#include "tests/support/gl_test_context.h"
+
+// The scene built from the data files beside the program, as start-up builds
+// it (the tests run in the build folder, which holds data/).
+class DemoSceneTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (HasFatalFailure()) return;
+        quitRequested = 0;
+        applyGlDefaults();
+        setViewport(0, 0, 512, 256);
+    }
+    void TearDown() override
+    {
+        quitRequested = 0;
+        GlTest::TearDown();
+    }
+};
+
+TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
+{
+    auto scene = std::make_unique<DemoScene>();
+    EXPECT_EQ(quitRequested, 0) << "every data file is there";
+
+    // 6 + 1 + 3 + 12 holder names, all distinct.
+    std::set<uint32_t> names;
+    for (const Texture& t : scene->skyFaces) names.insert(t.name);
+    names.insert(scene->board.boardTexture.name);
+    names.insert(scene->sphereMap.name);
+    names.insert(scene->logo.name);
+    names.insert(scene->logoTitled.name);
+    for (const Texture& t : scene->screenCopies) names.insert(t.name);
+    names.erase(0u);
+    EXPECT_EQ(names.size(), 22u);
+
+    for (const Texture& face : scene->skyFaces) {
+        EXPECT_EQ(face.width, 256);
+        glBindTexture(GL_TEXTURE_2D, face.name);
+        GLint wrap = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+    }
+    EXPECT_EQ(scene->board.boardTexture.width, 1024);
+    EXPECT_EQ(scene->logo.width, 512);
+    EXPECT_EQ(scene->logo.height, 256);
+    EXPECT_EQ(scene->logoTitled.width, 512);
+    EXPECT_EQ(scene->sphereMap.width, 256);
+    EXPECT_EQ(scene->sphereMap.height, 256);
+    for (const Texture& copy : scene->screenCopies) EXPECT_EQ(copy.width, 0) << "storage comes with the first effect";
+
+    // The built-in pictures sit on the objects that name them, with no file.
+    int arms = 0, sparks = 0;
+    for (const ModelObject& o : scene->model1.objects) {
+        if (o.textureFile == "arm.tga") {
+            ++arms;
+            EXPECT_NE(o.texture, 0u);
+            EXPECT_TRUE(glIsTexture(o.texture));
+        }
+    }
+    for (const ModelObject& o : scene->model4.objects) {
+        if (o.textureFile == "starburst2.png.tga") {
+            ++sparks;
+            EXPECT_NE(o.texture, 0u);
+        }
+    }
+    EXPECT_GT(arms, 0);
+    EXPECT_GT(sparks, 0);
+    for (Model* m : {static_cast<Model*>(&scene->board), &scene->model1, &scene->model3, &scene->model5, &scene->model4}) {
+        EXPECT_FALSE(m->objects.empty());
+        EXPECT_GT(m->extent.y, 0.0f);
+    }
+    EXPECT_EQ(scene->board.tracePaths.rows, 8);
+    EXPECT_EQ(scene->font.listBase == 0, false) << "a sans face is installed";
+
+    // The soundtrack plays (the dummy device runs in real time) and its
+    // position is the demo's clock.
+    ASSERT_NE(scene->music.channel, 0u);
+    EXPECT_TRUE(audio::engine().isPlaying(scene->music.channel));
+    platform::sleepMs(300);
+    FrameClock clock;
+    clock.timeMs = -5;
+    scene->music.syncClock(clock);
+    EXPECT_GE(clock.timeMs, 250);
+    EXPECT_LT(clock.timeMs, 3000);
+
+    // Destruction fades the music out and frees the engine before the members go.
+    uint32_t t0 = platform::timeMs();
+    scene.reset();
+    uint32_t took = platform::timeMs() - t0;
+    EXPECT_FALSE(audio::engine().isInitialised());
+    EXPECT_GE(took, 450u) << "the pitch slide and fade take half a second";
+}
+
+TEST_F(DemoSceneTest, FirstFrameDrawsTheOverlayOnly)
+{
+    DemoScene scene;
+    scene.music.channel = 0;   // the frame clock's time is the demo time
+    frameClock.timeMs = 2000;
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.drawFrame();
+    // At 2 s the grey layer is opaque and the logo fades in over it: the
+    // corners show the logo's own grey, 218.
+    GLubyte px[4];
+    glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_NEAR(px[0], 218, 2);
+    EXPECT_NEAR(px[1], 218, 2);
+    EXPECT_NEAR(px[2], 218, 2);
+}
