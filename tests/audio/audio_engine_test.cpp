@@ -9,6 +9,7 @@
 #include "audio/audio_engine.h"
 #include "audio/fade_out.h"
 #include "tests/support/sound_files.h"
+#include "tests/support/temp_sound_files.h"
 
 namespace {
 
@@ -20,24 +21,6 @@ constexpr uint32_t rate = 44100;
 
 class AudioEngineTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        for (const std::string& p : files) std::remove(p.c_str());
-    }
-    std::string tone(const std::string& name, const soundfiles::Tone& t)
-    {
-        std::string path = soundfiles::tempPath(name);
-        files.push_back(path);
-        EXPECT_TRUE(soundfiles::writeTone(path, t)) << name;
-        return path;
-    }
-    std::string module(const std::string& name)
-    {
-        std::string path = soundfiles::tempPath(name);
-        files.push_back(path);
-        EXPECT_TRUE(soundfiles::writeSquareModule(path));
-        return path;
-    }
     static std::vector<float> render(AudioEngine& engine, size_t frames)
     {
         std::vector<float> out(frames * 2);
@@ -45,14 +28,14 @@ protected:
         return out;
     }
 
-    std::vector<std::string> files;
+    TempSoundFiles files_;
 };
 
 TEST_F(AudioEngineTest, UrlStreamsOpenOnlyHttpAndNeverReachTheNetwork)
 {
     AudioEngine engine;
     ASSERT_TRUE(engine.init(Output::offline, rate));
-    const std::string existing = tone("local.wav", {});
+    const std::string existing = files_.tone("local.wav", {});
     const struct {
         std::string url;
         AudioError error;
@@ -77,7 +60,7 @@ TEST_F(AudioEngineTest, StreamsAtOtherRatesKeepTheirPitchAndLevel)
         SCOPED_TRACE(fileRate);
         AudioEngine engine;
         ASSERT_TRUE(engine.init(Output::offline, rate));
-        const uint32_t ch = engine.openFileStream(tone("rate.wav", {fileRate, 1, fileRate, 1000.0, 0.5}).c_str(), 0);
+        const uint32_t ch = engine.openFileStream(files_.tone("rate.wav", {fileRate, 1, fileRate, 1000.0, 0.5}).c_str(), 0);
         ASSERT_NE(ch, 0u);
         EXPECT_DOUBLE_EQ(engine.attribute(ch, audio::Attribute::frequency), fileRate);
         ASSERT_TRUE(engine.play(ch, false));
@@ -92,8 +75,8 @@ TEST_F(AudioEngineTest, SoundsThatDoNotLoopStopAtTheirEnd)
 {
     AudioEngine engine;
     ASSERT_TRUE(engine.init(Output::offline, rate));
-    const uint32_t stream = engine.openFileStream(tone("once.wav", {44100, 2, 30000, 500.0, 0.5}).c_str(), 0);
-    const uint32_t song = engine.loadModule(module("once.mod").c_str(), audio::flag::prescan, 0);
+    const uint32_t stream = engine.openFileStream(files_.tone("once.wav", {44100, 2, 30000, 500.0, 0.5}).c_str(), 0);
+    const uint32_t song = engine.loadModule(files_.module("once.mod").c_str(), audio::flag::prescan, 0);
     ASSERT_NE(stream, 0u);
     ASSERT_NE(song, 0u);
     const uint64_t songFrames = static_cast<uint64_t>(soundfiles::squareModuleSeconds * rate);
@@ -108,7 +91,7 @@ TEST_F(AudioEngineTest, SoundsThatDoNotLoopStopAtTheirEnd)
     EXPECT_EQ(soundfiles::rms(render(engine, 1000), 0, 1000), 0.0);
 
     // Without a scan a module's length is not known, and its position runs on.
-    const uint32_t unscanned = engine.loadModule(module("unscanned.mod").c_str(), audio::flag::loop, 0);
+    const uint32_t unscanned = engine.loadModule(files_.module("unscanned.mod").c_str(), audio::flag::loop, 0);
     EXPECT_EQ(engine.lengthBytes(unscanned), audio::noPosition);
     engine.play(unscanned, false);
     render(engine, songFrames + rate);
@@ -119,7 +102,7 @@ TEST_F(AudioEngineTest, VolumeSlidesChangeTheLevelAndMinusOneStops)
 {
     AudioEngine engine;
     ASSERT_TRUE(engine.init(Output::offline, rate));
-    const uint32_t ch = engine.openFileStream(tone("vol.wav", {44100, 2, 88200, 1000.0, 0.5}).c_str(), audio::flag::loop);
+    const uint32_t ch = engine.openFileStream(files_.tone("vol.wav", {44100, 2, 88200, 1000.0, 0.5}).c_str(), audio::flag::loop);
     engine.play(ch, false);
     ASSERT_TRUE(engine.slideAttribute(ch, audio::Attribute::volume, 0.5f, 100));
     EXPECT_TRUE(engine.isSliding(ch));
@@ -157,7 +140,7 @@ TEST_F(AudioEngineTest, BadChannelsFailEveryQuery)
 
 TEST_F(AudioEngineTest, OfflineRenderIsDeterministicAndSixteenBitIsTheFloatMixRounded)
 {
-    const std::string song = module("same.mod");
+    const std::string song = files_.module("same.mod");
     std::vector<float> floats;
     std::vector<int16_t> shorts;
     for (int run = 0; run < 2; ++run) {
@@ -192,7 +175,7 @@ TEST_F(AudioEngineTest, DeviceEngineRunsOnTheDummyDriverAndKeepsItsFirstInit)
     EXPECT_FALSE(engine.isOffline());
     float buffer[2];
     EXPECT_EQ(engine.render(buffer, 1), 0u);
-    const uint32_t ch = engine.openFileStream(tone("device.wav", {}).c_str(), audio::flag::loop);
+    const uint32_t ch = engine.openFileStream(files_.tone("device.wav", {}).c_str(), audio::flag::loop);
     ASSERT_NE(ch, 0u);
     EXPECT_TRUE(engine.play(ch, false));
     // Once the device has taken a few blocks the channel is heard, and never

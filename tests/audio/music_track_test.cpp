@@ -9,6 +9,7 @@
 #include "audio/music_track.h"
 #include "shell/frame_clock.h"
 #include "tests/support/sound_files.h"
+#include "tests/support/temp_sound_files.h"
 
 namespace {
 
@@ -18,33 +19,7 @@ constexpr uint32_t rate = 44100;
 class MusicTrackTest : public ::testing::Test {
 protected:
     void SetUp() override { audio::engine().shutdown(); }
-    void TearDown() override
-    {
-        audio::engine().shutdown();
-        for (const std::string& p : files) std::remove(p.c_str());
-    }
-
-    std::string tone(const std::string& name, const soundfiles::Tone& t)
-    {
-        std::string path = soundfiles::tempPath(name);
-        files.push_back(path);
-        EXPECT_TRUE(soundfiles::writeTone(path, t)) << name;
-        return path;
-    }
-    std::string module(const std::string& name)
-    {
-        std::string path = soundfiles::tempPath(name);
-        files.push_back(path);
-        EXPECT_TRUE(soundfiles::writeSquareModule(path));
-        return path;
-    }
-    std::string bytes(const std::string& name, const std::string& content)
-    {
-        std::string path = soundfiles::tempPath(name);
-        files.push_back(path);
-        EXPECT_TRUE(soundfiles::writeBytes(path, std::vector<unsigned char>(content.begin(), content.end())));
-        return path;
-    }
+    void TearDown() override { audio::engine().shutdown(); }
 
     // Starts the track on an offline engine, as a capture does; returns what
     // the start printed.
@@ -64,7 +39,7 @@ protected:
         return out;
     }
 
-    std::vector<std::string> files;
+    TempSoundFiles files_;
 };
 
 struct StreamCase {
@@ -86,7 +61,7 @@ TEST_F(MusicTrackTest, StreamPrintsItsDecodedLengthInBytes)
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
         MusicTrack track;
-        const std::string out = playOffline(track, tone(c.name, c.tone));
+        const std::string out = playOffline(track, files_.tone(c.name, c.tone));
         EXPECT_EQ(out, "streaming file [" + std::to_string(c.frames * 4) + " bytes]");
         EXPECT_NE(track.channel, 0u);
         EXPECT_TRUE(audio::engine().isPlaying(track.channel));
@@ -100,7 +75,7 @@ TEST_F(MusicTrackTest, StreamPrintsItsDecodedLengthInBytes)
 TEST_F(MusicTrackTest, ModulePlaysLoopedAndPrintsNothing)
 {
     MusicTrack track;
-    const std::string out = playOffline(track, module("square.mod"));
+    const std::string out = playOffline(track, files_.module("square.mod"));
     EXPECT_EQ(out, "");
     ASSERT_NE(track.channel, 0u);
     EXPECT_TRUE(audio::engine().isPlaying(track.channel));
@@ -116,8 +91,8 @@ TEST_F(MusicTrackTest, MissingOrUnplayableFileLeavesNoChannelAndTheTimerClock)
 {
     const std::string paths[] = {
         soundfiles::tempPath("does_not_exist.dat"),
-        bytes("garbage.dat", std::string(4096, 'x') + "this is no sound, and no song either\n"),
-        bytes("empty.dat", ""),
+        files_.bytes("garbage.dat", std::string(4096, 'x') + "this is no sound, and no song either\n"),
+        files_.bytes("empty.dat", ""),
     };
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
@@ -134,7 +109,7 @@ TEST_F(MusicTrackTest, MissingOrUnplayableFileLeavesNoChannelAndTheTimerClock)
 
 TEST_F(MusicTrackTest, WithoutADeviceNothingPlaysAndTheFadeReturns)
 {
-    const std::string path = tone("nodevice.wav", {});
+    const std::string path = files_.tone("nodevice.wav", {});
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = before ? before : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
@@ -170,7 +145,7 @@ TEST_F(MusicTrackTest, OfflinePositionIsTheRenderedTimeToTheFrame)
     for (const PositionCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.fileRate << " Hz, " << c.seconds << " s");
         MusicTrack track;
-        playOffline(track, tone("pos.wav", {c.fileRate, 2, static_cast<int64_t>(c.fileRate) * 4, 440.0, 0.5}));
+        playOffline(track, files_.tone("pos.wav", {c.fileRate, 2, static_cast<int64_t>(c.fileRate) * 4, 440.0, 0.5}));
         ASSERT_NE(track.channel, 0u);
         render(static_cast<size_t>(c.seconds * rate), c.chunk);
         EXPECT_EQ(audio::engine().positionBytes(track.channel),
@@ -186,7 +161,7 @@ TEST_F(MusicTrackTest, OfflinePositionIsTheRenderedTimeToTheFrame)
 TEST_F(MusicTrackTest, LoopedStreamWrapsToItsStart)
 {
     MusicTrack track;
-    playOffline(track, tone("loop.wav", {44100, 2, 88200, 1000.0, 0.5}));
+    playOffline(track, files_.tone("loop.wav", {44100, 2, 88200, 1000.0, 0.5}));
     const std::vector<float> sound = render(88200 + 22050);
     EXPECT_EQ(audio::engine().positionBytes(track.channel), 22050u * audio::bytesPerFrame);
     EXPECT_TRUE(audio::engine().isPlaying(track.channel));
@@ -197,7 +172,7 @@ TEST_F(MusicTrackTest, LoopedStreamWrapsToItsStart)
 TEST_F(MusicTrackTest, LoopedModuleWrapsToItsStart)
 {
     MusicTrack track;
-    playOffline(track, module("loop.mod"));
+    playOffline(track, files_.module("loop.mod"));
     const uint64_t pass = static_cast<uint64_t>(soundfiles::squareModuleSeconds * rate);
     render(static_cast<size_t>(pass + rate));
     EXPECT_EQ(audio::engine().positionBytes(track.channel), uint64_t{rate} * audio::bytesPerFrame);
@@ -215,7 +190,7 @@ TEST_F(MusicTrackTest, FarewellSlidesThePitchDownAndFadesToSilence)
 {
     MusicTrack track;
     const double toneHz = 1000.0, amplitude = 0.5;
-    playOffline(track, tone("fade.wav", {44100, 2, 88200, toneHz, amplitude}));
+    playOffline(track, files_.tone("fade.wav", {44100, 2, 88200, toneHz, amplitude}));
     render(4410);   // some way into the tone
     std::vector<float> fade;
     audio::renderSlideDownAndFade(audio::engine(), track.channel, fade);
@@ -256,7 +231,7 @@ TEST_F(MusicTrackTest, FarewellSlidesThePitchDownAndFadesToSilence)
 TEST_F(MusicTrackTest, FarewellOnTheDummyDeviceEndsAndFreesTheEngine)
 {
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string path = module("device.mod");
+    const std::string path = files_.module("device.mod");
     MusicTrack track;
     ::testing::internal::CaptureStdout();
     track.play(path.c_str());
