@@ -40,8 +40,9 @@ bool ensureVideo()
     System& s = sys();
     if (s.videoUp) return true;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "OpenGL2");
-    SDL_SetHint(SDL_HINT_APP_NAME, "OpenGL2");
+    // The program's name where the desktop shows it (sound mixers, power
+    // management); the window class is set on each window (setClassName).
+    SDL_SetHint(SDL_HINT_APP_NAME, "invite");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // A window nobody can see is no window: the offscreen and dummy drivers
     // count only when asked for by name.
