@@ -592,15 +592,11 @@ size_t AudioEngine::render(float* stereo, size_t frames)
 
 size_t AudioEngine::render(int16_t* stereo, size_t frames)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!initialised_ || output_ != Output::offline) {
-        fail(AudioError::notInitialised);
-        return 0;
-    }
+    float block[mixBlockFrames * 2];
     for (size_t done = 0; done < frames;) {
         const size_t n = std::min(mixBlockFrames, frames - done);
-        mixBlock(scratch_.data(), n);
-        for (size_t i = 0; i < n * 2; ++i) stereo[done * 2 + i] = toSample16(scratch_[i]);
+        if (render(block, n) != n) return done;   // not an offline engine
+        for (size_t i = 0; i < n * 2; ++i) stereo[done * 2 + i] = toSample16(block[i]);
         done += n;
     }
     return frames;

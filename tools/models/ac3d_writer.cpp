@@ -55,3 +55,14 @@ bool writeAc3d(const std::string& path, const MeshModel& model)
     }
     return std::fclose(f) == 0;
 }
+
+MeshMaterial material(const char* name, double r, double g, double b, double specular, int shininess)
+{
+    MeshMaterial m;
+    m.name = name;
+    m.diffuse[0] = r, m.diffuse[1] = g, m.diffuse[2] = b;
+    m.ambient[0] = r * 0.3, m.ambient[1] = g * 0.3, m.ambient[2] = b * 0.3;
+    m.specular[0] = m.specular[1] = m.specular[2] = specular;
+    m.shininess = shininess;
+    return m;
+}

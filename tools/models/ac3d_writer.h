@@ -17,6 +17,9 @@ struct MeshMaterial {
     double transparency = 0;
 };
 
+// A lit material: ambient at 0.3 of the diffuse colour, a grey highlight.
+MeshMaterial material(const char* name, double r, double g, double b, double specular, int shininess);
+
 struct MeshModel {
     std::vector<MeshMaterial> materials;
     std::vector<MeshObject> objects;

@@ -2,17 +2,6 @@
 
 namespace {
 
-MeshMaterial material(const char* name, double r, double g, double b, double specular, int shininess)
-{
-    MeshMaterial m;
-    m.name = name;
-    m.diffuse[0] = r, m.diffuse[1] = g, m.diffuse[2] = b;
-    m.ambient[0] = r * 0.3, m.ambient[1] = g * 0.3, m.ambient[2] = b * 0.3;
-    m.specular[0] = m.specular[1] = m.specular[2] = specular;
-    m.shininess = shininess;
-    return m;
-}
-
 // A cylinder of radius r from z0 to z1 along the part's z axis, at `centre`.
 void addAxle(MeshObject& object, int material, double r, double z0, double z1, P3 centre, int segments = 20)
 {

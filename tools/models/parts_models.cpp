@@ -2,17 +2,6 @@
 
 namespace {
 
-MeshMaterial material(const char* name, double r, double g, double b, double specular, int shininess)
-{
-    MeshMaterial m;
-    m.name = name;
-    m.diffuse[0] = r, m.diffuse[1] = g, m.diffuse[2] = b;
-    m.ambient[0] = r * 0.3, m.ambient[1] = g * 0.3, m.ambient[2] = b * 0.3;
-    m.specular[0] = m.specular[1] = m.specular[2] = specular;
-    m.shininess = shininess;
-    return m;
-}
-
 // The pads at the end of the spark paths, seen from the origin: two rows at
 // z = +-3.01, four pins each at x = +-0.87 and +-2.58 (1.72 apart).
 constexpr double kPinRow = 3.01;
