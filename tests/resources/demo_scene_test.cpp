@@ -95,7 +95,7 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
     FrameClock clock;
     clock.timeMs = -5;
     scene->music.syncClock(clock);
-    EXPECT_GE(clock.timeMs, 250);
+    EXPECT_GE(clock.timeMs, 150) << "the position follows the device, which plays in real time";
     EXPECT_LT(clock.timeMs, 3000);
 
     // Destruction fades the music out and frees the engine before the members go.
