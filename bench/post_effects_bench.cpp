@@ -13,6 +13,7 @@
 #include "platform/offscreen_gl.h"
 #include "resources/post_effects.h"
 #include "shell/gl_defaults.h"
+#include "timeline/gl_scope.h"
 
 namespace {
 
@@ -62,19 +63,11 @@ public:
     {
         glPushAttrib(GL_ENABLE_BIT);
         glDisable(GL_DEPTH_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, W, 0, H, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glRasterPos2i(0, 0);
-        glDrawPixels(W, H, GL_RGBA, GL_UNSIGNED_BYTE, picture_.data());
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
+        {
+            PixelSpaceGuard pixels(W, H);
+            glRasterPos2i(0, 0);
+            glDrawPixels(W, H, GL_RGBA, GL_UNSIGNED_BYTE, picture_.data());
+        }
         glPopAttrib();
     }
 

@@ -14,6 +14,7 @@
 #include "platform/gl.h"
 #include "shell/gl_defaults.h"
 #include "tests/support/gl_test_context.h"
+#include "timeline/gl_scope.h"
 
 
 namespace {
@@ -84,19 +85,12 @@ void showPicture(const Picture& p)
 {
     glPushAttrib(GL_ENABLE_BIT | GL_TRANSFORM_BIT);
     glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, W, 0, H, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glRasterPos2i(0, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glDrawPixels(p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, p.bytes.data());
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    {
+        PixelSpaceGuard pixels(W, H);
+        glRasterPos2i(0, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glDrawPixels(p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, p.bytes.data());
+    }
     glPopAttrib();
 }
 
