@@ -105,6 +105,13 @@ if [ -n "$box" ]; then
   "$send_close" "$box"
   wait_exit "$pid" 30
   [ "$status" -eq 0 ] || fail "missing model: exit status $status"
+elif grep -q 'cannot show the message box' "$stage/demo.err"; then
+  # The program did its part (message on standard error, the reason why no
+  # box came, a normal end); what is missing is on the machine, not in the code.
+  wait_exit "$pid" 30
+  [ "$status" -eq 0 ] || fail "missing model, no box: exit status $status"
+  fail "setup: the message box could not be shown on this machine ($(grep 'cannot show the message box' "$stage/demo.err"));" \
+       "SDL's X11 box needs the X core fonts (Debian's xfonts-base): run scripts/setup"
 else
   fail "missing model: no message box"
   kill -9 "$pid" 2>/dev/null
