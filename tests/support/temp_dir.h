@@ -20,9 +20,10 @@
 #ifdef _WIN32
 #include <process.h>
 #else
-#include <csignal>
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #endif
 
 namespace testtemp {
@@ -85,6 +86,8 @@ public:
     }
     ~Folder()
     {
+        // A forked child that exits normally leaves its parent's folder alone.
+        if (processId() != owner_) return;
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -94,6 +97,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    long owner_ = processId();
     std::string path_;
 };
 
