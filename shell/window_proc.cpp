@@ -82,6 +82,8 @@ void mouseWheel(WindowHandle window, WordParam wParam, LongParam lParam)
 
 }  // namespace
 
+WindowProc passOnMessage = defaultWindowProc;
+
 Result windowProc(WindowHandle window, uint32_t message, WordParam wParam, LongParam lParam)
 {
     switch (message) {
@@ -139,5 +141,5 @@ Result windowProc(WindowHandle window, uint32_t message, WordParam wParam, LongP
     default:
         break;
     }
-    return defaultWindowProc(window, message, wParam, lParam);
+    return passOnMessage(window, message, wParam, lParam);
 }

@@ -149,7 +149,8 @@ void drawModel3(Model& model, const Texture& sphereMap, TimelineState& state)
     MatrixGuard matrix;
     EnableGuard lighting(GL_LIGHTING);
     if (state.model3Follows) takeModel1Pose(state.model3Pos, state.model3Turn, state);
-    // Centred on its own origin in y: lift it by half its height.
+    // Centred on its own origin in y: lowered by half its height, its top
+    // stands at model3Pos.y, the height at which model1 lands on it.
     glTranslatef(state.model3Pos.x, state.model3Pos.y - 0.5f * model.extent.y, state.model3Pos.z);
     glMultMatrixf(state.model3Turn);
     // Texturing stays off: only its chrome material is sphere-mapped.

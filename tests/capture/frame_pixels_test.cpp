@@ -4,6 +4,7 @@
 
 #include "capture/frame_pixels.h"
 #include "capture/png_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ TEST(PngFile, RoundTripsAndGivesTheSameBytesEveryTime)
 {
     const Picture rgba = coordinates(37, 19, 4);
     const Picture rgb = coordinates(16, 9, 3);
-    const std::string a = ::testing::TempDir() + "png_file_a.png";
-    const std::string b = ::testing::TempDir() + "png_file_b.png";
+    const std::string a = testTempPath("png_file_a.png");
+    const std::string b = testTempPath("png_file_b.png");
     std::string error;
     for (const Picture* p : {&rgba, &rgb}) {
         ASSERT_TRUE(writePng(a.c_str(), *p, 6, error)) << error;
@@ -124,10 +125,10 @@ TEST(PngFile, ReportsWhatFails)
     EXPECT_FALSE(writePng("/nonexistent/folder/x.png", p, 6, error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
     p.pixels.pop_back();
-    EXPECT_FALSE(writePng((::testing::TempDir() + "short.png").c_str(), p, 6, error));
+    EXPECT_FALSE(writePng(testTempPath("short.png").c_str(), p, 6, error));
     Picture back;
     EXPECT_FALSE(readPng("/nonexistent.png", back, error));
-    const std::string notPng = ::testing::TempDir() + "not_a_png.png";
+    const std::string notPng = testTempPath("not_a_png.png");
     std::FILE* f = std::fopen(notPng.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("GIF89a and more bytes", f);

@@ -6,8 +6,7 @@
 # folder that holds data/.
 set -u
 capture="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../support/temp_dir.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture/wav_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(WavHeader, SizesFollowFormatAndLength)
 
 TEST(WavWriter, WritesSamplesLittleEndianAndSettlesTheHeader)
 {
-    const std::string path = ::testing::TempDir() + "wav_writer_test.wav";
+    const std::string path = testTempPath("wav_writer_test.wav");
     WavWriter wav;
     ASSERT_TRUE(wav.open(path.c_str(), WavFormat{44100, 2}));
     const int16_t first[] = {1, -1, 0x1234, -32768};
@@ -75,7 +76,7 @@ TEST(WavWriter, WritesSamplesLittleEndianAndSettlesTheHeader)
 
 TEST(WavWriter, LongWritesAndFailures)
 {
-    const std::string path = ::testing::TempDir() + "wav_writer_long.wav";
+    const std::string path = testTempPath("wav_writer_long.wav");
     WavWriter wav;
     ASSERT_TRUE(wav.open(path.c_str(), WavFormat{48000, 1}));
     // More than the writer's buffer at once.

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "capture/png_file.h"
 #include "models/model.h"
 #include "resources/image.h"
 #include "resources/procedural_textures.h"
@@ -112,6 +115,33 @@ protected:
     IntGrid paths_ = tracePathGrid();
 };
 
+// FNV-1a over 32-bit words, each taken least significant byte first, after
+// the number of words: the same on every machine.
+template <typename Word>
+uint64_t checksum(const Word* words, int32_t count)
+{
+    uint64_t hash = 0xcbf29ce484222325u;
+    auto add = [&hash](uint32_t word) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (word >> shift) & 0xffu;
+            hash *= 0x100000001b3u;
+        }
+    };
+    add(static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i) add(static_cast<uint32_t>(words[i]));
+    return hash;
+}
+
+// The board as an opaque RGB picture, to look at.
+Picture boardPicture(const RgbaImage& image)
+{
+    Picture p{image.columns, image.rows, 3, {}};
+    for (int32_t r = 0; r < image.rows; ++r)
+        for (int32_t c = 0; c < image.columns; ++c)
+            for (int shift = 0; shift < 24; shift += 8) p.pixels.push_back(static_cast<uint8_t>(image.at(r, c) >> shift));
+    return p;
+}
+
 constexpr uint32_t red(uint32_t px) { return px & 0xff; }
 constexpr uint32_t alpha(uint32_t px) { return px >> 24; }
 
@@ -177,4 +207,41 @@ TEST_F(BoardTraces, SparksRunOnBrightTraceAndEndInPadHoles)
         }
     }
     EXPECT_GT(offTrace, 0) << "the cut corner of path 3 is where the traces say it is";
+}
+
+// The trace network is data: a changed point or link would paint a wrong
+// trace and send a spark along it, and nothing above would notice unless it
+// lies on a path. Every entry is pinned by these checksums, taken once from
+// the tables as designed; the painted board's was taken after looking at it
+// (written to the build folder whenever it no longer matches).
+TEST_F(BoardTraces, EveryTableEntryAndThePaintedBoardArePinned)
+{
+    const IntPairTable pads = padPointTable();
+    const IntPairTable points = tracePointTable();
+    const IntPairTable links = traceLinkTable();
+    const IntGrid grid = tracePathGrid();
+    struct Pinned {
+        const char* name;
+        uint64_t actual;
+        uint64_t expected;
+    };
+    const Pinned pinned[] = {
+        {"pad points", checksum(pads.pairs, 2 * pads.count), 0x08dac6434eb2dd0eu},
+        {"trace points", checksum(points.pairs, 2 * points.count), 0x3df9a791c4ef9bcdu},
+        {"trace links", checksum(links.pairs, 2 * links.count), 0x270e17703fd73e26u},
+        {"trace paths", checksum(grid.pixels, grid.count), 0xcc8342fd2ee578c1u},
+        {"painted board", checksum(image_.pixels, image_.count), 0x056163bfede32572u},
+    };
+    for (const Pinned& p : pinned) EXPECT_EQ(p.actual, p.expected) << p.name << std::hex << ": 0x" << p.actual;
+    EXPECT_EQ(pads.count, 69);
+    EXPECT_EQ(points.count, 153);
+    EXPECT_EQ(links.count, 125);
+    EXPECT_EQ(grid.rows, 8);
+    EXPECT_EQ(grid.columns, 16);
+    if (pinned[4].actual != pinned[4].expected) {
+        const std::string path = INVITE_BINARY_DIR "/tests/board_texture_actual.png";
+        std::string error;
+        EXPECT_TRUE(writePng(path.c_str(), boardPicture(image_), 6, error)) << error;
+        ADD_FAILURE() << "the painted board is in " << path;
+    }
 }

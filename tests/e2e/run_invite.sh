@@ -5,6 +5,7 @@
 set -u
 invite="$1"
 send_close="$2"
+. "$(dirname "$0")/../support/temp_dir.sh"
 export SDL_AUDIODRIVER=dummy
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -89,7 +90,8 @@ fi
 
 # 5. A missing model file: its message box, owned by the demo's window; once
 # it is dismissed the first frame is drawn and the demo ends normally.
-stage=$(mktemp -d)
+stage="$work/stage"
+mkdir "$stage"
 cp -r data "$stage/"
 rm "$stage/data/data3.dat"
 ( cd "$stage" && exec "$invite" > demo.out 2> demo.err ) &
@@ -118,7 +120,6 @@ else
 fi
 grep -q 'File not found:' "$stage/demo.err" && grep -q 'data/data3.dat' "$stage/demo.err" ||
   fail "missing model: no message ($(cat "$stage/demo.err"))"
-rm -rf "$stage"
 
 if [ "$failures" -eq 0 ]; then echo "end-to-end: all checks passed"; fi
 exit "$failures"

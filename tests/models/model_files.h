@@ -1,21 +1,20 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "models/model.h"
+#include "tests/support/temp_dir.h"
 
 // Model files for the tests: small texts written to fresh files in the test
 // run's temporary folder.
 inline std::string writeTempFile(const std::string& bytes, const char* suffix = ".ac")
 {
     static int serial = 0;
-    std::string path = ::testing::TempDir() + "invite_model_" + std::to_string(getpid()) + "_" +
-                       std::to_string(++serial) + suffix;
+    std::string path = testTempPath("model_" + std::to_string(++serial) + suffix);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }

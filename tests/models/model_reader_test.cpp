@@ -523,7 +523,7 @@ private:
 
 TEST_F(MissingModelFile, ShowsTheNameAndAsksToQuit)
 {
-    const std::string missing = ::testing::TempDir() + "no_such_model.dat";
+    const std::string missing = testTempPath("no_such_model.dat");
     Model model;
     ::testing::internal::CaptureStderr();
     model.load(missing.c_str(), "");

@@ -78,7 +78,7 @@ std::string tgaBytes(int w, int h)
 
 TEST_F(ModelTextures, LoadGivesEachObjectWithAReadableFileItsOwnTexture)
 {
-    const std::string folder = ::testing::TempDir() + "invite_textures_" + std::to_string(getpid());
+    const std::string folder = testTempPath("textures");
     mkdir(folder.c_str(), 0700);
     std::ofstream(folder + "/wood.tga", std::ios::binary) << tgaBytes(8, 2);
     const std::string text = "OBJECT world\nkids 4\n"

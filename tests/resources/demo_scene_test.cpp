@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "audio/audio_engine.h"
 #include "platform/gl.h"
@@ -12,6 +15,7 @@
 #include "shell/gl_defaults.h"
 #include "shell/gl_window.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/temp_dir.h"
 
 // The scene built from the data files beside the program, as start-up builds
 // it (the tests run in the build folder, which holds data/).
@@ -104,6 +108,114 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
     uint32_t took = platform::timeMs() - t0;
     EXPECT_FALSE(audio::engine().isInitialised());
     EXPECT_GE(took, 450u) << "the pitch slide and fade take half a second";
+}
+
+namespace {
+
+// What a model holds, to compare one load with another.
+struct ModelShape {
+    size_t materials = 0;
+    std::vector<std::string> textureFiles;
+    std::vector<size_t> vertices;
+    std::vector<size_t> surfaces;
+    std::vector<float> coordinates;   // every object's location and vertex positions
+    Vec3 extent;
+    bool operator==(const ModelShape&) const = default;
+};
+
+ModelShape shapeOf(const Model& m)
+{
+    ModelShape s;
+    s.materials = m.materials.size();
+    for (const ModelObject& o : m.objects) {
+        s.textureFiles.push_back(o.textureFile);
+        s.vertices.push_back(o.vertices.size());
+        s.surfaces.push_back(o.surfaces.size());
+        s.coordinates.insert(s.coordinates.end(), {o.location.x, o.location.y, o.location.z});
+        for (const ModelVertex& v : o.vertices) s.coordinates.insert(s.coordinates.end(), {v.position.x, v.position.y, v.position.z});
+    }
+    s.extent = m.extent;
+    return s;
+}
+
+ModelShape shapeOfFile(const char* name)
+{
+    Model m;
+    m.load((std::string(INVITE_BINARY_DIR "/data/") + name).c_str(), "");
+    return shapeOf(m);
+}
+
+// Runs in a folder of its own while it lives, then goes back.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(previous_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace
+
+// Without data/data3.dat the reader says so and asks the program to end,
+// and start-up goes on: the other models, the pictures and the music are
+// all there for the one frame drawn before the loop ends.
+TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
+{
+    const std::filesystem::path stage = testTempPath("without_model3");
+    std::filesystem::create_directories(stage / "data");
+    for (const char* name : {"data1.dat", "data2.dat", "data4.dat", "data5.dat", "data6.dat"})
+        std::filesystem::copy_file(std::filesystem::path(INVITE_BINARY_DIR "/data") / name, stage / "data" / name);
+
+    std::unique_ptr<DemoScene> scene;
+    ::testing::internal::CaptureStderr();
+    {
+        WorkingFolder folder(stage);
+        scene = std::make_unique<DemoScene>();
+    }
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("File not found:\ndata/data3.dat"), std::string::npos) << shown;
+    EXPECT_EQ(quitRequested, 1);
+
+    EXPECT_TRUE(scene->model3.objects.empty());
+    EXPECT_EQ(scene->model3.extent, (Vec3{}));
+    struct Loaded {
+        const char* name;
+        const Model& model;
+        const char* file;
+    };
+    const Loaded loaded[] = {
+        {"board", scene->board, "data2.dat"},
+        {"model1", scene->model1, "data1.dat"},
+        {"model5", scene->model5, "data5.dat"},
+        {"model4", scene->model4, "data4.dat"},
+    };
+    for (const Loaded& l : loaded) {
+        EXPECT_FALSE(l.model.objects.empty()) << l.name;
+        EXPECT_TRUE(shapeOf(l.model) == shapeOfFile(l.file)) << l.name << " is not what " << l.file << " holds";
+    }
+    int sparks = 0;
+    for (const ModelObject& o : scene->model4.objects)
+        if (o.textureFile == "starburst2.png.tga") sparks += o.texture != 0 && glIsTexture(o.texture) ? 1 : 0;
+    EXPECT_GT(sparks, 0) << "model4's objects carry the starburst picture";
+    EXPECT_EQ(scene->board.boardTexture.width, 1024);
+    EXPECT_EQ(scene->sphereMap.width, 256);
+    EXPECT_EQ(scene->logo.width, 512);
+    EXPECT_EQ(scene->logoTitled.width, 512);
+
+    ASSERT_NE(scene->music.channel, 0u) << "the music is started";
+    EXPECT_TRUE(audio::engine().isPlaying(scene->music.channel));
+    platform::sleepMs(300);
+    FrameClock clock;
+    clock.timeMs = -5;
+    scene->music.syncClock(clock);
+    EXPECT_GE(clock.timeMs, 150) << "the music plays";
+    scene.reset();
 }
 
 TEST_F(DemoSceneTest, FirstFrameDrawsTheOverlayOnly)

@@ -9,6 +9,7 @@
 #include "resources/texture.h"
 #include "resources/tga_reader.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ class TempDir {
 public:
     TempDir()
     {
-        char pattern[] = "/tmp/tga_reader_test_XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path_ = pattern;
+        std::string pattern = testTempPath("tga_reader_XXXXXX");
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~TempDir()
     {

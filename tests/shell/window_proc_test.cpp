@@ -10,6 +10,23 @@ using namespace platform;
 
 namespace {
 
+// What the window procedure passed on to the default handling: it counts
+// the messages and answers with a value that no message of ours returns.
+struct PassedOn {
+    int count = 0;
+    uint32_t message = 0;
+    WordParam wParam = 0;
+    LongParam lParam = 0;
+};
+PassedOn passedOn;
+constexpr Result defaultAnswer = 0x5EED;
+
+Result recordPassedOn(WindowHandle, uint32_t message, WordParam wParam, LongParam lParam)
+{
+    passedOn = PassedOn{passedOn.count + 1, message, wParam, lParam};
+    return defaultAnswer;
+}
+
 class WindowProcTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -18,8 +35,14 @@ protected:
         mainWindow = GlWindow{};
         quitRequested = 0;
         viewport = Viewport{0, 0, 512, 256};
+        passedOn = PassedOn{};
+        passOnMessage = recordPassedOn;
     }
-    void TearDown() override { quitRequested = 0; }
+    void TearDown() override
+    {
+        quitRequested = 0;
+        passOnMessage = defaultWindowProc;
+    }
 
     static Result send(uint32_t message, WordParam w, LongParam l) { return windowProc(nullptr, message, w, l); }
 };
@@ -124,16 +147,71 @@ TEST_F(WindowProcTest, SizeMessages)
     }
 }
 
-TEST_F(WindowProcTest, SystemCommandsAreComparedWhole)
+// Each message is either answered (0, and the default handling never sees
+// it) or passed on whole (the default handling's answer is returned).
+TEST_F(WindowProcTest, AnswersItsMessagesAndPassesOnTheRest)
 {
-    EXPECT_EQ(send(msg::sysCommand, sysCommand::screenSave, 0), 0);
-    EXPECT_EQ(send(msg::sysCommand, sysCommand::monitorPower, 0), 0);
-    // With the low four bits set the value is another command; it goes on to
-    // the default handling like every other.
-    EXPECT_EQ(send(msg::sysCommand, sysCommand::screenSave | 0x2, 0), defaultWindowProc(nullptr, msg::sysCommand, 0, 0));
-    EXPECT_EQ(quitRequested, 0);
-    EXPECT_EQ(send(msg::close, 0, 0), 0);
-    EXPECT_EQ(quitRequested, 1);
+    struct Case {
+        const char* name;
+        uint32_t message;
+        WordParam wParam;
+        LongParam lParam;
+        bool answered;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"size restored", msg::size, sizeKind::restored, packPoint(640, 480), true, false},
+        {"size maximised", msg::size, sizeKind::maximised, packPoint(800, 600), true, false},
+        {"size minimised", msg::size, sizeKind::minimised, 0, true, false},
+        {"size max-show", msg::size, sizeKind::maxShow, packPoint(1, 1), false, false},
+        {"size max-hide", msg::size, sizeKind::maxHide, packPoint(1, 1), false, false},
+        {"close", msg::close, 0, 0, true, true},
+        {"Escape", msg::keyDown, static_cast<WordParam>(key::escape), 0, true, true},
+        {"key down A", msg::keyDown, 'A', 0x001E0001, true, false},
+        {"key down space", msg::keyDown, static_cast<WordParam>(key::space), 0, true, false},
+        {"key down 255", msg::keyDown, 255, 0, true, false},
+        {"key down 256", msg::keyDown, 256, 0, false, false},
+        {"key up A", msg::keyUp, 'A', 0, true, false},
+        {"key up 255", msg::keyUp, 255, 0, true, false},
+        {"key up 256", msg::keyUp, 256, 0, false, false},
+        {"character", msg::character, 'a', 0, false, false},
+        {"screen saver", msg::sysCommand, sysCommand::screenSave, 0, true, false},
+        {"monitor power", msg::sysCommand, sysCommand::monitorPower, 0, true, false},
+        // Compared whole: with the low four bits set it is another command.
+        {"screen saver + 2", msg::sysCommand, sysCommand::screenSave | 0x2, 0, false, false},
+        {"monitor power + 1", msg::sysCommand, sysCommand::monitorPower | 0x1, 0, false, false},
+        {"system close", msg::sysCommand, sysCommand::close, 0, false, false},
+        {"mouse move", msg::mouseMove, mouseFlag::left, packPoint(10, 10), false, false},
+        {"left down", msg::leftButtonDown, mouseFlag::left, packPoint(10, 10), false, false},
+        {"left up", msg::leftButtonUp, 0, packPoint(10, 10), false, false},
+        {"left double click", msg::leftButtonDoubleClick, mouseFlag::left, packPoint(10, 10), false, false},
+        {"right down", msg::rightButtonDown, mouseFlag::right, packPoint(10, 10), false, false},
+        {"right up", msg::rightButtonUp, 0, packPoint(10, 10), false, false},
+        {"right double click", msg::rightButtonDoubleClick, mouseFlag::right, packPoint(10, 10), false, false},
+        {"wheel", msg::mouseWheel, static_cast<WordParam>(120) << 16, packPoint(10, 10), false, false},
+        {"middle down", msg::middleButtonDown, mouseFlag::middle, packPoint(10, 10), false, false},
+        {"middle up", msg::middleButtonUp, 0, packPoint(10, 10), false, false},
+        {"middle double click", msg::middleButtonDoubleClick, mouseFlag::middle, packPoint(10, 10), false, false},
+        {"quit", msg::quit, 0, 0, false, false},
+        {"unknown 0x0F", 0x000F, 7, 9, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        passedOn = PassedOn{};
+        quitRequested = 0;
+        const Result result = send(c.message, c.wParam, c.lParam);
+        if (c.answered) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(passedOn.count, 0) << "answered, yet passed on";
+        } else {
+            EXPECT_EQ(result, defaultAnswer);
+            ASSERT_EQ(passedOn.count, 1) << "not passed on";
+            EXPECT_EQ(passedOn.message, c.message);
+            EXPECT_EQ(passedOn.wParam, c.wParam);
+            EXPECT_EQ(passedOn.lParam, c.lParam);
+        }
+        EXPECT_EQ(quitRequested, c.quits ? 1 : 0);
+    }
 }
 
 TEST_F(WindowProcTest, MiddleButtonIsNotRecordedAndWheelSums)

@@ -6,7 +6,6 @@
 // can use it too.
 
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,13 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace soundfiles {
 
-// A file name in the temp folder, unique to this process.
-inline std::string tempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() / ("invite_" + std::to_string(getpid()) + "_" + name)).string();
-}
+// A file name in the run's own temporary folder.
+inline std::string tempPath(const std::string& name) { return testTempPath(name); }
 
 struct Tone {
     int rate = 44100;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
-#include <numbers>
 #include <cmath>
+#include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,43 @@ TEST(Timeline, NamedMoments)
         SCOPED_TRACE("timeMs " + std::to_string(m.timeMs));
         m.check(evaluateTimeline(m.timeMs, h));
     }
+}
+
+namespace {
+
+struct ExpectedMoment {
+    int phase;
+    int32_t timeMs;
+    float h;
+    TimelineState state;
+};
+
+// Worked out from the choreography's formulas by timeline_expected.py, beside
+// this file, which says how; a moment inside every phase.
+const ExpectedMoment expectedMoments[] = {
+#include "timeline_expected.inc"
+};
+
+// The table is computed in double precision, the timeline in floats: they
+// differ by rounding, a few millionths at most. A changed slope, exponent or
+// height moves a field by hundredths or more.
+float tolerance(float expected) { return 2e-5f * std::max(1.0f, std::fabs(expected)); }
+
+}  // namespace
+
+TEST(Timeline, FollowsTheFormulasInsideEveryPhase)
+{
+    std::set<int> phases;
+    for (const ExpectedMoment& m : expectedMoments) {
+        SCOPED_TRACE("phase " + std::to_string(m.phase) + ", timeMs " + std::to_string(m.timeMs) + ", h " +
+                     std::to_string(m.h));
+        phases.insert(m.phase);
+        const std::vector<Field> actual = fieldsOf(evaluateTimeline(m.timeMs, m.h));
+        const std::vector<Field> expected = fieldsOf(m.state);
+        for (size_t i = 0; i < actual.size(); ++i)
+            EXPECT_NEAR(actual[i].value, expected[i].value, tolerance(expected[i].value)) << actual[i].name;
+    }
+    EXPECT_EQ(phases.size(), 39u) << "a phase without a moment in the table";
 }
 
 TEST(Timeline, KeepsNoHistory)
