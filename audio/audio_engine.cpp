@@ -425,6 +425,21 @@ uint32_t AudioEngine::loadModule(const char* path, uint32_t flags, uint32_t rate
     return addChannel(std::move(channel));
 }
 
+uint32_t AudioEngine::addSource(std::unique_ptr<SoundSource> source, uint32_t flags)
+{
+    uint32_t rate = 0;
+    if (!readyRate(rate)) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!source) {
+        fail(AudioError::cannotOpen);
+        return 0;
+    }
+    auto channel = std::make_unique<Channel>(rate);
+    channel->source = std::move(source);
+    channel->loop = (flags & flag::loop) != 0;
+    return addChannel(std::move(channel));
+}
+
 bool AudioEngine::readyRate(uint32_t& rate) const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -55,6 +55,7 @@ struct DeviceTiming {
 };
 
 struct Channel;
+class SoundSource;
 
 // Our audio engine: sound files decoded whole, tracker modules rendered on
 // demand, mixed with per-frame slides of playback rate and volume into the
@@ -90,6 +91,10 @@ public:
     uint32_t openUrlStream(const char* url, uint32_t flags);
     // rate 0: the output rate.
     uint32_t loadModule(const char* path, uint32_t flags, uint32_t rate);
+    // A channel for a sound opened beforehand, on any thread, as the two
+    // above open theirs (a module then renders at the output rate); flags
+    // as theirs. 0 when the engine is not running or there is no source.
+    uint32_t addSource(std::unique_ptr<SoundSource> source, uint32_t flags);
 
     // Starts or resumes the channel; restart rewinds it first.
     bool play(uint32_t channel, bool restart);

@@ -6,6 +6,8 @@
 
 #include "audio/audio_engine.h"
 #include "audio/fade_out.h"
+#include "audio/module_source.h"
+#include "audio/stream_source.h"
 #include "platform/window_system.h"
 #include "shell/frame_clock.h"
 
@@ -18,7 +20,27 @@ constexpr uint32_t moduleRate = 0;   // the output's
 
 }  // namespace
 
+OpenedSoundtrack openSoundtrack(const char* path)
+{
+    OpenedSoundtrack opened;
+    opened.stream = audio::StreamSource::open(path, (streamFlags & audio::flag::loop) != 0);
+    if (opened.stream) return opened;
+    audio::ModuleSource::Options options;
+    options.rate = outputRate;
+    options.loop = (moduleFlags & audio::flag::loop) != 0;
+    options.rampVolume = (moduleFlags & audio::flag::rampVolume) != 0;
+    options.prescan = (moduleFlags & audio::flag::prescan) != 0;
+    opened.module = audio::ModuleSource::open(path, options);
+    return opened;
+}
+
 void MusicTrack::play(const char* path)
+{
+    OpenedSoundtrack opened = openSoundtrack(path);
+    play(path, opened);
+}
+
+void MusicTrack::play(const char* path, OpenedSoundtrack& opened)
 {
     audio::AudioEngine& engine = audio::engine();
     // Result ignored: without a device every creation below fails and the
@@ -26,10 +48,17 @@ void MusicTrack::play(const char* path)
     // capture) is used as it stands.
     engine.init(audio::Output::device, outputRate);
 
-    channel = engine.openFileStream(path, streamFlags);
+    // In the order of the audio library's openings: a file stream, an
+    // internet stream, a module.
+    channel = opened.stream ? engine.addSource(std::move(opened.stream), streamFlags) : 0;
     if (channel == 0) channel = engine.openUrlStream(path, streamFlags);
     if (channel == 0) {
-        channel = engine.loadModule(path, moduleFlags, moduleRate);
+        // The module was loaded for the output rate this track asks for; an
+        // engine already running at another rate loads its own.
+        if (opened.module && engine.outputRate() == outputRate)
+            channel = engine.addSource(std::move(opened.module), moduleFlags);
+        else
+            channel = engine.loadModule(path, moduleFlags, moduleRate);
         engine.play(channel, false);
         return;
     }

@@ -1,8 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "audio/sound_source.h"
 
 struct FrameClock;
+
+// The soundtrack's file opened ahead of play, as play opens it but without
+// the engine, so it may run on any thread: decoded whole when it reads as a
+// sound file, else loaded as a tracker module at the output rate.
+struct OpenedSoundtrack {
+    std::unique_ptr<audio::SoundSource> stream;
+    std::unique_ptr<audio::SoundSource> module;
+};
+OpenedSoundtrack openSoundtrack(const char* path);
 
 // The soundtrack channel; its play position is the demo's clock.
 class MusicTrack {
@@ -10,6 +22,9 @@ public:
     // Opens the file as a stream, then as an internet stream, then as a
     // tracker module, and starts it looping.
     void play(const char* path);
+    // The same with the file opened ahead (openSoundtrack (path)); takes
+    // what it uses.
+    void play(const char* path, OpenedSoundtrack& opened);
     // Puts the play position into clock.timeMs when there is one.
     void syncClock(FrameClock& clock);
     // Slides the pitch down and fades out, waits for both, frees the engine.

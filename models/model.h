@@ -44,6 +44,22 @@ struct ModelObject {
     std::vector<ModelSurface> surfaces;
 };
 
+// A model file as read ahead of the GL context: its records and the
+// pictures of its objects' texture files (one per object, empty for none).
+// Owns the pictures until Model::load takes them.
+struct ModelFileContent {
+    ModelFileContent() = default;
+    ~ModelFileContent();
+    ModelFileContent(const ModelFileContent&) = delete;
+    ModelFileContent& operator=(const ModelFileContent&) = delete;
+
+    std::string fileName;
+    bool opened = false;
+    std::vector<ModelMaterial> materials;
+    std::vector<ModelObject> objects;
+    std::vector<RgbaImage> textures;
+};
+
 // A polygon model read from an AC3D text file, drawn in immediate mode.
 class Model {
 public:
@@ -58,6 +74,10 @@ public:
     // each name), then computes the extent. A missing file shows
     // "File not found:\n<name>" over the main window and asks the program to end.
     void load(const char* fileName, const char* texturePrefix);
+    // The same from a file read ahead (readModelFileContent): the missing
+    // file's message, the records taken over, the object textures made, the
+    // extent computed. Needs the GL context.
+    void load(ModelFileContent& content);
     // Gives every object whose textureFile equals textureFile exactly a new
     // mipmapped texture made from the image.
     void replaceTexture(const char* textureFile, const RgbaImage& image);
@@ -77,6 +97,8 @@ public:
 
     // Paints the 1024 x 1024 board from the trace tables into boardTexture.
     void generateBoardTexture();
+    // Its upload half, for a board painted ahead (paintBoardImage).
+    void uploadBoardTexture(const RgbaImage& image);
     // Length of path p in doubled units, and the point at distance d along it
     // as (Y, 0, X); see timeline/trace_paths.h.
     float pathLength(int32_t p) const;

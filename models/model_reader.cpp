@@ -1,6 +1,7 @@
 #include "models/model_reader.h"
 
 #include <fstream>
+#include <iterator>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -119,14 +120,20 @@ int32_t countOf(const std::string& line)
 
 void readModelFile(Model& model, const char* fileName)
 {
-    const char* name = fileName != nullptr ? fileName : "";
-    std::ifstream file(name);
-    if (!file.is_open()) {
-        std::string text = std::string("File not found:\n") + name;
-        platform::messageBox(mainWindow.window, text.c_str(), nullptr, platform::box::ok);
-        quitRequested = 1;
-        return;
-    }
+    if (!appendModelFile(model, fileName)) reportMissingModelFile(fileName);
+}
+
+void reportMissingModelFile(const char* fileName)
+{
+    std::string text = std::string("File not found:\n") + (fileName != nullptr ? fileName : "");
+    platform::messageBox(mainWindow.window, text.c_str(), nullptr, platform::box::ok);
+    quitRequested = 1;
+}
+
+bool appendModelFile(Model& model, const char* fileName)
+{
+    std::ifstream file(fileName != nullptr ? fileName : "");
+    if (!file.is_open()) return false;
     std::string line;
     while (readLine(file, line)) {
         if (startsWith(line, "MATERIAL")) {
@@ -138,6 +145,7 @@ void readModelFile(Model& model, const char* fileName)
             readCounted(file, countOf(kids), model.objects, readObject);
         }
     }
+    return true;
 }
 
 ModelObject readObject(std::istream& stream)
@@ -220,19 +228,61 @@ std::string texturePath(const char* prefix, const std::string& textureFile)
 void loadTextures(Model& model, const char* prefix)
 {
     for (ModelObject& object : model.objects) {
-        std::string path = texturePath(prefix, object.textureFile);
-        if (path.empty()) continue;
-        RgbaImage image = readTga(path.c_str());
-        if (image.pixels != nullptr && image.rows > 0 && image.columns > 0) {
-            object.texture = makeMipmappedTexture(image);
-        }
+        RgbaImage image = readObjectTexture(object, prefix);
+        uploadObjectTexture(object, image);
         releaseImage(image);
     }
+}
+
+RgbaImage readObjectTexture(const ModelObject& object, const char* prefix)
+{
+    std::string path = texturePath(prefix, object.textureFile);
+    if (path.empty()) return {};
+    return readTga(path.c_str());
+}
+
+void uploadObjectTexture(ModelObject& object, const RgbaImage& image)
+{
+    if (image.pixels != nullptr && image.rows > 0 && image.columns > 0) object.texture = makeMipmappedTexture(image);
+}
+
+ModelFileContent::~ModelFileContent()
+{
+    for (RgbaImage& image : textures) releaseImage(image);
+}
+
+void readModelFileContent(ModelFileContent& content, const char* fileName, const char* texturePrefix)
+{
+    content.fileName = fileName != nullptr ? fileName : "";
+    Model scratch;
+    content.opened = appendModelFile(scratch, fileName);
+    content.materials = std::move(scratch.materials);
+    content.objects = std::move(scratch.objects);
+    content.textures.reserve(content.objects.size());
+    for (const ModelObject& object : content.objects) content.textures.push_back(readObjectTexture(object, texturePrefix));
 }
 
 void Model::load(const char* fileName, const char* texturePrefix)
 {
     readModelFile(*this, fileName);
     loadTextures(*this, texturePrefix);
+    computeExtent();
+}
+
+void Model::load(ModelFileContent& content)
+{
+    if (!content.opened) reportMissingModelFile(content.fileName.c_str());
+    const size_t first = objects.size();
+    materials.insert(materials.end(), std::make_move_iterator(content.materials.begin()),
+                     std::make_move_iterator(content.materials.end()));
+    objects.insert(objects.end(), std::make_move_iterator(content.objects.begin()),
+                   std::make_move_iterator(content.objects.end()));
+    content.materials.clear();
+    content.objects.clear();
+    for (size_t i = 0; i < content.textures.size() && first + i < objects.size(); ++i) {
+        uploadObjectTexture(objects[first + i], content.textures[i]);
+        releaseImage(content.textures[i]);
+    }
+    content.textures.clear();
     computeExtent();
 }

@@ -19,6 +19,12 @@ constexpr int32_t maxRecordsPastEnd = 1024;
 // be opened shows "File not found:\n<name>" over the main window and sets
 // quitRequested; the model is left as it was.
 void readModelFile(Model& model, const char* fileName);
+// The two halves of readModelFile. Appending touches nothing but the model,
+// so it may run on any thread; false when the file cannot be opened (and
+// nothing is shown). The report shows the message and asks the program to
+// end, on the main thread.
+bool appendModelFile(Model& model, const char* fileName);
+void reportMissingModelFile(const char* fileName);
 // One object, up to its "kids 0" line or the end of the file, with its face
 // normals, vertex links and corner normals set.
 ModelObject readObject(std::istream& stream);
@@ -32,3 +38,11 @@ std::string texturePath(const char* prefix, const std::string& textureFile);
 // Gives each object with a readable texture file its own mipmapped texture;
 // needs a current GL context when any file can be read.
 void loadTextures(Model& model, const char* prefix);
+// The two halves of loadTextures for one object: the picture read from its
+// file (an empty image when there is none; no GL), and its texture made
+// from it when the picture has pixels (GL).
+RgbaImage readObjectTexture(const ModelObject& object, const char* prefix);
+void uploadObjectTexture(ModelObject& object, const RgbaImage& image);
+// Everything of Model::load that needs no GL context, for a worker thread:
+// the file read and each object's texture picture decoded.
+void readModelFileContent(ModelFileContent& content, const char* fileName, const char* texturePrefix);

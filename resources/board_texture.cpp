@@ -8,6 +8,13 @@ void BoardModel::generateBoardTexture()
     // an empty texture.
     if (image.pixels == nullptr) return;
     paintBoardImage(image, padPoints, tracePoints, traceLinks);
-    boardTexture.upload(image, 2);
+    uploadBoardTexture(image);
     releaseImage(image);
+}
+
+void BoardModel::uploadBoardTexture(const RgbaImage& image)
+{
+    // A painting that could not be made leaves the texture empty.
+    if (image.pixels == nullptr) return;
+    boardTexture.upload(image, 2);
 }

@@ -22,29 +22,35 @@ void replaceWithPicture(Model& model, const char* textureFile, const uint32_t* p
 }
 }  // namespace
 
+DemoScene::DemoScene() : DemoScene(ScenePreparation{}) {}
+
 // The members are constructed in declaration order before this body runs:
 // the sky holders, the board (tables attached, texture name made), the four
 // models, the three picture holders, the font, the screen copies, the music.
-DemoScene::DemoScene()
+// The body then makes the GL side of each piece in start-up's order.
+DemoScene::DemoScene(ScenePreparation&& preparation)
 {
-    generateSkyFaces(skyFaces);
-    board.load("data/data2.dat", "");
-    board.generateBoardTexture();
-    createOutlineFont(font);
+    PreparedScene& prepared = preparation.result();
+    uploadSkyFaces(skyFaces, prepared.skyFaces);
+    releaseImage(prepared.skyFaces);
+    board.load(prepared.board);
+    board.uploadBoardTexture(prepared.boardImage);
+    releaseImage(prepared.boardImage);
+    createOutlineFont(font, prepared.glyphs);
     music.channel = 0;
 
-    model1.load("data/data1.dat", "");
+    model1.load(prepared.model1);
     replaceWithPicture(model1, "arm.tga", vignettePixels, vignetteRows, vignetteColumns);
-    model3.load("data/data3.dat", "");
-    model5.load("data/data5.dat", "");
-    model4.load("data/data4.dat", "");
+    model3.load(prepared.model3);
+    model5.load(prepared.model5);
+    model4.load(prepared.model4);
     replaceWithPicture(model4, "starburst2.png.tga", starburstPixels, starburstRows, starburstColumns);
 
     uploadPicture(sphereMap, mirrorBallPixels, mirrorBallRows, mirrorBallColumns);
     uploadPicture(logo, logoPixels, logoRows, logoColumns);
     uploadPicture(logoTitled, logoTitledPixels, logoRows, logoColumns);
 
-    music.play("data/data6.dat");
+    music.play(soundtrackFile, prepared.music);
 }
 
 // The music fades out first; the members then go in reverse order of

@@ -3,6 +3,7 @@
 #include "audio/music_track.h"
 #include "models/model.h"
 #include "resources/post_effects.h"
+#include "resources/scene_preparation.h"
 #include "resources/texture.h"
 #include "timeline/outline_font.h"
 
@@ -11,7 +12,10 @@
 // reverse order. Needs a current GL context for its whole life.
 class DemoScene {
 public:
+    // Prepares its pieces itself; they are made while the holders are.
     DemoScene();
+    // Takes the pieces prepared ahead, waiting for those not ready yet.
+    explicit DemoScene(ScenePreparation&& preparation);
     ~DemoScene();
     DemoScene(const DemoScene&) = delete;
     DemoScene& operator=(const DemoScene&) = delete;

@@ -50,12 +50,23 @@ constexpr int maxBlurPasses = screenCopyCount;
 // Bands reach this many steps to each side of the sharp line through the origin.
 constexpr int focusSteps = screenCopyCount - 1;
 
+// Both filters of the bound copy.
+void setCopyFilter(GLint filter)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 }  // namespace
 
 void copyScreenTo(Texture& texture)
 {
     if (texture.width != 0 && texture.height != 0) {
         glBindTexture(GL_TEXTURE_2D, texture.name);
+        // A viewport of another size than the storage stretches the copy
+        // over it, and the quads then sample between texels: only the
+        // linear filter gives those their mix. It stays on from then on.
+        if (texture.width != viewport.width || texture.height != viewport.height) setCopyFilter(GL_LINEAR);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, viewport.x, viewport.y, viewport.width, viewport.height);
         return;
     }
@@ -63,8 +74,11 @@ void copyScreenTo(Texture& texture)
     texture.width = viewport.width;
     texture.height = viewport.height;
     glBindTexture(GL_TEXTURE_2D, texture.name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // At the storage's own size every quad samples its copy at texel
+    // centres (whole-pixel shifts, bands sampled where they are drawn),
+    // where the nearest texel is all the linear filter would take, at a
+    // good deal less work per pixel.
+    setCopyFilter(GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, viewport.x, viewport.y, texture.width, texture.height, 0);
@@ -88,7 +102,11 @@ void drawScreenQuad(float dx, float dy)
     glEnd();
 }
 
-void buildBlurChain(Texture (&copies)[screenCopyCount], int count)
+namespace {
+
+// Passes 0 .. count - 1 of the chain, in the screen set-up. The last pass
+// draws its quads only when the screen it leaves is wanted.
+void blurPasses(Texture (&copies)[screenCopyCount], int count, bool blurLastPass)
 {
     ScreenSpace screen;
     glColor3f(0.25f, 0.25f, 0.25f);
@@ -96,6 +114,7 @@ void buildBlurChain(Texture (&copies)[screenCopyCount], int count)
     for (int k = 0; k < count; ++k) {
         const auto r = static_cast<float>(k + 1);
         copyScreenTo(copies[k]);
+        if (k == count - 1 && !blurLastPass) break;
         glClear(GL_COLOR_BUFFER_BIT);
         // Each quad adds a quarter: the average of the copy shifted r pixels
         // right, left, up and down.
@@ -105,6 +124,10 @@ void buildBlurChain(Texture (&copies)[screenCopyCount], int count)
         drawScreenQuad(0, r);
     }
 }
+
+}  // namespace
+
+void buildBlurChain(Texture (&copies)[screenCopyCount], int count) { blurPasses(copies, count, true); }
 
 ScreenPoint projectToViewport(Vec3 p)
 {
@@ -190,4 +213,12 @@ void composeFocusBlur(Texture (&copies)[screenCopyCount])
         sampledVertex(after + half, width, height);
         glEnd();
     }
+}
+
+void drawDepthOfField(Texture (&copies)[screenCopyCount])
+{
+    // The focus blur starts by clearing the screen and reads only the
+    // copies, so the chain's last pass has nothing to draw after its copy.
+    blurPasses(copies, screenCopyCount, false);
+    composeFocusBlur(copies);
 }

@@ -583,10 +583,18 @@ void paintSkyFace(RgbaImage& image, int32_t face)
 
 void generateSkyFaces(Texture (&skyFaces)[6])
 {
-    // All six faces are painted in one go (one share-out of rows among the
-    // threads), then uploaded one by one.
     RgbaImage faces = makeOwnedImage(6 * skySize, skySize);
     if (faces.pixels == nullptr) return;   // nothing to upload; the sky stays blank
+    paintSkyFaces(faces);
+    uploadSkyFaces(skyFaces, faces);
+    releaseImage(faces);
+}
+
+void paintSkyFaces(RgbaImage& faces)
+{
+    if (faces.pixels == nullptr || faces.rows != 6 * skySize || faces.columns != skySize) return;
+    // All six faces are painted in one go (one share-out of rows among the
+    // threads).
     const SkyTables tables;
     forEachRowBand(6 * skySize, 32, [&](int32_t first, int32_t end) {
         for (int32_t face = first / skySize; face <= (end - 1) / skySize; ++face) {
@@ -595,6 +603,11 @@ void generateSkyFaces(Texture (&skyFaces)[6])
             paintSkyRows(faces.pixels + static_cast<ptrdiff_t>(face) * skySize * skySize, face, faceFirst, faceEnd, tables);
         }
     });
+}
+
+void uploadSkyFaces(Texture (&skyFaces)[6], const RgbaImage& faces)
+{
+    if (faces.pixels == nullptr || faces.rows != 6 * skySize || faces.columns != skySize) return;
     for (int32_t face = 0; face < 6; ++face) {
         RgbaImage one = wrapImage(faces.pixels + static_cast<ptrdiff_t>(face) * skySize * skySize, skySize, skySize);
         skyFaces[face].upload(one, 1);
@@ -603,7 +616,6 @@ void generateSkyFaces(Texture (&skyFaces)[6])
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    releaseImage(faces);
 }
 
 void paintBoardImage(RgbaImage& image, const IntPairTable& padPoints, const IntPairTable& tracePoints,

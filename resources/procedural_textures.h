@@ -18,6 +18,11 @@ Vec3 cubeFacePoint(int32_t face, float a, float b);
 void paintSkyFace(RgbaImage& image, int32_t face);
 // Generates and uploads the six sky faces (linear, clamped at the edges).
 void generateSkyFaces(Texture (&skyFaces)[6]);
+// Its two halves: the faces painted into one 1536 x 256 image, face f in
+// rows 256 f to 256 f + 255 (no GL, any thread), and that image uploaded.
+// Either does nothing to an image of another size.
+void paintSkyFaces(RgbaImage& faces);
+void uploadSkyFaces(Texture (&skyFaces)[6], const RgbaImage& faces);
 // Paints the 1024 x 1024 board (background, traces, pads, flipped) into image.
 void paintBoardImage(RgbaImage& image, const IntPairTable& padPoints, const IntPairTable& tracePoints,
                      const IntPairTable& traceLinks);

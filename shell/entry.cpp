@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/gl.h"
 #include "platform/window_system.h"
 #include "resources/demo_scene.h"
+#include "resources/scene_preparation.h"
 #include "shell/display_mode.h"
 #include "shell/frame_clock.h"
 #include "shell/gl_defaults.h"
@@ -39,8 +41,8 @@ void undoOpen(GlWindow& w, const char* reason)
     failure = reason;
 }
 
-// Window, device context, pixel format and context. Each failed step gives
-// back what the steps before it made, and says what failed.
+}  // namespace
+
 void openWindow(GlWindow& w)
 {
     WindowClass windowClass;
@@ -99,6 +101,8 @@ void openWindow(GlWindow& w)
     w.active = 1;
 }
 
+namespace {
+
 void presentFrame(GlWindow& w)
 {
     glFlush();
@@ -106,6 +110,8 @@ void presentFrame(GlWindow& w)
 }
 
 }  // namespace
+
+const char* openWindowFailure() { return failure; }
 
 void closeWindow(GlWindow& w)
 {
@@ -132,6 +138,9 @@ void closeWindow(GlWindow& w)
 int runDemo()
 {
     mainWindow.instance = nullptr;
+    // What the scene needs no GL context for is made on worker threads
+    // while the window and its context open.
+    ScenePreparation preparation;
     openWindow(mainWindow);
     if (mainWindow.window == nullptr) {
         // Without a window or a GL context there is nothing to show: say so
@@ -146,7 +155,7 @@ int runDemo()
     frameClock.timeMs = 0;
 
     {
-        auto scene = std::make_unique<DemoScene>();
+        auto scene = std::make_unique<DemoScene>(std::move(preparation));
         scene->drawFrame();
         presentFrame(mainWindow);
         frameCount = 1;

@@ -267,10 +267,7 @@ void DemoScene::drawFrame()
     if (state.showModel3) drawModel3(model3, sphereMap, state);
     if (state.showModel5) drawModel5(model5, sphereMap, state);
 
-    if (focusBlurWanted(state)) {
-        buildBlurChain(screenCopies, screenCopyCount);
-        composeFocusBlur(screenCopies);
-    }
+    if (focusBlurWanted(state)) drawDepthOfField(screenCopies);
 
     // The letters start from model5's position as drawn above.
     drawLetters(letters, timeMs, state.model5Pos, board, font);

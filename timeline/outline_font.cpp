@@ -1,6 +1,7 @@
 #include "timeline/outline_font.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/gl.h"
 #include "timeline/glyph_lists.h"
@@ -40,28 +41,52 @@ void compileGlyphList(uint32_t list, const GlyphMesh& mesh, float advance)
     glEndList();
 }
 
-bool compileOutlineFont(OutlineFont& font, const FontFile& file)
+void buildOutlineGlyphs(OutlineGlyphs& glyphs, const FontFile& file)
 {
-    font = OutlineFont{};
+    glyphs.found = false;
     FontFace face;
-    if (file.path.empty() || !face.open(file.path.c_str(), file.index)) return false;
-    const GLuint base = glGenLists(256);
-    if (base == 0) return false;
+    if (file.path.empty() || !face.open(file.path.c_str(), file.index)) return;
     for (int code = 0; code < 256; ++code) {
         GlyphShape shape;
         // A glyph FreeType cannot load keeps an empty list and no advance.
         const bool loaded = face.loadGlyph(static_cast<unsigned char>(code), shape);
-        const GlyphMesh mesh = loaded ? buildGlyphMesh(shape.outline) : GlyphMesh{};
-        compileGlyphList(base + static_cast<uint32_t>(code), mesh, shape.metrics.gmfCellIncX);
-        font.metrics[code] = shape.metrics;
+        glyphs.meshes[code] = loaded ? buildGlyphMesh(shape.outline) : GlyphMesh{};
+        glyphs.metrics[code] = shape.metrics;
+    }
+    glyphs.found = true;
+}
+
+bool compileOutlineFont(OutlineFont& font, const OutlineGlyphs& glyphs)
+{
+    font = OutlineFont{};
+    if (!glyphs.found) return false;
+    const GLuint base = glGenLists(256);
+    if (base == 0) return false;
+    for (int code = 0; code < 256; ++code) {
+        compileGlyphList(base + static_cast<uint32_t>(code), glyphs.meshes[code], glyphs.metrics[code].gmfCellIncX);
+        font.metrics[code] = glyphs.metrics[code];
     }
     font.listBase = base;
     return true;
 }
 
+bool compileOutlineFont(OutlineFont& font, const FontFile& file)
+{
+    auto glyphs = std::make_unique<OutlineGlyphs>();
+    buildOutlineGlyphs(*glyphs, file);
+    return compileOutlineFont(font, *glyphs);
+}
+
 void createOutlineFont(OutlineFont& font)
 {
-    if (compileOutlineFont(font, findLetterFontFile())) return;
+    auto glyphs = std::make_unique<OutlineGlyphs>();
+    buildOutlineGlyphs(*glyphs, findLetterFontFile());
+    createOutlineFont(font, *glyphs);
+}
+
+void createOutlineFont(OutlineFont& font, const OutlineGlyphs& glyphs)
+{
+    if (compileOutlineFont(font, glyphs)) return;
     // Made once at start-up, so this is said once; the demo goes on without letters.
     std::fprintf(stderr, "No outline font (Verdana Bold or DejaVu Sans Bold) could be loaded: the captions stay blank.\n");
 }

@@ -252,8 +252,9 @@ TEST_F(PostEffects, CopyMakesStorageOnceAtTheFirstViewport)
     EXPECT_EQ(texture.width, 256);
     EXPECT_EQ(texture.height, 128);
     GLint value = 0;
-    const std::pair<GLenum, GLint> parameters[] = {{GL_TEXTURE_MIN_FILTER, GL_LINEAR},
-                                                   {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+    // Drawn at its own size, a copy is only sampled at texel centres.
+    const std::pair<GLenum, GLint> parameters[] = {{GL_TEXTURE_MIN_FILTER, GL_NEAREST},
+                                                   {GL_TEXTURE_MAG_FILTER, GL_NEAREST},
                                                    {GL_TEXTURE_WRAP_S, GL_REPEAT},
                                                    {GL_TEXTURE_WRAP_T, GL_REPEAT}};
     for (const auto& [name, expected] : parameters) {
@@ -594,6 +595,113 @@ TEST_F(PostEffects, EffectsGiveBackTheStateTheyFound)
             glMatrixMode(GL_MODELVIEW);
         }
     }
+}
+
+// The copies are filtered nearest: every effect samples them at texel
+// centres, where the linear filter would take the same single texel. On a
+// picture with no structure, the whole chain, the bands and the one-pixel
+// blur must give every byte that linear copies give.
+TEST_F(PostEffects, NearestCopiesGiveTheLinearFiltersPixels)
+{
+    const Picture picture = noisePicture();
+    const FocusCamera cameras[] = {{"tilted", {6, 4, 12}, {0, 0, 0}, {0, 1, 0}},
+                                   {"orbit corner", {11, 6, -7}, {0, 0, 0}, {0, 1, 0}},
+                                   {"low and far", {-30, 2, 25}, {0, 0, 0}, {0, 1, 0}}};
+    auto linearCopies = [&] {
+        for (Texture& copy : copies()) {
+            glBindTexture(GL_TEXTURE_2D, copy.name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
+    };
+    auto effects = [&](const FocusCamera& c) {
+        showPicture(picture);
+        glLoadIdentity();
+        gluLookAt(c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y, c.up.z);
+        drawDepthOfField(copies());
+        const Picture focus = readScreen();
+        showPicture(picture);
+        buildBlurChain(copies(), 12);
+        return std::make_pair(focus, readScreen());
+    };
+    for (const FocusCamera& c : cameras) {
+        SCOPED_TRACE(c.name);
+        copies_ = std::make_unique<ScreenCopies>();
+        const auto nearest = effects(c);
+        linearCopies();
+        const auto linear = effects(c);
+        EXPECT_EQ(nearest.first.bytes, linear.first.bytes) << "the depth of field";
+        EXPECT_EQ(nearest.second.bytes, linear.second.bytes) << "the chain of 12";
+    }
+}
+
+// The frame's depth of field leaves out the chain's last blur, which the
+// bands clear away: the copies and the picture must be those of the chain of
+// 12 followed by the bands.
+TEST_F(PostEffects, DepthOfFieldIsTheChainThenTheBands)
+{
+    const Picture picture = noisePicture();
+    glLoadIdentity();
+    gluLookAt(6, 4, 12, 0, 0, 0, 0, 1, 0);
+    showPicture(picture);
+    buildBlurChain(copies(), 12);
+    composeFocusBlur(copies());
+    const Picture expected = readScreen();
+    std::vector<Picture> expectedCopies;
+    for (const Texture& copy : copies()) expectedCopies.push_back(readTexture(copy));
+
+    copies_ = std::make_unique<ScreenCopies>();   // nothing left from the chain above
+    showPicture(picture);
+    const GlState before = captureState();
+    drawDepthOfField(copies());
+    expectSameState(before, captureState(), "after the depth of field");
+    EXPECT_EQ(readScreen().bytes, expected.bytes);
+    for (int k = 0; k < screenCopyCount; ++k) {
+        ASSERT_EQ(copies()[k].width, W) << k;
+        EXPECT_EQ(readTexture(copies()[k]).bytes, expectedCopies[k].bytes) << k;
+    }
+}
+
+// A copy whose storage was made at another viewport size is stretched over
+// the viewport and sampled between texels: it must be drawn as the linear
+// filter draws it.
+TEST_F(PostEffects, StretchedCopyIsFilteredLinearly)
+{
+    Picture small;
+    small.width = W / 2;
+    small.height = H / 2;
+    small.bytes.assign(static_cast<size_t>(small.width * small.height * 4), 0);
+    const Picture noise = noisePicture();
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x) small.set(x, y, noise.rgb(x, y));
+    showPicture(small);
+    Texture& copy = copies()[0];
+    setTestViewport(0, 0, W / 2, H / 2);
+    copyScreenTo(copy);   // storage at half the size
+    setTestViewport(0, 0, W, H);
+    copyScreenTo(copy);   // too large for the storage: the copy keeps its pixels
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE)) << "GL refuses the larger copy";
+
+    auto drawStretched = [&](const Texture& texture) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        PixelSpaceGuard pixels(W, H);
+        DisableGuard depth(GL_DEPTH_TEST);
+        EnableGuard texturing(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture.name);
+        drawScreenQuad(1, 0);
+        return readScreen();
+    };
+    const Picture drawn = drawStretched(copy);
+    Texture linear;
+    uploadPicture(linear, small);
+    const Picture expected = drawStretched(linear);
+    EXPECT_EQ(drawn.bytes, expected.bytes);
+    // Nearest texels would double every pixel; the linear mix does not.
+    Texture nearest;
+    uploadPicture(nearest, small);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    EXPECT_NE(drawStretched(nearest).bytes, expected.bytes);
 }
 
 }  // namespace
