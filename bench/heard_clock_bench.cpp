@@ -196,7 +196,7 @@ void heardClockPulse(benchmark::State& state)
     state.counters["worst_ms"] = e.worst;
     state.counters["fixed_mean_ms"] = e.fixedMean;
     state.counters["fixed_worst_ms"] = e.fixedWorst;
-    state.counters["server_steps_ms"] = e.serverSpread;
+    state.counters["server_spread_ms"] = e.serverSpread;
     state.counters["samples"] = static_cast<double>(looks.size());
     state.counters["block_ms"] = block * 1000.0 / rate;
 }

@@ -17,15 +17,22 @@ namespace {
 
 // How often the server is asked, and how long an answer may take to count:
 // the moment of a slow answer is too uncertain to place the sound by.
-constexpr double askEverySeconds = 0.04;
+constexpr double askEverySeconds = 0.01;
 constexpr double slowestAnswerSeconds = 0.002;
 constexpr double connectSeconds = 2.0;
-// The heard position follows the mean of the middle half of the latest
-// answers: a stray one (taken while a block was between us and the server)
-// cannot move it, and the steps in which a server renders (PulseAudio's null
-// sink answers in steps of a few milliseconds) average out.
-constexpr size_t answersKept = 25;
-constexpr size_t answersNeeded = 3;
+// Each answer gives the frames heard at its moment as the frames the device
+// has taken less those the server holds. But what the device has taken may
+// still wait on our side of the server, which the server cannot count: SDL's
+// Pulse driver passes a block on in the pieces the server asks for. Such an
+// answer puts the sound too far on, never too early; the answers taken when
+// nothing waited are the lowest. So the heard position follows the second
+// lowest of the latest answers (not the lowest, so one stray answer cannot
+// pull it): a quarter second of them, which holds the ends of several
+// blocks, and lets the clock follow within that time when the server moves
+// the sound (an underrun on a busy machine does).
+constexpr size_t answersKept = 24;
+constexpr size_t answersNeeded = 8;
+constexpr size_t answerRank = 1;
 constexpr size_t handoversKept = 256;
 
 // SDL's drivers that play into a server speaking the Pulse protocol. ALSA is
@@ -184,9 +191,12 @@ void OutputLatency::State::run()
                 LatencyQuestion q;
                 if (!await(pa_context_get_sink_input_info(context, index, onLatency, &q), q.done)) break;
                 const double answered = clock();
+                // PipeWire's Pulse service (0.3) answers 0 for a stream it does
+                // not own, which would put the sound at the device's door: an
+                // answer of nothing queued is taken as not knowing.
                 if (!q.found) {
                     index = PA_INVALID_INDEX;   // the stream is gone; look again
-                } else if (answered - asked <= slowestAnswerSeconds) {
+                } else if (answered - asked <= slowestAnswerSeconds && q.seconds > 0.0) {
                     std::lock_guard<std::mutex> lock(mutex);
                     pending.push_back({(asked + answered) / 2, q.seconds});
                     ++answerCount;
@@ -249,11 +259,9 @@ bool OutputLatency::heardFrames(double now, uint64_t framesHanded, double& frame
     if (s.offsetCount < answersNeeded) return false;
     double sorted[answersKept];
     std::copy(s.offsets, s.offsets + s.offsetCount, sorted);
-    std::sort(sorted, sorted + s.offsetCount);
-    const size_t first = s.offsetCount / 4, last = s.offsetCount - s.offsetCount / 4;
-    double sum = 0.0;
-    for (size_t i = first; i < last; ++i) sum += sorted[i];
-    const double heard = now * s.rate + sum / static_cast<double>(last - first);
+    const size_t rank = answerRank;
+    std::nth_element(sorted, sorted + rank, sorted + s.offsetCount);
+    const double heard = now * s.rate + sorted[rank];
     frames = std::clamp(heard, 0.0, static_cast<double>(framesHanded));
     return true;
 }

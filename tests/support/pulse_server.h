@@ -86,7 +86,8 @@ public:
         return search.index;
     }
 
-    // What the server holds of the stream ahead of the speaker, in seconds.
+    // What the server holds of the stream ahead of the speaker, in seconds;
+    // empty when it does not say (PipeWire's Pulse service answers 0).
     std::optional<double> latency(uint32_t stream)
     {
         struct Answer {
@@ -96,7 +97,7 @@ public:
         auto cb = [](pa_context*, const pa_sink_input_info* i, int eol, void* user) {
             auto* a = static_cast<Answer*>(user);
             if (eol) a->done = true;
-            else a->seconds = static_cast<double>(i->buffer_usec + i->sink_usec) / 1e6;
+            else if (i->buffer_usec + i->sink_usec > 0) a->seconds = static_cast<double>(i->buffer_usec + i->sink_usec) / 1e6;
         };
         if (!run(pa_context_get_sink_input_info(context_, stream, cb, &answer), answer.done)) return std::nullopt;
         return answer.seconds;
@@ -248,6 +249,7 @@ private:
 // question or just before it (it may still be on its way to the server), or
 // the answer was slow.
 struct Look {
+    double at = 0.0;      // the engine's time, seconds
     double clock = 0.0;   // the engine's heard frames
     double fixed = 0.0;   // the same by a fixed queue depth for the driver
     double server = 0.0;  // the server's heard frames
@@ -265,6 +267,7 @@ inline std::optional<Look> look(audio::AudioEngine& engine, Connection& server, 
     const double handed = static_cast<double>(before.framesHanded);
     const double queued = before.lastBlockFrames + before.framesBeyondBlock - (at - before.lastHandoverSeconds) * rate;
     Look l;
+    l.at = at;
     l.clock = (before.heardFrames + after.heardFrames) / 2 - at * rate;
     l.fixed = handed - std::max(0.0, queued) - at * rate;
     l.server = handed - *latency * rate - at * rate;
@@ -272,42 +275,49 @@ inline std::optional<Look> look(audio::AudioEngine& engine, Connection& server, 
 }
 
 // Errors against what is heard, in milliseconds; positive: ahead of the
-// sound. The server answers in steps (the null sink renders a few
-// milliseconds at a time), so the sound is taken to run along the mean of
-// its answers, and the steps' own spread is given beside.
+// sound. What the server says is heard is exact only when nothing of ours
+// waits between the device and the server (SDL's Pulse driver passes a block
+// on in the pieces the server asks for, and the server cannot count what it
+// has not been given): then it is lowest. So the sound is taken to run along
+// the low edge of the server's answers (their 3rd percentile within a quarter
+// second either side: an underrun moves the sound for good), and the spread
+// of the answers above it is given beside.
 struct Errors {
     double mean = 0.0;    // mean error
-    double worst = 0.0;   // largest error against the server's mean
+    double worst = 0.0;   // largest error
     double p95 = 0.0;     // 95% of the errors are smaller
     double fixedMean = 0.0, fixedWorst = 0.0;
-    double serverSpread = 0.0;   // the server's own steps, largest to smallest answer
+    double serverSpread = 0.0;   // the most an answer lay above the low edge
 };
 
 inline Errors errors(const std::vector<Look>& looks, uint32_t rate)
 {
     Errors e;
     if (looks.empty()) return e;
-    const double n = static_cast<double>(looks.size());
-    double server = 0.0, clock = 0.0, fixed = 0.0, lo = 1e300, hi = -1e300;
-    for (const Look& l : looks) {
-        server += l.server / n;
-        clock += l.clock / n;
-        fixed += l.fixed / n;
-        lo = std::min(lo, l.server);
-        hi = std::max(hi, l.server);
-    }
     const double ms = 1000.0 / rate;
-    std::vector<double> off;
+    std::vector<double> off, fixedOff;
+    double spread = 0.0;
     for (const Look& l : looks) {
-        off.push_back(std::abs(l.clock - server) * ms);
-        e.fixedWorst = std::max(e.fixedWorst, std::abs(l.fixed - server) * ms);
+        std::vector<double> near;
+        for (const Look& m : looks)
+            if (std::abs(m.at - l.at) <= 0.25) near.push_back(m.server);
+        std::sort(near.begin(), near.end());
+        const double heard = near[near.size() * 3 / 100];
+        spread = std::max(spread, (l.server - heard) * ms);
+        off.push_back((l.clock - heard) * ms);
+        fixedOff.push_back((l.fixed - heard) * ms);
+    }
+    const double n = static_cast<double>(looks.size());
+    for (size_t i = 0; i < off.size(); ++i) {
+        e.mean += off[i] / n;
+        e.fixedMean += fixedOff[i] / n;
+        e.fixedWorst = std::max(e.fixedWorst, std::abs(fixedOff[i]));
+        off[i] = std::abs(off[i]);
     }
     std::sort(off.begin(), off.end());
-    e.mean = (clock - server) * ms;
     e.worst = off.back();
     e.p95 = off[off.size() * 95 / 100];
-    e.fixedMean = (fixed - server) * ms;
-    e.serverSpread = (hi - lo) * ms;
+    e.serverSpread = spread;
     return e;
 }
 
