@@ -39,7 +39,8 @@ public:
     Env(const char* name, const std::string& value) : name_(name)
     {
         if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
+        if (value.empty()) unsetenv(name);
+        else setenv(name, value.c_str(), 1);
     }
     ~Env()
     {
@@ -154,9 +155,10 @@ void heardClockDisk(benchmark::State& state)
 }
 BENCHMARK(heardClockDisk)->Arg(512)->Arg(1024)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// On a null sink of a server of our own: the clock against what the server
-// says is heard, and beside it (fixed_*) a clock that assumes the queue
-// depth the engine used to take for the driver.
+// On a null sink of a server of our own, through SDL's Pulse driver and
+// through its ALSA driver on the server's ALSA plugin: the clock against what
+// the server says is heard, and beside it (fixed_*) a clock that assumes the
+// queue depth the engine used to take for the driver.
 void heardClockPulse(benchmark::State& state)
 {
     const uint32_t block = static_cast<uint32_t>(state.range(0));
@@ -166,7 +168,10 @@ void heardClockPulse(benchmark::State& state)
         state.SkipWithError(("no PulseAudio server: " + why).c_str());
         return;
     }
-    Env driver("SDL_AUDIODRIVER", "pulseaudio");
+    // SDL's Pulse driver, or its ALSA driver on the server's ALSA plugin.
+    const bool alsa = state.range(1) != 0;
+    Env driver("SDL_AUDIODRIVER", alsa ? "alsa" : "pulseaudio");
+    Env device("AUDIODEV", alsa ? "pulse" : "");
     Workspace ws;
     std::vector<pulsetest::Look> looks;
     for (auto _ : state) {
@@ -197,9 +202,14 @@ void heardClockPulse(benchmark::State& state)
     state.counters["fixed_mean_ms"] = e.fixedMean;
     state.counters["fixed_worst_ms"] = e.fixedWorst;
     state.counters["server_spread_ms"] = e.serverSpread;
+    state.counters["sound_jumps"] = e.jumps;
     state.counters["samples"] = static_cast<double>(looks.size());
     state.counters["block_ms"] = block * 1000.0 / rate;
 }
-BENCHMARK(heardClockPulse)->Arg(512)->Arg(1024)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(heardClockPulse)
+    ->ArgNames({"block", "alsa"})
+    ->ArgsProduct({{512, 1024, 2048}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

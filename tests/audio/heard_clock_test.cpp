@@ -33,13 +33,15 @@ using audio::Output;
 
 constexpr uint32_t rate = 44100;
 
-// Sets an environment variable for the scope and gives the old value back.
+// Sets (or, given nothing, clears) an environment variable for the scope and
+// gives the old value back.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string& value) : name_(name)
     {
         if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
+        if (value.empty()) unsetenv(name);
+        else setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv()
     {
@@ -164,44 +166,55 @@ TEST(HeardClock, StaysWithinWhatTheDiskDriverHasWritten)
 }
 
 // On PulseAudio the server decides how much of our sound it queues; the clock
-// must follow what it says rather than a depth assumed for the driver.
+// must follow what it says rather than a depth assumed for the driver. The
+// same server plays SDL's ALSA output when ALSA's device is the server's
+// plugin, as on most desktops.
 TEST(HeardClock, FollowsWhatAPulseAudioServerSaysIsHeard)
 {
     pulsetest::Server server;
     const std::string why = server.start();
     if (!why.empty()) GTEST_SKIP() << "no PulseAudio server of the test's own could be started: " << why;
-    ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
     TempSoundFiles files;
     const std::string tone = files.tone("clock_pulse.wav", {});
-    AudioEngine engine;
-    ASSERT_TRUE(engine.init(Output::device, rate, 1024));
-    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "pulseaudio");
-    const uint32_t ch = engine.openFileStream(tone.c_str(), audio::flag::loop);
-    ASSERT_TRUE(engine.play(ch, false));
-    pulsetest::Connection connection;
-    ASSERT_TRUE(connection.ready());
-    const uint32_t stream = connection.ownStream();
-    ASSERT_NE(stream, PA_INVALID_INDEX) << "the engine's stream is not on the server";
-    ASSERT_TRUE(pulsetest::waitForSteadyLatency(connection, stream, 8.0));
-    // The clock takes in the server's answers for a while before it is judged.
-    SDL_Delay(1000);
-    std::vector<pulsetest::Look> looks;
-    for (int i = 0; i < 2000 && looks.size() < 200; ++i) {
-        if (const std::optional<pulsetest::Look> l = pulsetest::look(engine, connection, stream, rate)) looks.push_back(*l);
-        SDL_Delay(static_cast<Uint32>(3 + i % 11));
+    struct Case {
+        const char* driver;
+        const char* alsaDevice;   // SDL's ALSA driver opens this device
+    };
+    for (const Case& c : {Case{"pulseaudio", ""}, Case{"alsa", "pulse"}}) {
+        SCOPED_TRACE(c.driver);
+        ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
+        ScopedEnv device("AUDIODEV", c.alsaDevice);
+        AudioEngine engine;
+        ASSERT_TRUE(engine.init(Output::device, rate, 1024));
+        ASSERT_STREQ(SDL_GetCurrentAudioDriver(), c.driver);
+        const uint32_t ch = engine.openFileStream(tone.c_str(), audio::flag::loop);
+        ASSERT_TRUE(engine.play(ch, false));
+        pulsetest::Connection connection;
+        ASSERT_TRUE(connection.ready());
+        const uint32_t stream = connection.ownStream();
+        ASSERT_NE(stream, PA_INVALID_INDEX) << "the engine's stream is not on the server";
+        ASSERT_TRUE(pulsetest::waitForSteadyLatency(connection, stream, 8.0));
+        // The clock takes in the server's answers for a while before it is judged.
+        SDL_Delay(1000);
+        std::vector<pulsetest::Look> looks;
+        for (int i = 0; i < 2000 && looks.size() < 200; ++i) {
+            if (const std::optional<pulsetest::Look> l = pulsetest::look(engine, connection, stream, rate))
+                looks.push_back(*l);
+            SDL_Delay(static_cast<Uint32>(3 + i % 11));
+        }
+        EXPECT_GT(engine.deviceTiming().serverReadings, 10u);
+        engine.shutdown();
+        ASSERT_GE(looks.size(), 100u);
+        const pulsetest::Errors e = pulsetest::errors(looks, rate);
+        const std::string figures = "mean " + std::to_string(e.mean) + " ms, 95% within " + std::to_string(e.p95) +
+                                    " ms, worst " + std::to_string(e.worst) +
+                                    " ms (positive: ahead of the sound); answers lay up to " +
+                                    std::to_string(e.serverSpread) + " ms above the sound";
+        // Most of the time within 5 ms; the worst look may meet a machine too
+        // busy to keep the server fed (the benchmark reports it).
+        EXPECT_LT(std::abs(e.mean), 2.0) << figures;
+        EXPECT_LT(e.p95, 5.0) << figures;
     }
-    EXPECT_GT(engine.deviceTiming().serverReadings, 10u);
-    engine.shutdown();
-    ASSERT_GE(looks.size(), 100u);
-    const pulsetest::Errors e = pulsetest::errors(looks, rate);
-    const std::string figures = "mean " + std::to_string(e.mean) + " ms, 95% within " + std::to_string(e.p95) +
-                                " ms, worst " + std::to_string(e.worst) +
-                                " ms (positive: ahead of the sound); answers lay up to " +
-                                std::to_string(e.serverSpread) + " ms above the sound";
-    // Most of the time within 5 ms; the worst look may meet a machine too
-    // busy to keep the server fed (the benchmark reports it).
-    EXPECT_LT(std::abs(e.mean), 2.0) << figures;
-    EXPECT_LT(e.p95, 5.0) << figures;
 }
 
 }  // namespace

@@ -279,15 +279,16 @@ inline std::optional<Look> look(audio::AudioEngine& engine, Connection& server, 
 // waits between the device and the server (SDL's Pulse driver passes a block
 // on in the pieces the server asks for, and the server cannot count what it
 // has not been given): then it is lowest. So the sound is taken to run along
-// the low edge of the server's answers (their 3rd percentile within a quarter
-// second either side: an underrun moves the sound for good), and the spread
-// of the answers above it is given beside.
+// the low edge of the server's answers (their 3rd percentile within a tenth
+// of a second either side: an underrun moves the sound for good), and the
+// spread of the answers above it is given beside.
 struct Errors {
     double mean = 0.0;    // mean error
     double worst = 0.0;   // largest error
     double p95 = 0.0;     // 95% of the errors are smaller
     double fixedMean = 0.0, fixedWorst = 0.0;
     double serverSpread = 0.0;   // the most an answer lay above the low edge
+    int jumps = 0;                 // times the sound moved by more than 1 ms (underruns)
 };
 
 inline Errors errors(const std::vector<Look>& looks, uint32_t rate)
@@ -296,13 +297,15 @@ inline Errors errors(const std::vector<Look>& looks, uint32_t rate)
     if (looks.empty()) return e;
     const double ms = 1000.0 / rate;
     std::vector<double> off, fixedOff;
-    double spread = 0.0;
+    double spread = 0.0, lastHeard = 0.0;
     for (const Look& l : looks) {
         std::vector<double> near;
         for (const Look& m : looks)
-            if (std::abs(m.at - l.at) <= 0.25) near.push_back(m.server);
+            if (std::abs(m.at - l.at) <= 0.1) near.push_back(m.server);
         std::sort(near.begin(), near.end());
         const double heard = near[near.size() * 3 / 100];
+        if (&l != &looks.front() && std::abs(heard - lastHeard) * ms > 1.0) ++e.jumps;
+        lastHeard = heard;
         spread = std::max(spread, (l.server - heard) * ms);
         off.push_back((l.clock - heard) * ms);
         fixedOff.push_back((l.fixed - heard) * ms);
