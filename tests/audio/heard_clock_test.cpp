@@ -173,6 +173,9 @@ TEST(HeardClock, FollowsWhatAPulseAudioServerSaysIsHeard)
 {
     pulsetest::Server server;
     const std::string why = server.start();
+    // Not installed is the setup's fault; a server that will not run here
+    // (no shared memory, a sandbox) is the machine's.
+    if (why.rfind("cannot run pulseaudio", 0) == 0) FAIL() << why << " (scripts/setup installs it)";
     if (!why.empty()) GTEST_SKIP() << "no PulseAudio server of the test's own could be started: " << why;
     TempSoundFiles files;
     const std::string tone = files.tone("clock_pulse.wav", {});

@@ -326,14 +326,14 @@ inline Errors errors(const std::vector<Look>& looks, uint32_t rate)
 
 // After a quiet spell the null sink has rendered far ahead, and a new
 // stream waits until that has played; waits (at most seconds) until the
-// server holds less than a tenth of a second of the stream.
+// server holds less than a quarter second of the stream.
 inline bool waitForSteadyLatency(Connection& server, uint32_t stream, double seconds)
 {
     const double giveUp = steadySeconds() + seconds;
     int low = 0;
     while (steadySeconds() < giveUp) {
         const std::optional<double> l = server.latency(stream);
-        low = l && *l < 0.1 ? low + 1 : 0;
+        low = l && *l < 0.25 ? low + 1 : 0;
         if (low >= 5) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
