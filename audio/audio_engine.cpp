@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/linux/output_latency.h"
 #include "audio/module_source.h"
 #include "audio/resampler.h"
 #include "audio/stream_source.h"
@@ -25,7 +26,8 @@ constexpr double maxRateRatio = 16.0;
 constexpr double minFrequency = 1.0;
 
 // How many blocks of the size it asks for each driver holds on top of the
-// block being played, so the clock can count them as not yet heard. The
+// block being played, so the clock can count them as not yet heard, until
+// (or unless) the sound server says how much it holds (output_latency.h). The
 // dummy driver discards a block when it takes it and then waits as long as
 // the block lasts; the ALSA driver keeps a ring of two periods full ahead of
 // the block just mixed; the sound servers hold about one block more.
@@ -244,6 +246,7 @@ struct AudioEngine::DeviceState {
     uint64_t framesHanded = 0;
     double lastHandover = 0.0;
     uint32_t lastBlockFrames = 0;
+    std::unique_ptr<OutputLatency> latency;
 };
 
 AudioEngine::AudioEngine() = default;
@@ -295,6 +298,7 @@ bool AudioEngine::init(Output output, uint32_t rate, uint32_t bufferFrames)
         device = std::make_unique<DeviceState>();
         device->id = id;
         device->blocksBeyond = blocksBeyondFor(SDL_GetCurrentAudioDriver());
+        device->latency = OutputLatency::start(SDL_GetCurrentAudioDriver(), rate, &nowSeconds);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -490,6 +494,8 @@ double AudioEngine::heardFrames(double now) const
     if (!device_) return static_cast<double>(framesMixed_);
     const DeviceState& d = *device_;
     if (d.framesHanded == 0) return 0.0;
+    double heard = 0.0;
+    if (d.latency && d.latency->heardFrames(now, d.framesHanded, heard)) return heard;
     // The block handed over last, and what the driver holds beyond it, drain
     // at the output rate from the moment of the handover.
     const double queuedAtHandover = static_cast<double>(d.lastBlockFrames) * (1.0 + d.blocksBeyond);
@@ -633,6 +639,7 @@ void AudioEngine::fillDevice(int16_t* stereo, size_t frames)
         device_->framesHanded += frames;
         device_->lastHandover = handover;
         device_->lastBlockFrames = static_cast<uint32_t>(frames);
+        if (device_->latency) device_->latency->handedOver(handover, device_->framesHanded);
     }
 }
 
@@ -653,6 +660,7 @@ DeviceTiming AudioEngine::deviceTiming() const
         t.lastHandoverSeconds = device_->lastHandover;
         t.lastBlockFrames = device_->lastBlockFrames;
         t.framesBeyondBlock = device_->lastBlockFrames * device_->blocksBeyond;
+        t.serverReadings = device_->latency ? device_->latency->readings() : 0;
     } else {
         t.framesHanded = framesMixed_;
     }

@@ -52,6 +52,7 @@ struct DeviceTiming {
     uint32_t lastBlockFrames = 0;
     uint32_t framesBeyondBlock = 0;     // what the driver holds besides that block
     double heardFrames = 0.0;           // output frames heard by now, as the clock takes them
+    uint64_t serverReadings = 0;        // latencies the sound server has reported
 };
 
 struct Channel;
