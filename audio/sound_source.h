@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace audio {
 
@@ -24,5 +25,19 @@ public:
     // Back to the first frame.
     virtual void rewind() = 0;
 };
+
+struct ModuleOptions {
+    uint32_t rate = 44100;
+    bool loop = false;         // play on from the song's restart point
+    bool rampVolume = false;   // soften every volume change inside the song
+    bool prescan = false;      // measure the length of one pass up front
+};
+
+// The decoders each system has; null when the file is missing, unreadable,
+// empty or not of a kind the system plays.
+// A sound file, decoded whole when it is opened.
+std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop);
+// A tracker module, rendered on demand at options.rate.
+std::unique_ptr<SoundSource> openModuleSource(const char* path, const ModuleOptions& options);
 
 }  // namespace audio

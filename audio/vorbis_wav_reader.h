@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace audio {
+
+// A sound decoded whole: 16-bit stereo at its own rate.
+struct DecodedSound {
+    uint32_t rate = 0;
+    std::vector<int16_t> stereo;   // interleaved left/right
+};
+
+// Ogg Vorbis and uncompressed WAV (8-, 16-, 24- and 32-bit integer, 32- and
+// 64-bit float, plain or extensible), told apart by their first bytes, not
+// by the file's name. Mono plays on both sides; of more channels the front
+// pair plays. False, with out emptied, when the file is missing, of another
+// kind, damaged before its first sound, or holds no sound.
+bool readVorbisOrWav(const char* path, DecodedSound& out);
+// The same for a file's bytes.
+bool decodeVorbisOrWav(const unsigned char* bytes, size_t size, DecodedSound& out);
+
+}  // namespace audio
