@@ -160,7 +160,9 @@ struct Channel {
         const uint64_t length = source->lengthFrames();
         if (length != unknownLength && length > 0) {
             const double l = static_cast<double>(length);
-            if (loop) return std::fmod(sourceFrame, l);
+            // A loop that goes back to a later frame than the first repeats
+            // with its own length: the opening before it is one pass's start.
+            if (loop) return std::fmod(sourceFrame, l - static_cast<double>(source->loopStartFrame()));
             sourceFrame = std::min(sourceFrame, l);
         }
         if (endFrame != unknownLength) sourceFrame = std::min(sourceFrame, static_cast<double>(endFrame));
@@ -326,6 +328,21 @@ uint32_t AudioEngine::openFileStream(const char* path, uint32_t flags)
     auto channel = std::make_unique<Channel>(rate);
     channel->source = std::move(source);
     channel->loop = loop;
+    return addChannel(std::move(channel));
+}
+
+uint32_t AudioEngine::openSource(std::unique_ptr<SoundSource> source, uint32_t flags)
+{
+    uint32_t rate = 0;
+    if (!readyRate(rate)) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!source) {
+        fail(AudioError::cannotOpen);
+        return 0;
+    }
+    auto channel = std::make_unique<Channel>(rate);
+    channel->source = std::move(source);
+    channel->loop = (flags & flag::loop) != 0;
     return addChannel(std::move(channel));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/sound_device.h"
+#include "audio/sound_source.h"
 
 namespace audio {
 
@@ -82,6 +83,9 @@ public:
     uint32_t openUrlStream(const char* url, uint32_t flags);
     // rate 0: the output rate.
     uint32_t loadModule(const char* path, uint32_t flags, uint32_t rate);
+    // A channel over a source decoded by the caller (another system's
+    // decoder, a test's); flags as for a stream.
+    uint32_t openSource(std::unique_ptr<SoundSource> source, uint32_t flags);
 
     // Starts or resumes the channel; restart rewinds it first.
     bool play(uint32_t channel, bool restart);

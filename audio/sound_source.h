@@ -24,6 +24,11 @@ public:
     virtual size_t read(float* stereo, size_t frames) = 0;
     // Back to the first frame.
     virtual void rewind() = 0;
+    // Where a looping source goes on from when it reaches its end. The
+    // frames before it are an opening heard once; positions count passes of
+    // the loop from the start (the position modulo the loop's length), as
+    // the position of a song that comes round to its start would.
+    virtual uint64_t loopStartFrame() const { return 0; }
 };
 
 struct ModuleOptions {

@@ -4,16 +4,18 @@
 
 namespace audio {
 
-std::unique_ptr<StreamSource> StreamSource::make(uint32_t rate, std::vector<int16_t> samples, bool loop)
+std::unique_ptr<StreamSource> StreamSource::make(uint32_t rate, std::vector<int16_t> samples, bool loop,
+                                                 uint64_t loopStart)
 {
     // Nothing to play, nothing to loop.
     if (rate == 0 || samples.size() < 2) return nullptr;
     samples.resize(samples.size() / 2 * 2);
-    return std::unique_ptr<StreamSource>(new StreamSource(rate, std::move(samples), loop));
+    if (loopStart >= samples.size() / 2) loopStart = 0;
+    return std::unique_ptr<StreamSource>(new StreamSource(rate, std::move(samples), loop, loopStart));
 }
 
-StreamSource::StreamSource(uint32_t rate, std::vector<int16_t> samples, bool loop)
-    : rate_(rate), samples_(std::move(samples)), loop_(loop)
+StreamSource::StreamSource(uint32_t rate, std::vector<int16_t> samples, bool loop, uint64_t loopStart)
+    : rate_(rate), samples_(std::move(samples)), loop_(loop), loopStart_(loopStart)
 {
 }
 
@@ -25,7 +27,7 @@ size_t StreamSource::read(float* stereo, size_t frames)
     while (done < frames) {
         if (cursor_ >= length) {
             if (!loop_) break;
-            cursor_ = 0;
+            cursor_ = loopStart_;
         }
         const size_t run = static_cast<size_t>(std::min<uint64_t>(frames - done, length - cursor_));
         const int16_t* from = &samples_[static_cast<size_t>(cursor_) * 2];

@@ -14,20 +14,24 @@ namespace audio {
 // on Windows) hand their result to this.
 class StreamSource final : public SoundSource {
 public:
-    // samples: interleaved left/right; null when there are none.
-    static std::unique_ptr<StreamSource> make(uint32_t rate, std::vector<int16_t> samples, bool loop);
+    // samples: interleaved left/right; null when there are none. A loop
+    // goes back to loopStart (0 when it is not inside the sound).
+    static std::unique_ptr<StreamSource> make(uint32_t rate, std::vector<int16_t> samples, bool loop,
+                                              uint64_t loopStart = 0);
 
     uint32_t rate() const override { return rate_; }
     uint64_t lengthFrames() const override { return samples_.size() / 2; }
     size_t read(float* stereo, size_t frames) override;
     void rewind() override { cursor_ = 0; }
+    uint64_t loopStartFrame() const override { return loopStart_; }
 
 private:
-    StreamSource(uint32_t rate, std::vector<int16_t> samples, bool loop);
+    StreamSource(uint32_t rate, std::vector<int16_t> samples, bool loop, uint64_t loopStart);
 
     uint32_t rate_;
     std::vector<int16_t> samples_;   // interleaved left/right
     bool loop_;
+    uint64_t loopStart_;
     uint64_t cursor_ = 0;            // next frame to read
 };
 

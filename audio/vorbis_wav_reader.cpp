@@ -52,6 +52,33 @@ int16_t fromFloat(double x)
     return static_cast<int16_t>(std::lrint(x * 32767.0));
 }
 
+// The frame a LOOPSTART=<frame> comment names (the key in any case), or 0.
+uint64_t loopStartComment(stb_vorbis* v)
+{
+    const stb_vorbis_comment c = stb_vorbis_get_comment(v);
+    static const char key[] = "loopstart=";
+    for (int i = 0; i < c.comment_list_length; ++i) {
+        const char* text = c.comment_list[i];
+        if (!text) continue;
+        size_t k = 0;
+        for (; key[k] && text[k]; ++k) {
+            char ch = text[k];
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            if (ch != key[k]) break;
+        }
+        if (key[k]) continue;
+        uint64_t frame = 0;
+        const char* digit = text + k;
+        if (!*digit) return 0;
+        for (; *digit; ++digit) {
+            if (*digit < '0' || *digit > '9' || frame > maxFrames) return 0;
+            frame = frame * 10 + static_cast<uint64_t>(*digit - '0');
+        }
+        return frame;
+    }
+    return 0;
+}
+
 // Closes the decoder on every way out.
 struct VorbisHandle {
     stb_vorbis* v = nullptr;
@@ -86,6 +113,9 @@ bool decodeVorbis(const unsigned char* bytes, size_t size, DecodedSound& out)
         }
     }
     out.rate = info.sample_rate;
+    out.loopStart = loopStartComment(h.v);
+    // A loop start at or past the end would loop nothing: loop the whole.
+    if (out.loopStart >= out.stereo.size() / 2) out.loopStart = 0;
     return true;
 }
 

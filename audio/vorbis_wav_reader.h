@@ -10,6 +10,10 @@ namespace audio {
 struct DecodedSound {
     uint32_t rate = 0;
     std::vector<int16_t> stereo;   // interleaved left/right
+    // Where a looping play goes back to at the end: an Ogg Vorbis comment
+    // LOOPSTART=<frame> sets it (a song rendered with the start of its
+    // second pass after its end, see tools/soundtrack_stream). 0: the start.
+    uint64_t loopStart = 0;
 };
 
 // Ogg Vorbis and uncompressed WAV (8-, 16-, 24- and 32-bit integer, 32- and

@@ -11,7 +11,7 @@ std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop)
 {
     DecodedSound sound;
     if (!readVorbisOrWav(path, sound)) return nullptr;
-    return StreamSource::make(sound.rate, std::move(sound.stereo), loop);
+    return StreamSource::make(sound.rate, std::move(sound.stereo), loop, sound.loopStart);
 }
 
 std::unique_ptr<SoundSource> openModuleSource(const char* path, const ModuleOptions& options)
