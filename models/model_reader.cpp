@@ -120,7 +120,9 @@ int32_t countOf(const std::string& line)
 void readModelFile(Model& model, const char* fileName)
 {
     const char* name = fileName != nullptr ? fileName : "";
-    std::ifstream file(name);
+    // Read as bytes: the line ends are taken apart below, the same on every
+    // system (a Windows text stream would drop a CR of its own as well).
+    std::ifstream file(name, std::ios::binary);
     if (!file.is_open()) {
         std::string text = std::string("File not found:\n") + name;
         platform::messageBox(mainWindow.window, text.c_str(), nullptr, platform::box::ok);

@@ -2,8 +2,12 @@
 // thread of ours refills as the driver hands them back. The clock is the
 // driver's own count of frames played (waveOutGetPosition), so what is
 // queued ahead of the speaker never counts as heard.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #include <mmsystem.h>
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "timeline/font_face.h"
-#include "timeline/glyph_outline.h"
+#include "timeline/linux/font_face.h"
+#include "timeline/linux/glyph_outline.h"
 #include "timeline/outline_font.h"
 
 // How deep the letters are extruded, in em units, from z = 0 towards -z.
