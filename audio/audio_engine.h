@@ -6,6 +6,9 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/sound_device.h"
+#include "audio/sound_source.h"
+
 namespace audio {
 
 // A byte length or position that is not known, or a failed query (all bits set).
@@ -44,16 +47,6 @@ enum class AudioError {
     badValue,
 };
 
-// What the engine knows of the device's play-out, for measuring the clock.
-struct DeviceTiming {
-    double nowSeconds = 0.0;            // steady clock, when this was taken
-    uint64_t framesHanded = 0;          // output frames the device has taken from the mixer
-    double lastHandoverSeconds = 0.0;   // when it last took a block
-    uint32_t lastBlockFrames = 0;
-    uint32_t framesBeyondBlock = 0;     // what the driver holds besides that block
-    double heardFrames = 0.0;           // output frames heard by now, as the clock takes them
-};
-
 struct Channel;
 
 // Our audio engine: sound files decoded whole, tracker modules rendered on
@@ -90,6 +83,9 @@ public:
     uint32_t openUrlStream(const char* url, uint32_t flags);
     // rate 0: the output rate.
     uint32_t loadModule(const char* path, uint32_t flags, uint32_t rate);
+    // A channel over a source decoded by the caller (another system's
+    // decoder, a test's); flags as for a stream.
+    uint32_t openSource(std::unique_ptr<SoundSource> source, uint32_t flags);
 
     // Starts or resumes the channel; restart rewinds it first.
     bool play(uint32_t channel, bool restart);
@@ -124,8 +120,6 @@ public:
     DeviceTiming deviceTiming() const;
 
 private:
-    struct DeviceState;
-
     Channel* find(uint32_t handle) const;
     uint32_t addChannel(std::unique_ptr<Channel> channel);
     bool fail(AudioError error) const;
@@ -134,7 +128,7 @@ private:
     double heardFrames(double nowSeconds) const;
     double heardPosition(const Channel& channel) const;
     void fillDevice(int16_t* stereo, size_t frames);
-    static void deviceCallback(void* engine, unsigned char* stream, int bytes);
+    static void deviceFill(void* engine, int16_t* stereo, size_t frames);
 
     mutable std::mutex mutex_;
     mutable AudioError error_ = AudioError::none;
@@ -145,7 +139,7 @@ private:
     std::vector<std::unique_ptr<Channel>> channels_;
     uint32_t nextHandle_ = 1;
     std::vector<float> scratch_;
-    std::unique_ptr<DeviceState> device_;
+    std::unique_ptr<SoundDevice> device_;   // null offline
 };
 
 // The program's one engine, the one the soundtrack plays through.

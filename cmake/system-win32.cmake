@@ -41,6 +41,10 @@ endif()
 add_library(invite_core STATIC ${INVITE_CORE_SOURCES} ${INVITE_HOST_PICTURES})
 target_include_directories(invite_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(invite_core PRIVATE ${INVITE_WARNINGS})
+# The Ogg Vorbis decoder is one header of source (Debian's libstb-dev): only
+# its folder is searched, not the build machine's /usr/include.
+find_path(STB_VORBIS_DIR stb_vorbis.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+target_include_directories(invite_core SYSTEM PRIVATE ${STB_VORBIS_DIR})
 target_link_libraries(invite_core PUBLIC opengl32 glu32 gdi32 user32 winmm)
 
 # The data folder beside the program.
