@@ -27,17 +27,6 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 
 invite_system_sources(INVITE_CORE_SOURCES shell platform resources models timeline audio)
 list(FILTER INVITE_CORE_SOURCES EXCLUDE REGEX ".*/shell/(win32/)?main\\.cpp$")
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/audio/win32)
-  # INTERIM until the Windows sound device lands: no soundtrack at all.
-  list(FILTER INVITE_CORE_SOURCES EXCLUDE REGEX "/audio/")
-  file(WRITE ${CMAKE_BINARY_DIR}/interim/silent_music_track.cpp [=[
-#include "audio/music_track.h"
-void MusicTrack::play(const char*) { channel = 0; }
-void MusicTrack::syncClock(FrameClock&) {}
-void MusicTrack::fadeOutAndClose() {}
-]=])
-  list(APPEND INVITE_CORE_SOURCES ${CMAKE_BINARY_DIR}/interim/silent_music_track.cpp)
-endif()
 add_library(invite_core STATIC ${INVITE_CORE_SOURCES} ${INVITE_HOST_PICTURES})
 target_include_directories(invite_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(invite_core PRIVATE ${INVITE_WARNINGS})
