@@ -331,21 +331,6 @@ uint32_t AudioEngine::openFileStream(const char* path, uint32_t flags)
     return addChannel(std::move(channel));
 }
 
-uint32_t AudioEngine::openSource(std::unique_ptr<SoundSource> source, uint32_t flags)
-{
-    uint32_t rate = 0;
-    if (!readyRate(rate)) return 0;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!source) {
-        fail(AudioError::cannotOpen);
-        return 0;
-    }
-    auto channel = std::make_unique<Channel>(rate);
-    channel->source = std::move(source);
-    channel->loop = (flags & flag::loop) != 0;
-    return addChannel(std::move(channel));
-}
-
 uint32_t AudioEngine::openUrlStream(const char* url, uint32_t flags)
 {
     static_cast<void>(flags);
@@ -385,6 +370,21 @@ uint32_t AudioEngine::loadModule(const char* path, uint32_t flags, uint32_t rate
     auto channel = std::make_unique<Channel>(outRate);
     channel->source = std::move(source);
     channel->loop = options.loop;
+    return addChannel(std::move(channel));
+}
+
+uint32_t AudioEngine::addSource(std::unique_ptr<SoundSource> source, uint32_t flags)
+{
+    uint32_t rate = 0;
+    if (!readyRate(rate)) return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!source) {
+        fail(AudioError::cannotOpen);
+        return 0;
+    }
+    auto channel = std::make_unique<Channel>(rate);
+    channel->source = std::move(source);
+    channel->loop = (flags & flag::loop) != 0;
     return addChannel(std::move(channel));
 }
 

@@ -83,9 +83,10 @@ public:
     uint32_t openUrlStream(const char* url, uint32_t flags);
     // rate 0: the output rate.
     uint32_t loadModule(const char* path, uint32_t flags, uint32_t rate);
-    // A channel over a source decoded by the caller (another system's
-    // decoder, a test's); flags as for a stream.
-    uint32_t openSource(std::unique_ptr<SoundSource> source, uint32_t flags);
+    // A channel for a sound opened beforehand, on any thread, as the two
+    // above open theirs (a module then renders at the output rate); flags
+    // as theirs. 0 when the engine is not running or there is no source.
+    uint32_t addSource(std::unique_ptr<SoundSource> source, uint32_t flags);
 
     // Starts or resumes the channel; restart rewinds it first.
     bool play(uint32_t channel, bool restart);

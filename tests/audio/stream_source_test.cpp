@@ -79,7 +79,7 @@ TEST(StreamSource, PositionCountsPassesOfTheLoopFromTheStart)
     ASSERT_TRUE(engine.init(audio::Output::offline, rate));
     // 1000 frames: an opening of 250, then a loop of 750 that sounds as the
     // first 750 of the next pass would.
-    const uint32_t ch = engine.openSource(audio::StreamSource::make(rate, ramp(1000), true, 250), audio::flag::loop);
+    const uint32_t ch = engine.addSource(audio::StreamSource::make(rate, ramp(1000), true, 250), audio::flag::loop);
     ASSERT_NE(ch, 0u);
     ASSERT_TRUE(engine.play(ch, false));
     EXPECT_EQ(engine.lengthBytes(ch), 1000 * audio::bytesPerFrame);
@@ -91,13 +91,13 @@ TEST(StreamSource, PositionCountsPassesOfTheLoopFromTheStart)
         EXPECT_EQ(engine.positionBytes(ch) / audio::bytesPerFrame, until % 750) << until;
     }
     // Not looping: the position stops at the end of the sound.
-    const uint32_t once = engine.openSource(audio::StreamSource::make(rate, ramp(1000), false, 250), 0);
+    const uint32_t once = engine.addSource(audio::StreamSource::make(rate, ramp(1000), false, 250), 0);
     ASSERT_TRUE(engine.play(once, false));
     std::vector<float> block(3000 * 2);
     engine.render(block.data(), 3000);
     EXPECT_EQ(engine.positionBytes(once) / audio::bytesPerFrame, 1000u);
     EXPECT_FALSE(engine.isPlaying(once));
-    EXPECT_EQ(engine.openSource(nullptr, 0), 0u);
+    EXPECT_EQ(engine.addSource(nullptr, 0), 0u);
     EXPECT_EQ(engine.lastError(), audio::AudioError::cannotOpen);
 }
 

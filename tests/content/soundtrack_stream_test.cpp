@@ -53,7 +53,7 @@ TEST(SoundtrackStream, PlaysTheModuleRoundAfterRoundOnTheModulesClock)
     ASSERT_GT(ogg.loopStart, 0u);
     EXPECT_EQ(streamFrames - ogg.loopStart, pass);
 
-    const uint32_t stream = engine.openSource(
+    const uint32_t stream = engine.addSource(
         audio::StreamSource::make(ogg.rate, std::move(ogg.stereo), true, ogg.loopStart), audio::flag::loop);
     ASSERT_NE(stream, 0u);
     // The status line's length: the whole file, as the Windows program prints it.
