@@ -107,6 +107,8 @@ if wid=$(find_window invite.exe 60 "$pid"); then
   x=$(awk '/Absolute upper-left X:/ {print $4}' <<< "$geometry")
   y=$(awk '/Absolute upper-left Y:/ {print $4}' <<< "$geometry")
   [ "$width" = 512 ] && [ "$height" = 256 ] || fail "the window is ${width} x ${height}"
+  # Wine hands the class's icon (resource 101) to the X window.
+  xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has no 32 x 32 icon"
   count=$(xdotool search --onlyvisible --class invite.exe | wc -l)
   [ "$count" -eq 1 ] || fail "expected one window, found $count"
 

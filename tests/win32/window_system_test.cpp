@@ -296,6 +296,19 @@ TEST_F(Win32Window, OutlineFontListsAreEmUnitGlyphsExtrudedTowardsMinusZThenTheA
     glDeleteLists(font.listBase, 256);
 }
 
+TEST(Win32Program, CarriesItsIconAsResource101)
+{
+    // The program beside the tests (both are in the build folder).
+    HMODULE program = LoadLibraryExA("invite.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr);
+    HRSRC group = FindResourceA(program, MAKEINTRESOURCEA(101), MAKEINTRESOURCEA(14));   // RT_GROUP_ICON
+    EXPECT_NE(group, nullptr);
+    HICON icon = static_cast<HICON>(LoadImageA(program, MAKEINTRESOURCEA(101), IMAGE_ICON, 32, 32, 0));
+    EXPECT_NE(icon, nullptr);
+    if (icon != nullptr) DestroyIcon(icon);
+    FreeLibrary(program);
+}
+
 TEST(Win32Clock, CountsMillisecondsAndSleeps)
 {
     const uint32_t before = timeMs();
