@@ -23,8 +23,10 @@ namespace audio {
 namespace {
 
 // Blocks in the ring: one playing, the rest queued behind it, so a late
-// refill does not run the driver dry.
-constexpr size_t blockCount = 4;
+// refill does not run the driver dry. Eight blocks of the engine's 1024
+// frames hold 186 ms; the clock is the driver's count of what it has played,
+// so the depth of the queue never moves it.
+constexpr size_t blockCount = 8;
 constexpr uint32_t bytesPerFrame = 4;
 
 class WaveOutSoundDevice final : public SoundDevice {
@@ -141,6 +143,8 @@ private:
 
     void run()
     {
+        // A refill that waits behind the frame drawing would be heard as a gap.
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
         for (WAVEHDR& h : headers_) refill(h);
         while (!stopping_) {
             WaitForSingleObject(event_, INFINITE);
