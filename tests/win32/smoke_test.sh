@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows program under Wine, in the virtual display this is started in
 # (xvfb-run), with a PulseAudio null sink of the test's own for its sound:
-#   1. one 512 x 256 window opens and frames are drawn: the window at demo
-#      time 12 s shows the scene of the Linux capture at 12 s (compared
-#      loosely: Wine's letters and rasterising differ, the scene does not);
+#   1. one 512 x 256 window opens, with the program's icon, and frames are
+#      drawn: the window at demo time 12 s shows the scene of the Linux
+#      capture at 12 s (compared loosely: Wine's letters and rasterising
+#      differ, the scene does not);
 #   2. the soundtrack plays: what reaches the null sink is not silence;
 #   3. Escape ends it, after the music's fade, with exit status 0;
 #   4. with a model file missing, the "File not found:" box shows its name,
@@ -51,10 +52,13 @@ wait_exit() {   # wait_exit PID SECONDS -> sets status
   wait "$1"; status=$?
 }
 
-# A picture shrunk to 32 x 16 averaged pixels, as one number per line.
+# A picture shrunk to 32 x 16 averaged pixels, as one number per line (kept
+# beside the picture once made).
 tiny() {
-  ffmpeg -loglevel error -i "$1" -vf scale=32:16:flags=area -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1 |
-    tr -s ' ' '\n' | grep -v '^$'
+  [ -f "$1.tiny" ] ||
+    ffmpeg -loglevel error -i "$1" -vf scale=32:16:flags=area -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1 |
+      tr -s ' ' '\n' | grep -v '^$' > "$1.tiny"
+  cat "$1.tiny"
 }
 # Mean difference of the shrunk pictures, 0 to 255: what the scene is,
 # not where its edges fall to the pixel.
@@ -62,13 +66,14 @@ distance() { paste <(tiny "$1") <(tiny "$2") | awk '{d = $1 - $2; s += d < 0 ? -
 
 # ---- the Linux pictures to compare with ---------------------------------------
 
-# Frames of the Linux build at 2 s (the title), 12 s (the models over the
-# sky) and 22 s (the board).
-"$capture" --png --quiet --fps 1 --start 2 --duration 21 --output "$work/linux" > "$work/capture.log" 2>&1 ||
+# Frames of the Linux build: twenty a second from 11.5 to 12.5 s (the models
+# over the sky), and at 2 s (the title) and 22 s (the board).
+"$capture" --png --quiet --fps 20 --start 11.5 --duration 1.05 --output "$work/linux" > "$work/capture.log" 2>&1 &&
+  "$capture" --png --quiet --fps 1 --start 2 --duration 21 --output "$work/others" >> "$work/capture.log" 2>&1 ||
   { fail "the Linux capture failed"; cat "$work/capture.log"; }
-ref_title="$work/linux/frame_000000.png"
-ref_models="$work/linux/frame_000010.png"
-ref_board="$work/linux/frame_000020.png"
+linux_frame() { printf '%s/linux/frame_%06d.png' "$work" "$(( ($1 - 11500) / 50 ))"; }   # at MS
+ref_title="$work/others/frame_000000.png"
+ref_board="$work/others/frame_000020.png"
 
 wine_session_start || wine_session_end
 
@@ -86,7 +91,7 @@ export PULSE_SERVER="unix:$work/pulse.sock" PULSE_SINK=invite_null
 for _ in $(seq 1 100); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
 pactl info > /dev/null 2>&1 || fail "the sound server did not start"
 pactl set-default-sink invite_null > /dev/null 2>&1
-parecord -d invite_null.monitor --file-format=wav "$work/heard.wav" 2> "$work/parecord.log" &
+parecord -d invite_null.monitor --latency-msec=20 --file-format=wav "$work/heard.wav" 2> "$work/parecord.log" &
 record_pid=$!
 stop_sound() {
   kill "$record_pid" 2>/dev/null; wait "$record_pid" 2>/dev/null
@@ -100,42 +105,55 @@ wine "$exe" > "$work/run1/out" 2> "$work/run1/err" &
 pid=$!
 if wid=$(find_window invite.exe 60 "$pid"); then
   shown=$SECONDS
-  shown_ns=$(date +%s%N)
   geometry=$(xwininfo -id "$wid")
   width=$(awk '/Width:/ {print $2}' <<< "$geometry")
   height=$(awk '/Height:/ {print $2}' <<< "$geometry")
   x=$(awk '/Absolute upper-left X:/ {print $4}' <<< "$geometry")
   y=$(awk '/Absolute upper-left Y:/ {print $4}' <<< "$geometry")
   [ "$width" = 512 ] && [ "$height" = 256 ] || fail "the window is ${width} x ${height}"
+  # Wine hands the class's icon (resource 101) to the X window.
+  xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has no 32 x 32 icon"
   count=$(xdotool search --onlyvisible --class invite.exe | wc -l)
   [ "$count" -eq 1 ] || fail "expected one window, found $count"
 
-  # Demo time 0 falls within a moment of the window showing (the scene is
-  # built between the two): take pictures from 10.5 s to 13.5 s after it
-  # and keep the one nearest the Linux frame at 12 s.
-  now_ns=$(date +%s%N)
-  sleep "$(awk -v ms=$(( (now_ns - shown_ns) / 1000000 )) 'BEGIN {s = 10.5 - ms / 1000; print (s > 0 ? s : 0)}')"
-  ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -framerate 4 -video_size 512x256 -i "$DISPLAY+$x,$y" -t 3 \
-    "$work/run1/shot_%02d.png"
-  best=""; best_distance=999
-  for shot in "$work"/run1/shot_*.png; do
-    [ -f "$shot" ] || continue
-    d=$(distance "$shot" "$ref_models")
-    if awk -v a="$d" -v b="$best_distance" 'BEGIN {exit !(a < b)}'; then best="$shot"; best_distance="$d"; fi
+  # Four pictures a second from the moment the window shows. The first one
+  # that is not black is the first frame, demo time 0 (the grey of the title;
+  # the scene is built in between): from it, the pictures at 11 to 13 s, and
+  # the pair of a picture and a Linux frame at 11.5 to 12.5 s that are
+  # nearest each other.
+  ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -framerate 4 -video_size 512x256 -i "$DISPLAY+$x,$y" -t 18 \
+    "$work/run1/shot_%03d.png"
+  shots=$(ls "$work"/run1/shot_*.png 2>/dev/null | wc -l)
+  first=0
+  for ((k = 1; k <= shots; k++)); do
+    level=$(tiny "$(printf '%s/run1/shot_%03d.png' "$work" "$k")" | awk '{s += $1} END {printf "%d\n", s / NR}')
+    if [ "$level" -gt 16 ]; then first=$k; break; fi
   done
+  best=""; best_distance=999
+  if [ "$first" -gt 0 ]; then
+    echo "first frame $(( (first - 1) * 250 )) ms after the window showed"
+    for ((k = first + 44; k <= first + 52 && k <= shots; k++)); do
+      shot=$(printf '%s/run1/shot_%03d.png' "$work" "$k")
+      for ((t = 11500; t <= 12500; t += 50)); do
+        d=$(distance "$shot" "$(linux_frame $t)")
+        if awk -v a="$d" -v b="$best_distance" 'BEGIN {exit !(a < b)}'; then
+          best="$shot"; best_distance="$d"; best_time=$t
+        fi
+      done
+    done
+  fi
   if [ -z "$best" ]; then
-    fail "no picture could be taken of the window"
+    fail "no frame was drawn at 11 to 13 s (${shots} pictures, the first frame in picture ${first})"
   else
     cp "$best" smoke_window_12s.png   # to look at, beside the program
     to_title=$(distance "$best" "$ref_title")
     to_board=$(distance "$best" "$ref_board")
-    echo "the window at 12 s: ${best_distance} from the Linux frame at 12 s, ${to_title} from the title, ${to_board} from the board"
-    awk -v d="$best_distance" 'BEGIN {exit !(d < 16)}' || fail "the window at 12 s is ${best_distance} from the Linux frame"
+    echo "the window at 12 s: ${best_distance} from the Linux frame at ${best_time} ms, ${to_title} from the title, ${to_board} from the board"
+    awk -v d="$best_distance" 'BEGIN {exit !(d < 8)}' || fail "the window at 12 s is ${best_distance} from the Linux frames"
     awk -v d="$best_distance" -v t="$to_title" -v b="$to_board" 'BEGIN {exit !(d * 2 < t && d * 2 < b)}' ||
       fail "the window at 12 s is no nearer the Linux frame at 12 s than other scenes"
-    # Drawing goes on: a later picture differs from this one.
-    ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 512x256 -i "$DISPLAY+$x,$y" -frames:v 1 "$work/run1/later.png"
-    moved=$(distance "$best" "$work/run1/later.png")
+    # Drawing goes on: the last picture differs from it.
+    moved=$(distance "$best" "$(printf '%s/run1/shot_%03d.png' "$work" "$shots")")
     awk -v d="$moved" 'BEGIN {exit !(d > 0)}' || fail "the picture stands still"
   fi
 
