@@ -1,16 +1,12 @@
 #include "audio/audio_engine.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
-#include "audio/linux/output_latency.h"
-#include "audio/module_source.h"
 #include "audio/resampler.h"
-#include "audio/stream_source.h"
+#include "audio/sound_source.h"
 
 namespace audio {
 
@@ -24,36 +20,6 @@ constexpr size_t mixBlockFrames = 1024;
 // The playback rate a slide can reach, in multiples of the output rate.
 constexpr double maxRateRatio = 16.0;
 constexpr double minFrequency = 1.0;
-
-// How many blocks of the size it asks for each driver holds on top of the
-// block being played, so the clock can count them as not yet heard, until
-// (or unless) the sound server says how much it holds (output_latency.h). The
-// dummy driver discards a block when it takes it and then waits as long as
-// the block lasts; the ALSA driver keeps a ring of two periods full ahead of
-// the block just mixed; the sound servers hold about one block more.
-struct DriverQueue {
-    const char* driver;
-    uint32_t blocksBeyond;
-};
-constexpr DriverQueue driverQueues[] = {
-    {"dummy", 0}, {"disk", 0}, {"alsa", 2}, {"pulseaudio", 1}, {"pipewire", 1}, {"jack", 1},
-};
-constexpr uint32_t unknownDriverBlocks = 1;
-
-uint32_t blocksBeyondFor(const char* driver)
-{
-    if (!driver) return unknownDriverBlocks;
-    for (const DriverQueue& q : driverQueues)
-        if (std::strcmp(q.driver, driver) == 0) return q.blocksBeyond;
-    return unknownDriverBlocks;
-}
-
-double nowSeconds()
-{
-    using namespace std::chrono;
-    static const steady_clock::time_point epoch = steady_clock::now();
-    return duration<double>(steady_clock::now() - epoch).count();
-}
 
 int16_t toSample16(float x)
 {
@@ -72,6 +38,13 @@ bool startsWith(const char* text, const char* prefix)
 }
 
 }  // namespace
+
+double nowSeconds()
+{
+    using namespace std::chrono;
+    static const steady_clock::time_point epoch = steady_clock::now();
+    return duration<double>(steady_clock::now() - epoch).count();
+}
 
 struct Slide {
     bool active = false;
@@ -187,7 +160,9 @@ struct Channel {
         const uint64_t length = source->lengthFrames();
         if (length != unknownLength && length > 0) {
             const double l = static_cast<double>(length);
-            if (loop) return std::fmod(sourceFrame, l);
+            // A loop that goes back to a later frame than the first repeats
+            // with its own length: the opening before it is one pass's start.
+            if (loop) return std::fmod(sourceFrame, l - static_cast<double>(source->loopStartFrame()));
             sourceFrame = std::min(sourceFrame, l);
         }
         if (endFrame != unknownLength) sourceFrame = std::min(sourceFrame, static_cast<double>(endFrame));
@@ -240,15 +215,6 @@ struct Channel {
     }
 };
 
-struct AudioEngine::DeviceState {
-    SDL_AudioDeviceID id = 0;
-    uint32_t blocksBeyond = 0;
-    uint64_t framesHanded = 0;
-    double lastHandover = 0.0;
-    uint32_t lastBlockFrames = 0;
-    std::unique_ptr<OutputLatency> latency;
-};
-
 AudioEngine::AudioEngine() = default;
 
 AudioEngine::~AudioEngine() { shutdown(); }
@@ -272,33 +238,14 @@ bool AudioEngine::init(Output output, uint32_t rate, uint32_t bufferFrames)
         if (initialised_) return fail(AudioError::alreadyInitialised);
         if (rate == 0 || rate > 384000) return fail(AudioError::badValue);
     }
-    std::unique_ptr<DeviceState> device;
+    std::unique_ptr<SoundDevice> device;
     if (output == Output::device) {
-        // No lock here: the device thread takes it in every callback.
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        // No lock here: the device thread takes it in every fill.
+        device = openSoundDevice(rate, bufferFrames, mutex_, &AudioEngine::deviceFill, this);
+        if (!device) {
             std::lock_guard<std::mutex> lock(mutex_);
             return fail(AudioError::noDevice);
         }
-        SDL_AudioSpec want{};
-        want.freq = static_cast<int>(rate);
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = static_cast<Uint16>(std::clamp<uint32_t>(bufferFrames, 64, 32768));
-        want.callback = &AudioEngine::deviceCallback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        // No changes allowed: SDL converts to what the hardware takes, and
-        // the mixer always sees 16-bit stereo at the rate asked for.
-        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (id == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            std::lock_guard<std::mutex> lock(mutex_);
-            return fail(AudioError::noDevice);
-        }
-        device = std::make_unique<DeviceState>();
-        device->id = id;
-        device->blocksBeyond = blocksBeyondFor(SDL_GetCurrentAudioDriver());
-        device->latency = OutputLatency::start(SDL_GetCurrentAudioDriver(), rate, &nowSeconds);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -310,19 +257,16 @@ bool AudioEngine::init(Output output, uint32_t rate, uint32_t bufferFrames)
         device_ = std::move(device);
         error_ = AudioError::none;
     }
-    // The device opens paused; from here on its thread calls back.
-    if (device_) SDL_PauseAudioDevice(device_->id, 0);
+    // From here on the device's thread pulls blocks.
+    if (device_) device_->start();
     return true;
 }
 
 void AudioEngine::shutdown()
 {
-    if (device_) {
-        // Closing waits for the device thread, which may be waiting for the
-        // lock: close first, then take the lock.
-        SDL_CloseAudioDevice(device_->id);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    // Stopping waits for the device thread, which may be waiting for the
+    // lock: stop first, then take the lock.
+    if (device_) device_->stop();
     std::lock_guard<std::mutex> lock(mutex_);
     device_.reset();
     channels_.clear();
@@ -375,7 +319,7 @@ uint32_t AudioEngine::openFileStream(const char* path, uint32_t flags)
     if (!readyRate(rate)) return 0;
     const bool loop = (flags & flag::loop) != 0;
     // Decoded without the lock: the device must not wait for the disk.
-    std::unique_ptr<StreamSource> source = StreamSource::open(path, loop);
+    std::unique_ptr<SoundSource> source = openStreamSource(path, loop);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!source) {
         fail(AudioError::cannotOpen);
@@ -411,13 +355,13 @@ uint32_t AudioEngine::loadModule(const char* path, uint32_t flags, uint32_t rate
 {
     uint32_t outRate = 0;
     if (!readyRate(outRate)) return 0;
-    ModuleSource::Options options;
+    ModuleOptions options;
     options.rate = rate != 0 ? rate : outRate;
     options.loop = (flags & flag::loop) != 0;
     options.rampVolume = (flags & flag::rampVolume) != 0;
     options.prescan = (flags & flag::prescan) != 0;
     // Loaded and scanned without the lock, as a stream is decoded.
-    std::unique_ptr<ModuleSource> source = ModuleSource::open(path, options);
+    std::unique_ptr<SoundSource> source = openModuleSource(path, options);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!source) {
         fail(AudioError::cannotOpen);
@@ -491,16 +435,9 @@ uint64_t AudioEngine::downloadPosition(uint32_t handle) const
 
 double AudioEngine::heardFrames(double now) const
 {
+    // Offline, the listener is the caller: everything rendered is heard.
     if (!device_) return static_cast<double>(framesMixed_);
-    const DeviceState& d = *device_;
-    if (d.framesHanded == 0) return 0.0;
-    double heard = 0.0;
-    if (d.latency && d.latency->heardFrames(now, d.framesHanded, heard)) return heard;
-    // The block handed over last, and what the driver holds beyond it, drain
-    // at the output rate from the moment of the handover.
-    const double queuedAtHandover = static_cast<double>(d.lastBlockFrames) * (1.0 + d.blocksBeyond);
-    const double queued = std::max(0.0, queuedAtHandover - (now - d.lastHandover) * rate_);
-    return std::max(0.0, static_cast<double>(d.framesHanded) - queued);
+    return device_->heardFrames(now);
 }
 
 double AudioEngine::heardPosition(const Channel& channel) const
@@ -625,45 +562,29 @@ size_t AudioEngine::render(int16_t* stereo, size_t frames)
 
 void AudioEngine::fillDevice(int16_t* stereo, size_t frames)
 {
-    // The device asks when it needs the block: that moment, not the end of
-    // the mixing, is when the block starts its way to the speaker.
-    const double handover = nowSeconds();
-    std::lock_guard<std::mutex> lock(mutex_);
+    // Called by the device with the lock held.
     for (size_t done = 0; done < frames;) {
         const size_t n = std::min(mixBlockFrames, frames - done);
         mixBlock(scratch_.data(), n);
         for (size_t i = 0; i < n * 2; ++i) stereo[done * 2 + i] = toSample16(scratch_[i]);
         done += n;
     }
-    if (device_) {
-        device_->framesHanded += frames;
-        device_->lastHandover = handover;
-        device_->lastBlockFrames = static_cast<uint32_t>(frames);
-        if (device_->latency) device_->latency->handedOver(handover, device_->framesHanded);
-    }
 }
 
-void AudioEngine::deviceCallback(void* engine, unsigned char* stream, int bytes)
+void AudioEngine::deviceFill(void* engine, int16_t* stereo, size_t frames)
 {
-    auto* self = static_cast<AudioEngine*>(engine);
-    self->fillDevice(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / bytesPerFrame);
+    static_cast<AudioEngine*>(engine)->fillDevice(stereo, frames);
 }
 
 DeviceTiming AudioEngine::deviceTiming() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    const double now = nowSeconds();
+    if (device_) return device_->timing(now);
     DeviceTiming t;
-    t.nowSeconds = nowSeconds();
-    t.heardFrames = heardFrames(t.nowSeconds);
-    if (device_) {
-        t.framesHanded = device_->framesHanded;
-        t.lastHandoverSeconds = device_->lastHandover;
-        t.lastBlockFrames = device_->lastBlockFrames;
-        t.framesBeyondBlock = device_->lastBlockFrames * device_->blocksBeyond;
-        t.serverReadings = device_->latency ? device_->latency->readings() : 0;
-    } else {
-        t.framesHanded = framesMixed_;
-    }
+    t.nowSeconds = now;
+    t.heardFrames = heardFrames(now);
+    t.framesHanded = framesMixed_;
     return t;
 }
 

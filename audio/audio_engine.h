@@ -6,6 +6,9 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/sound_device.h"
+#include "audio/sound_source.h"
+
 namespace audio {
 
 // A byte length or position that is not known, or a failed query (all bits set).
@@ -44,19 +47,7 @@ enum class AudioError {
     badValue,
 };
 
-// What the engine knows of the device's play-out, for measuring the clock.
-struct DeviceTiming {
-    double nowSeconds = 0.0;            // steady clock, when this was taken
-    uint64_t framesHanded = 0;          // output frames the device has taken from the mixer
-    double lastHandoverSeconds = 0.0;   // when it last took a block
-    uint32_t lastBlockFrames = 0;
-    uint32_t framesBeyondBlock = 0;     // what the driver holds besides that block
-    double heardFrames = 0.0;           // output frames heard by now, as the clock takes them
-    uint64_t serverReadings = 0;        // latencies the sound server has reported
-};
-
 struct Channel;
-class SoundSource;
 
 // Our audio engine: sound files decoded whole, tracker modules rendered on
 // demand, mixed with per-frame slides of playback rate and volume into the
@@ -130,8 +121,6 @@ public:
     DeviceTiming deviceTiming() const;
 
 private:
-    struct DeviceState;
-
     Channel* find(uint32_t handle) const;
     uint32_t addChannel(std::unique_ptr<Channel> channel);
     bool fail(AudioError error) const;
@@ -140,7 +129,7 @@ private:
     double heardFrames(double nowSeconds) const;
     double heardPosition(const Channel& channel) const;
     void fillDevice(int16_t* stereo, size_t frames);
-    static void deviceCallback(void* engine, unsigned char* stream, int bytes);
+    static void deviceFill(void* engine, int16_t* stereo, size_t frames);
 
     mutable std::mutex mutex_;
     mutable AudioError error_ = AudioError::none;
@@ -151,7 +140,7 @@ private:
     std::vector<std::unique_ptr<Channel>> channels_;
     uint32_t nextHandle_ = 1;
     std::vector<float> scratch_;
-    std::unique_ptr<DeviceState> device_;
+    std::unique_ptr<SoundDevice> device_;   // null offline
 };
 
 // The program's one engine, the one the soundtrack plays through.

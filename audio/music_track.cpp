@@ -6,8 +6,7 @@
 
 #include "audio/audio_engine.h"
 #include "audio/fade_out.h"
-#include "audio/module_source.h"
-#include "audio/stream_source.h"
+#include "audio/sound_source.h"
 #include "platform/window_system.h"
 #include "shell/frame_clock.h"
 
@@ -23,14 +22,14 @@ constexpr uint32_t moduleRate = 0;   // the output's
 OpenedSoundtrack openSoundtrack(const char* path)
 {
     OpenedSoundtrack opened;
-    opened.stream = audio::StreamSource::open(path, (streamFlags & audio::flag::loop) != 0);
+    opened.stream = audio::openStreamSource(path, (streamFlags & audio::flag::loop) != 0);
     if (opened.stream) return opened;
-    audio::ModuleSource::Options options;
+    audio::ModuleOptions options;
     options.rate = outputRate;
     options.loop = (moduleFlags & audio::flag::loop) != 0;
     options.rampVolume = (moduleFlags & audio::flag::rampVolume) != 0;
     options.prescan = (moduleFlags & audio::flag::prescan) != 0;
-    opened.module = audio::ModuleSource::open(path, options);
+    opened.module = audio::openModuleSource(path, options);
     return opened;
 }
 

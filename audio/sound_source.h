@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace audio {
 
@@ -23,6 +24,25 @@ public:
     virtual size_t read(float* stereo, size_t frames) = 0;
     // Back to the first frame.
     virtual void rewind() = 0;
+    // Where a looping source goes on from when it reaches its end. The
+    // frames before it are an opening heard once; positions count passes of
+    // the loop from the start (the position modulo the loop's length), as
+    // the position of a song that comes round to its start would.
+    virtual uint64_t loopStartFrame() const { return 0; }
 };
+
+struct ModuleOptions {
+    uint32_t rate = 44100;
+    bool loop = false;         // play on from the song's restart point
+    bool rampVolume = false;   // soften every volume change inside the song
+    bool prescan = false;      // measure the length of one pass up front
+};
+
+// The decoders each system has; null when the file is missing, unreadable,
+// empty or not of a kind the system plays.
+// A sound file, decoded whole when it is opened.
+std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop);
+// A tracker module, rendered on demand at options.rate.
+std::unique_ptr<SoundSource> openModuleSource(const char* path, const ModuleOptions& options);
 
 }  // namespace audio

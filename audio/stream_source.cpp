@@ -1,60 +1,21 @@
 #include "audio/stream_source.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 
 namespace audio {
 
-namespace {
-
-// Closes the sound file on every way out of open().
-struct SoundFile {
-    SNDFILE* file = nullptr;
-    ~SoundFile()
-    {
-        if (file) sf_close(file);
-    }
-};
-
-constexpr sf_count_t decodeChunkFrames = 4096;
-
-}  // namespace
-
-std::unique_ptr<StreamSource> StreamSource::open(const char* path, bool loop)
+std::unique_ptr<StreamSource> StreamSource::make(uint32_t rate, std::vector<int16_t> samples, bool loop,
+                                                 uint64_t loopStart)
 {
-    if (!path) return nullptr;
-    SF_INFO info{};
-    SoundFile sound;
-    sound.file = sf_open(path, SFM_READ, &info);
-    if (!sound.file || info.channels < 1 || info.samplerate < 1) return nullptr;
-    // Float files hold full scale as 1.0; scale them to the 16-bit range
-    // instead of clipping everything above one step.
-    sf_command(sound.file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-
-    const size_t channels = static_cast<size_t>(info.channels);
-    std::vector<int16_t> stereo;
-    if (info.frames > 0 && info.frames < (sf_count_t{1} << 32)) stereo.reserve(static_cast<size_t>(info.frames) * 2);
-    std::vector<short> chunk(static_cast<size_t>(decodeChunkFrames) * channels);
-    // Read to the end rather than trusting the header's frame count, which
-    // some compressed formats only estimate.
-    for (;;) {
-        sf_count_t got = sf_readf_short(sound.file, chunk.data(), decodeChunkFrames);
-        if (got <= 0) break;
-        for (sf_count_t f = 0; f < got; ++f) {
-            const short* frame = &chunk[static_cast<size_t>(f) * channels];
-            // Mono goes to both sides; of more channels the front pair plays.
-            stereo.push_back(frame[0]);
-            stereo.push_back(channels > 1 ? frame[1] : frame[0]);
-        }
-    }
-    if (stereo.empty()) return nullptr;   // nothing to play, nothing to loop
-    return std::unique_ptr<StreamSource>(
-        new StreamSource(static_cast<uint32_t>(info.samplerate), std::move(stereo), loop));
+    // Nothing to play, nothing to loop.
+    if (rate == 0 || samples.size() < 2) return nullptr;
+    samples.resize(samples.size() / 2 * 2);
+    if (loopStart >= samples.size() / 2) loopStart = 0;
+    return std::unique_ptr<StreamSource>(new StreamSource(rate, std::move(samples), loop, loopStart));
 }
 
-StreamSource::StreamSource(uint32_t rate, std::vector<int16_t> samples, bool loop)
-    : rate_(rate), samples_(std::move(samples)), loop_(loop)
+StreamSource::StreamSource(uint32_t rate, std::vector<int16_t> samples, bool loop, uint64_t loopStart)
+    : rate_(rate), samples_(std::move(samples)), loop_(loop), loopStart_(loopStart)
 {
 }
 
@@ -66,7 +27,7 @@ size_t StreamSource::read(float* stereo, size_t frames)
     while (done < frames) {
         if (cursor_ >= length) {
             if (!loop_) break;
-            cursor_ = 0;
+            cursor_ = loopStart_;
         }
         const size_t run = static_cast<size_t>(std::min<uint64_t>(frames - done, length - cursor_));
         const int16_t* from = &samples_[static_cast<size_t>(cursor_) * 2];

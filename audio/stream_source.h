@@ -8,26 +8,30 @@
 
 namespace audio {
 
-// A sound file (WAV, FLAC, Ogg Vorbis, Opus, MP3 and the other containers
-// the sound file library reads), decoded whole when it is opened into 16-bit
-// stereo at the file's own rate. Decoding up front makes the length exact to
-// the frame and keeps the disk out of the mixer.
+// A sound decoded whole into 16-bit stereo at its own rate. Decoding up
+// front makes the length exact to the frame and keeps the disk out of the
+// mixer; each system's decoders (sound files on Linux, Ogg Vorbis and WAV
+// on Windows) hand their result to this.
 class StreamSource final : public SoundSource {
 public:
-    // Null when the file is missing, unreadable, not a sound file or empty.
-    static std::unique_ptr<StreamSource> open(const char* path, bool loop);
+    // samples: interleaved left/right; null when there are none. A loop
+    // goes back to loopStart (0 when it is not inside the sound).
+    static std::unique_ptr<StreamSource> make(uint32_t rate, std::vector<int16_t> samples, bool loop,
+                                              uint64_t loopStart = 0);
 
     uint32_t rate() const override { return rate_; }
     uint64_t lengthFrames() const override { return samples_.size() / 2; }
     size_t read(float* stereo, size_t frames) override;
     void rewind() override { cursor_ = 0; }
+    uint64_t loopStartFrame() const override { return loopStart_; }
 
 private:
-    StreamSource(uint32_t rate, std::vector<int16_t> samples, bool loop);
+    StreamSource(uint32_t rate, std::vector<int16_t> samples, bool loop, uint64_t loopStart);
 
     uint32_t rate_;
     std::vector<int16_t> samples_;   // interleaved left/right
     bool loop_;
+    uint64_t loopStart_;
     uint64_t cursor_ = 0;            // next frame to read
 };
 

@@ -132,7 +132,9 @@ void reportMissingModelFile(const char* fileName)
 
 bool appendModelFile(Model& model, const char* fileName)
 {
-    std::ifstream file(fileName != nullptr ? fileName : "");
+    // Read as bytes: the line ends are taken apart below, the same on every
+    // system (a Windows text stream would drop a CR of its own as well).
+    std::ifstream file(fileName != nullptr ? fileName : "", std::ios::binary);
     if (!file.is_open()) return false;
     std::string line;
     while (readLine(file, line)) {

@@ -2,5 +2,32 @@
 
 // OpenGL 1.1 and GLU, called directly. Scene code includes this, never a
 // window-system header.
+#if defined(_WIN32)
+// Windows' GL headers need <windows.h> first; keep it lean, and keep its
+// min and max macros away from std::min and std::max.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <GL/gl.h>
 #include <GL/glu.h>
+
+// Windows' headers stop at OpenGL 1.1; its drivers take the later enums.
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
+// Calling convention of GLU callbacks (__stdcall on Windows), and the type
+// gluTessCallback takes them as.
+#if defined(_WIN32)
+#define GLU_CALLBACK CALLBACK
+using GluCallback = void(CALLBACK*)();
+#else
+#define GLU_CALLBACK GLAPIENTRY
+using GluCallback = _GLUfuncptr;
+#endif

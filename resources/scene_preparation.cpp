@@ -2,7 +2,6 @@
 
 #include "models/model_reader.h"
 #include "resources/procedural_textures.h"
-#include "timeline/font_face.h"
 #include "timeline/trace_tables.h"
 
 namespace {
@@ -43,7 +42,7 @@ ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
         readModelFileContent(s.model5, "data/data5.dat", "");
         readModelFileContent(s.model4, "data/data4.dat", "");
     });
-    workers_[3] = startWorker([&s] { buildOutlineGlyphs(s.glyphs, findLetterFontFile()); });
+    workers_[3] = startWorker([&s] { s.glyphs = prepareOutlineGlyphs(); });
     workers_[4] = startWorker([&s] { s.music = openSoundtrack(soundtrackFile); });
 }
 

@@ -6,7 +6,7 @@
 #include "audio/music_track.h"
 #include "models/model.h"
 #include "resources/image.h"
-#include "timeline/glyph_lists.h"
+#include "timeline/outline_font.h"
 
 // The soundtrack beside the program.
 constexpr const char* soundtrackFile = "data/data6.dat";
@@ -25,7 +25,7 @@ struct PreparedScene {
     // The five model files in the order start-up loads them: data2 (the
     // board), data1, data3, data5, data4.
     ModelFileContent board, model1, model3, model5, model4;
-    OutlineGlyphs glyphs;
+    std::shared_ptr<const OutlineGlyphs> glyphs;
     OpenedSoundtrack music;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct GlyphPoint {
     float x = 0;
@@ -25,5 +26,14 @@ struct OutlineFont {
 
 // Needs a current GL context. Says once on standard error when no font is found.
 void createOutlineFont(OutlineFont& font);
+
+// The font's work that needs no GL context, done ahead on any thread: on
+// Linux the face is found and every glyph's mesh built (linux/glyph_lists.h).
+// GDI makes its glyphs inside the context, so on Windows nothing is done
+// ahead and this is null.
+struct OutlineGlyphs;
+std::shared_ptr<const OutlineGlyphs> prepareOutlineGlyphs();
+// createOutlineFont from glyphs prepared ahead.
+void createOutlineFont(OutlineFont& font, const OutlineGlyphs* glyphs);
 // Draws one character centred on its advance at the current matrix.
 void drawGlyph(const OutlineFont& font, unsigned char character);

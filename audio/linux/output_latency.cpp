@@ -257,7 +257,7 @@ bool OutputLatency::heardFrames(double now, uint64_t framesHanded, double& frame
     std::lock_guard<std::mutex> lock(s.mutex);
     s.absorbPending();
     if (s.offsetCount < answersNeeded) return false;
-    double sorted[answersKept];
+    double sorted[answersKept] = {};
     std::copy(s.offsets, s.offsets + s.offsetCount, sorted);
     const size_t rank = answerRank;
     std::nth_element(sorted, sorted + rank, sorted + s.offsetCount);

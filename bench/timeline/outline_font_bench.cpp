@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "timeline/font_face.h"
-#include "timeline/glyph_outline.h"
+#include "timeline/linux/font_face.h"
+#include "timeline/linux/glyph_outline.h"
 
 // Start-up cost of the letters' geometry: all 256 glyphs loaded, flattened,
 // tessellated and walled, without the display-list upload.

@@ -16,7 +16,7 @@
 #include "shell/gl_defaults.h"
 #include "shell/gl_window.h"
 #include "tests/support/gl_test_context.h"
-#include "timeline/font_face.h"
+#include "timeline/linux/glyph_lists.h"
 #include "timeline/trace_tables.h"
 
 // Start-up's GL-free work done ahead on worker threads, all at once, must
@@ -113,11 +113,11 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
     // The glyphs, against the font's meshes built here.
     auto glyphs = std::make_unique<OutlineGlyphs>();
     buildOutlineGlyphs(*glyphs, findLetterFontFile());
-    ASSERT_TRUE(prepared.glyphs.found) << "a sans face is installed";
+    ASSERT_TRUE(prepared.glyphs && prepared.glyphs->found) << "a sans face is installed";
     for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(prepared.glyphs.metrics[code].gmfCellIncX, glyphs->metrics[code].gmfCellIncX);
-        const GlyphMesh& a = prepared.glyphs.meshes[code];
+        EXPECT_EQ(prepared.glyphs->metrics[code].gmfCellIncX, glyphs->metrics[code].gmfCellIncX);
+        const GlyphMesh& a = prepared.glyphs->meshes[code];
         const GlyphMesh& b = glyphs->meshes[code];
         ASSERT_EQ(a.capTriangles.size(), b.capTriangles.size());
         ASSERT_EQ(a.walls.size(), b.walls.size());

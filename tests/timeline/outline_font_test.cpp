@@ -5,9 +5,9 @@
 
 #include "platform/gl.h"
 #include "tests/support/gl_test_context.h"
-#include "timeline/font_face.h"
-#include "timeline/glyph_lists.h"
-#include "timeline/glyph_outline.h"
+#include "timeline/linux/font_face.h"
+#include "timeline/linux/glyph_lists.h"
+#include "timeline/linux/glyph_outline.h"
 #include "timeline/outline_font.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/window_record.h"
+#include "platform/linux/window_record.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "timeline/font_face.h"
+#include "timeline/linux/font_face.h"
 
 #include <algorithm>
 

@@ -13,14 +13,8 @@ namespace audio {
 // library plays), rendered on demand at a rate of our choosing.
 class ModuleSource final : public SoundSource {
 public:
-    struct Options {
-        uint32_t rate = 44100;
-        bool loop = false;         // play on from the song's restart point
-        bool rampVolume = false;   // soften every volume change inside the song
-        bool prescan = false;      // measure the length of one pass up front
-    };
     // Null when the file is missing or not a module.
-    static std::unique_ptr<ModuleSource> open(const char* path, const Options& options);
+    static std::unique_ptr<ModuleSource> open(const char* path, const ModuleOptions& options);
     ~ModuleSource() override;
     ModuleSource(const ModuleSource&) = delete;
     ModuleSource& operator=(const ModuleSource&) = delete;

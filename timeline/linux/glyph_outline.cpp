@@ -1,4 +1,4 @@
-#include "timeline/glyph_outline.h"
+#include "timeline/linux/glyph_outline.h"
 
 #include <algorithm>
 #include <array>
@@ -114,31 +114,31 @@ struct Tessellation {
     bool failed = false;
 };
 
-void GLAPIENTRY tessBegin(GLenum, void*) {}
-void GLAPIENTRY tessEnd(void*) {}
+void GLU_CALLBACK tessBegin(GLenum, void*) {}
+void GLU_CALLBACK tessEnd(void*) {}
 // Registered only so that the tessellator hands out separate triangles
 // rather than fans and strips.
-void GLAPIENTRY tessEdgeFlag(GLboolean, void*) {}
+void GLU_CALLBACK tessEdgeFlag(GLboolean, void*) {}
 
-void GLAPIENTRY tessVertex(void* vertex, void* data)
+void GLU_CALLBACK tessVertex(void* vertex, void* data)
 {
     const auto* p = static_cast<const GLdouble*>(vertex);
     static_cast<Tessellation*>(data)->triangles->push_back({static_cast<float>(p[0]), static_cast<float>(p[1])});
 }
 
-void GLAPIENTRY tessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
+void GLU_CALLBACK tessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
 {
     auto* t = static_cast<Tessellation*>(data);
     t->crossings.push_back({coords[0], coords[1], coords[2]});
     *out = t->crossings.back().data();
 }
 
-void GLAPIENTRY tessError(GLenum, void* data) { static_cast<Tessellation*>(data)->failed = true; }
+void GLU_CALLBACK tessError(GLenum, void* data) { static_cast<Tessellation*>(data)->failed = true; }
 
 template <typename F>
-_GLUfuncptr callback(F* function)
+GluCallback callback(F* function)
 {
-    return reinterpret_cast<_GLUfuncptr>(function);
+    return reinterpret_cast<GluCallback>(function);
 }
 
 double cross(GlyphPoint o, GlyphPoint a, GlyphPoint b)

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_record.h"
+#include "platform/linux/window_record.h"
+#include "platform/program_icon.h"
 
 namespace platform {
 namespace {
@@ -293,23 +294,13 @@ void setClassName(SDL_Window* window, const char* className)
 
 SDL_Surface* makeIcon()
 {
-    // A small orange disc with a dark rim, drawn here so no file is needed.
-    const int n = 32;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, programIconSize, programIconSize, 32, SDL_PIXELFORMAT_RGBA32);
     if (icon == nullptr) return nullptr;
-    auto* px = static_cast<Uint8*>(icon->pixels);
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            float dx = (static_cast<float>(x) + 0.5f - n / 2.0f), dy = (static_cast<float>(y) + 0.5f - n / 2.0f);
-            float r = SDL_sqrtf(dx * dx + dy * dy) / (n / 2.0f);
-            Uint8* p = px + y * icon->pitch + x * 4;
-            float a = SDL_clamp((1.0f - r) * 16.0f, 0.0f, 1.0f);
-            bool rim = r > 0.8f;
-            p[0] = rim ? 60 : 250;
-            p[1] = rim ? 30 : static_cast<Uint8>(150 - 60 * r);
-            p[2] = rim ? 10 : 30;
-            p[3] = static_cast<Uint8>(a * 255.0f);
-        }
+    uint8_t pixels[programIconSize * programIconSize * 4];
+    drawProgramIcon(pixels);
+    for (int y = 0; y < programIconSize; ++y) {
+        std::memcpy(static_cast<Uint8*>(icon->pixels) + y * icon->pitch, pixels + y * programIconSize * 4,
+                    programIconSize * 4);
     }
     return icon;
 }

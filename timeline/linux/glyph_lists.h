@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "timeline/font_face.h"
-#include "timeline/glyph_outline.h"
+#include "timeline/linux/font_face.h"
+#include "timeline/linux/glyph_outline.h"
 #include "timeline/outline_font.h"
 
 // How deep the letters are extruded, in em units, from z = 0 towards -z.
@@ -26,8 +26,6 @@ void buildOutlineGlyphs(OutlineGlyphs& glyphs, const FontFile& file);
 bool compileOutlineFont(OutlineFont& font, const OutlineGlyphs& glyphs);
 // Both steps from the font file.
 bool compileOutlineFont(OutlineFont& font, const FontFile& file);
-// createOutlineFont from glyphs built ahead.
-void createOutlineFont(OutlineFont& font, const OutlineGlyphs& glyphs);
 
 // One glyph's list: both caps and the walls with their normals, then the
 // move by the advance to where the next glyph would start.

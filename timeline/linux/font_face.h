@@ -6,7 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "timeline/glyph_outline.h"
+#include "timeline/linux/glyph_outline.h"
 #include "timeline/outline_font.h"
 
 struct FontFile {

@@ -1,4 +1,4 @@
-#include "audio/module_source.h"
+#include "audio/linux/module_source.h"
 
 #include <libopenmpt/libopenmpt.h>
 
@@ -29,7 +29,7 @@ bool readWholeFile(const char* path, std::vector<unsigned char>& bytes)
 
 }  // namespace
 
-std::unique_ptr<ModuleSource> ModuleSource::open(const char* path, const Options& options)
+std::unique_ptr<ModuleSource> ModuleSource::open(const char* path, const ModuleOptions& options)
 {
     if (!path || options.rate == 0) return nullptr;
     std::vector<unsigned char> bytes;
@@ -73,5 +73,10 @@ size_t ModuleSource::read(float* stereo, size_t frames)
 }
 
 void ModuleSource::rewind() { openmpt_module_set_position_seconds(module_, 0.0); }
+
+std::unique_ptr<SoundSource> openModuleSource(const char* path, const ModuleOptions& options)
+{
+    return ModuleSource::open(path, options);
+}
 
 }  // namespace audio

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/window_system.h"
-#include "platform/window_record.h"
+#include "platform/linux/window_record.h"
 
 namespace platform {
 

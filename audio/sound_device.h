@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace audio {
+
+// What the engine knows of the device's play-out, for measuring the clock.
+struct DeviceTiming {
+    double nowSeconds = 0.0;            // steady clock, when this was taken
+    uint64_t framesHanded = 0;          // output frames the device has taken from the mixer
+    double lastHandoverSeconds = 0.0;   // when it last took a block
+    uint32_t lastBlockFrames = 0;
+    uint32_t framesBeyondBlock = 0;     // what the driver holds besides that block
+    double heardFrames = 0.0;           // output frames heard by now, as the clock takes them
+    uint64_t serverReadings = 0;        // latencies the sound server has reported
+};
+
+// Seconds on a steady clock that starts with the program; every handover
+// time and every "now" handed to a device is on it.
+double nowSeconds();
+
+// Called on the device's own thread for the next block: write frames of
+// interleaved 16-bit stereo. The device holds the lock it was opened with.
+using DeviceFill = void (*)(void* user, int16_t* stereo, size_t frames);
+
+// The system's sound output: 16-bit stereo at one rate, pulled block by
+// block from the mixer on a thread of its own, and the clock of what the
+// listener hears. One implementation per system (linux/, win32/).
+//
+// Locking: the device takes the caller's lock around every fill and around
+// its own bookkeeping of what it has taken, so heardFrames() and timing()
+// are called with that lock held. stop() is called without it, since it
+// waits for a fill under way to end.
+class SoundDevice {
+public:
+    virtual ~SoundDevice() = default;
+
+    // Starts pulling blocks (silence until a channel plays).
+    virtual void start() = 0;
+    // Stops pulling and closes the output; once it returns, fill is never
+    // called again. Safe to call twice; the destructor calls it.
+    virtual void stop() = 0;
+
+    // Output frames the listener has heard by now (a steady-clock time):
+    // the frames taken from the mixer minus those still on their way to the
+    // speaker; never more than were taken.
+    virtual double heardFrames(double now) const = 0;
+    // The bookkeeping behind heardFrames, for measuring it.
+    virtual DeviceTiming timing(double now) const = 0;
+};
+
+// Opens the default output at rate frames per second, stereo, asking for
+// blocks of about bufferFrames. It stays quiet until start(). Null when no
+// output can be had.
+std::unique_ptr<SoundDevice> openSoundDevice(uint32_t rate, uint32_t bufferFrames, std::mutex& lock, DeviceFill fill,
+                                             void* user);
+
+}  // namespace audio

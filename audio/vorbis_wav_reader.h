@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace audio {
+
+// A sound decoded whole: 16-bit stereo at its own rate.
+struct DecodedSound {
+    uint32_t rate = 0;
+    std::vector<int16_t> stereo;   // interleaved left/right
+    // Where a looping play goes back to at the end: an Ogg Vorbis comment
+    // LOOPSTART=<frame> sets it (a song rendered with the start of its
+    // second pass after its end, see tools/soundtrack_stream). 0: the start.
+    uint64_t loopStart = 0;
+};
+
+// Ogg Vorbis and uncompressed WAV (8-, 16-, 24- and 32-bit integer, 32- and
+// 64-bit float, plain or extensible), told apart by their first bytes, not
+// by the file's name. Mono plays on both sides; of more channels the front
+// pair plays. False, with out emptied, when the file is missing, of another
+// kind, damaged before its first sound, or holds no sound.
+bool readVorbisOrWav(const char* path, DecodedSound& out);
+// The same for a file's bytes.
+bool decodeVorbisOrWav(const unsigned char* bytes, size_t size, DecodedSound& out);
+
+}  // namespace audio

@@ -1,0 +1,44 @@
+// Prints a hash of each procedural texture the program paints at start-up:
+// the six sky faces and the board. Built on every system; the Windows tests
+// compare its output under Wine with the Linux build's, texel for texel.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+
+#include "resources/image.h"
+#include "resources/procedural_textures.h"
+#include "timeline/trace_tables.h"
+
+namespace {
+
+// FNV-1a over the pixel words, byte by byte in memory order (R, G, B, A).
+uint64_t hashPixels(const RgbaImage& image)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (int32_t i = 0; i < image.count; ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            h ^= (image.pixels[i] >> shift) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+int main()
+{
+    for (int32_t face = 0; face < 6; ++face) {
+        RgbaImage sky = makeOwnedImage(256, 256);
+        if (sky.count == 0) return 1;
+        paintSkyFace(sky, face);
+        std::printf("sky face %" PRId32 " %016" PRIx64 "\n", face, hashPixels(sky));
+        releaseImage(sky);
+    }
+    RgbaImage board = makeOwnedImage(1024, 1024);
+    if (board.count == 0) return 1;
+    paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
+    std::printf("board %016" PRIx64 "\n", hashPixels(board));
+    releaseImage(board);
+    return 0;
+}

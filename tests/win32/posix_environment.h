@@ -1,0 +1,12 @@
+#pragma once
+
+// The POSIX environment calls some shared tests use, over the C runtime's.
+#include <cstdlib>
+
+inline int setenv(const char* name, const char* value, int overwrite)
+{
+    if (!overwrite && std::getenv(name) != nullptr) return 0;
+    return _putenv_s(name, value) == 0 ? 0 : -1;
+}
+
+inline int unsetenv(const char* name) { return _putenv_s(name, "") == 0 ? 0 : -1; }

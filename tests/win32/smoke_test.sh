@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# The Windows program under Wine, in the virtual display this is started in
+# (xvfb-run), with a PulseAudio null sink of the test's own for its sound:
+#   1. one 512 x 256 window opens, with the program's icon, and frames are
+#      drawn: the window at demo time 12 s shows the scene of the Linux
+#      capture at 12 s (compared loosely: Wine's letters and rasterising
+#      differ, the scene does not);
+#   2. the soundtrack plays: what reaches the null sink is not silence;
+#   3. Escape ends it, after the music's fade, with exit status 0;
+#   4. with a model file missing, the "File not found:" box shows its name,
+#      and once it is closed the program ends with status 0.
+#   smoke_test.sh INVITE.exe INVITE-CAPTURE WITH_SOUNDTRACK(0|1)
+# Run from the Windows build folder (the one that holds data/).
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/wine_session.sh"
+exe="$(realpath "$1")"
+capture="$2"
+with_soundtrack="$3"
+start=$SECONDS
+
+# ---- helpers ---------------------------------------------------------------
+
+# The first visible top-level window of a Wine program, by its X class.
+find_window() {   # find_window CLASS SECONDS PID
+  local deadline=$((SECONDS + $2)) w=""
+  while [ $SECONDS -lt $deadline ]; do
+    w=$(xdotool search --onlyvisible --class "$1" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    kill -0 "$3" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+find_window_named() {   # find_window_named NAME SECONDS PID
+  local deadline=$((SECONDS + $2)) w=""
+  while [ $SECONDS -lt $deadline ]; do
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    kill -0 "$3" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_exit() {   # wait_exit PID SECONDS -> sets status
+  local deadline=$((SECONDS + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || { fail "still running after $2 s"; kill -9 "$1"; status=137; return 1; }
+    sleep 0.02
+  done
+  wait "$1"; status=$?
+}
+
+# A picture shrunk to 32 x 16 averaged pixels, as one number per line (kept
+# beside the picture once made).
+tiny() {
+  [ -f "$1.tiny" ] ||
+    ffmpeg -loglevel error -i "$1" -vf scale=32:16:flags=area -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1 |
+      tr -s ' ' '\n' | grep -v '^$' > "$1.tiny"
+  cat "$1.tiny"
+}
+# Mean difference of the shrunk pictures, 0 to 255: what the scene is,
+# not where its edges fall to the pixel.
+distance() { paste <(tiny "$1") <(tiny "$2") | awk '{d = $1 - $2; s += d < 0 ? -d : d; n++} END {printf "%.1f\n", s / n}'; }
+
+# ---- the Linux pictures to compare with ---------------------------------------
+
+# Frames of the Linux build: twenty a second from 11.5 to 12.5 s (the models
+# over the sky), and at 2 s (the title) and 22 s (the board).
+"$capture" --png --quiet --fps 20 --start 11.5 --duration 1.05 --output "$work/linux" > "$work/capture.log" 2>&1 &&
+  "$capture" --png --quiet --fps 1 --start 2 --duration 21 --output "$work/others" >> "$work/capture.log" 2>&1 ||
+  { fail "the Linux capture failed"; cat "$work/capture.log"; }
+linux_frame() { printf '%s/linux/frame_%06d.png' "$work" "$(( ($1 - 11500) / 50 ))"; }   # at MS
+ref_title="$work/others/frame_000000.png"
+ref_board="$work/others/frame_000020.png"
+
+wine_session_start || wine_session_end
+
+# ---- a sound server of our own with a null sink -----------------------------
+
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PULSE_RUNTIME_PATH="$work/run/pulse"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=file:"$work/pulse.log" \
+  -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
+  -L "module-null-sink sink_name=invite_null rate=44100 channels=2" \
+  -L "module-always-sink" > /dev/null 2>&1 &
+pulse_pid=$!
+export PULSE_SERVER="unix:$work/pulse.sock" PULSE_SINK=invite_null
+for _ in $(seq 1 100); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
+pactl info > /dev/null 2>&1 || fail "the sound server did not start"
+pactl set-default-sink invite_null > /dev/null 2>&1
+parecord -d invite_null.monitor --latency-msec=20 --file-format=wav "$work/heard.wav" 2> "$work/parecord.log" &
+record_pid=$!
+stop_sound() {
+  kill "$record_pid" 2>/dev/null; wait "$record_pid" 2>/dev/null
+  kill "$pulse_pid" 2>/dev/null; wait "$pulse_pid" 2>/dev/null
+}
+
+# ---- 1 to 3: a run, Escape, the fade ----------------------------------------
+
+mkdir -p "$work/run1"
+wine "$exe" > "$work/run1/out" 2> "$work/run1/err" &
+pid=$!
+if wid=$(find_window invite.exe 60 "$pid"); then
+  shown=$SECONDS
+  geometry=$(xwininfo -id "$wid")
+  width=$(awk '/Width:/ {print $2}' <<< "$geometry")
+  height=$(awk '/Height:/ {print $2}' <<< "$geometry")
+  x=$(awk '/Absolute upper-left X:/ {print $4}' <<< "$geometry")
+  y=$(awk '/Absolute upper-left Y:/ {print $4}' <<< "$geometry")
+  [ "$width" = 512 ] && [ "$height" = 256 ] || fail "the window is ${width} x ${height}"
+  # Wine hands the class's icon (resource 101) to the X window.
+  xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has no 32 x 32 icon"
+  count=$(xdotool search --onlyvisible --class invite.exe | wc -l)
+  [ "$count" -eq 1 ] || fail "expected one window, found $count"
+
+  # Four pictures a second from the moment the window shows. The first one
+  # that is not black is the first frame, demo time 0 (the grey of the title;
+  # the scene is built in between): from it, the pictures at 11 to 13 s, and
+  # the pair of a picture and a Linux frame at 11.5 to 12.5 s that are
+  # nearest each other.
+  ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -framerate 4 -video_size 512x256 -i "$DISPLAY+$x,$y" -t 18 \
+    "$work/run1/shot_%03d.png"
+  shots=$(ls "$work"/run1/shot_*.png 2>/dev/null | wc -l)
+  first=0
+  for ((k = 1; k <= shots; k++)); do
+    level=$(tiny "$(printf '%s/run1/shot_%03d.png' "$work" "$k")" | awk '{s += $1} END {printf "%d\n", s / NR}')
+    if [ "$level" -gt 16 ]; then first=$k; break; fi
+  done
+  best=""; best_distance=999
+  if [ "$first" -gt 0 ]; then
+    echo "first frame $(( (first - 1) * 250 )) ms after the window showed"
+    for ((k = first + 44; k <= first + 52 && k <= shots; k++)); do
+      shot=$(printf '%s/run1/shot_%03d.png' "$work" "$k")
+      for ((t = 11500; t <= 12500; t += 50)); do
+        d=$(distance "$shot" "$(linux_frame $t)")
+        if awk -v a="$d" -v b="$best_distance" 'BEGIN {exit !(a < b)}'; then
+          best="$shot"; best_distance="$d"; best_time=$t
+        fi
+      done
+    done
+  fi
+  if [ -z "$best" ]; then
+    fail "no frame was drawn at 11 to 13 s (${shots} pictures, the first frame in picture ${first})"
+  else
+    cp "$best" smoke_window_12s.png   # to look at, beside the program
+    to_title=$(distance "$best" "$ref_title")
+    to_board=$(distance "$best" "$ref_board")
+    echo "the window at 12 s: ${best_distance} from the Linux frame at ${best_time} ms, ${to_title} from the title, ${to_board} from the board"
+    awk -v d="$best_distance" 'BEGIN {exit !(d < 8)}' || fail "the window at 12 s is ${best_distance} from the Linux frames"
+    awk -v d="$best_distance" -v t="$to_title" -v b="$to_board" 'BEGIN {exit !(d * 2 < t && d * 2 < b)}' ||
+      fail "the window at 12 s is no nearer the Linux frame at 12 s than other scenes"
+    # Drawing goes on: the last picture differs from it.
+    moved=$(distance "$best" "$(printf '%s/run1/shot_%03d.png' "$work" "$shots")")
+    awk -v d="$moved" 'BEGIN {exit !(d > 0)}' || fail "the picture stands still"
+  fi
+
+  # Escape ends it: the music slides down and fades first, then status 0.
+  xdotool windowfocus "$wid" 2>/dev/null
+  t0=$(date +%s%N)
+  xdotool key --clearmodifiers Escape
+  wait_exit "$pid" 30
+  t1=$(date +%s%N)
+  ms=$(( (t1 - t0) / 1000000 ))
+  echo "Escape to exit: ${ms} ms (the program ran $((SECONDS - shown)) s)"
+  [ "$status" -eq 0 ] || { fail "exit status $status after Escape"; cat "$work/run1/err"; }
+  if [ "$with_soundtrack" = 1 ]; then
+    [ "$ms" -ge 450 ] || fail "Escape to exit took ${ms} ms; the fade is 500 ms"
+  fi
+else
+  fail "no window appeared"
+  cat "$work/run1/err"
+  kill -9 "$pid" 2>/dev/null
+fi
+stop_sound
+
+# The sound that reached the null sink.
+if [ "$with_soundtrack" = 1 ]; then
+  grep -q 'streaming file \[[0-9]* bytes\]' "$work/run1/out" ||
+    fail "no status line for the soundtrack: '$(cat "$work/run1/out")'"
+  if [ -s "$work/heard.wav" ]; then
+    seconds=$(soxi -D "$work/heard.wav" 2>/dev/null || echo 0)
+    rms=$(sox "$work/heard.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+    echo "heard ${seconds} s of sound, RMS amplitude ${rms}"
+    awk -v r="${rms:-0}" 'BEGIN {exit !(r > 0.01)}' || fail "the soundtrack was not heard (RMS ${rms})"
+  else
+    fail "nothing was recorded from the null sink"
+    cat "$work/parecord.log"
+  fi
+else
+  echo "this build carries no soundtrack: nothing to hear"
+fi
+
+# ---- 4: a missing model file ------------------------------------------------
+
+mkdir -p "$work/run2/data"
+cp "$exe" "$work/run2/"
+cp data/data1.dat data/data2.dat data/data4.dat data/data5.dat "$work/run2/data/"
+( cd "$work/run2" && exec wine ./invite.exe > out 2> err ) &
+pid=$!
+if box=$(find_window_named Error 60 "$pid"); then
+  grep -q 'File not found:' "$work/run2/err" && grep -q 'data/data3.dat' "$work/run2/err" ||
+    fail "the box does not say which file: '$(cat "$work/run2/err")'"
+  xdotool windowfocus "$box" 2>/dev/null
+  xdotool key --clearmodifiers Return
+  wait_exit "$pid" 30
+  [ "$status" -eq 0 ] || fail "exit status $status after the missing file"
+  n=$(grep -c 'File not found:' "$work/run2/err")
+  [ "$n" -eq 1 ] || fail "$n boxes for one missing file"
+else
+  fail "no \"File not found:\" box appeared"
+  cat "$work/run2/err"
+  kill -9 "$pid" 2>/dev/null
+fi
+
+echo "smoke test: $((SECONDS - start)) s"
+wine_session_end
