@@ -85,8 +85,9 @@ TEST(StreamSource, PositionCountsPassesOfTheLoopFromTheStart)
     EXPECT_EQ(engine.lengthBytes(ch), 1000 * audio::bytesPerFrame);
     uint64_t rendered = 0;
     for (uint64_t until : {100u, 749u, 750u, 999u, 1000u, 1001u, 1499u, 1500u, 2300u}) {
-        std::vector<float> block((until - rendered) * 2);
-        ASSERT_EQ(engine.render(block.data(), until - rendered), until - rendered);
+        const size_t frames = static_cast<size_t>(until - rendered);
+        std::vector<float> block(frames * 2);
+        ASSERT_EQ(engine.render(block.data(), frames), frames);
         rendered = until;
         EXPECT_EQ(engine.positionBytes(ch) / audio::bytesPerFrame, until % 750) << until;
     }

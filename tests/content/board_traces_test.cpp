@@ -132,6 +132,7 @@ uint64_t checksum(const Word* words, int32_t count)
     return hash;
 }
 
+#ifndef _WIN32
 // The board as an opaque RGB picture, to look at.
 Picture boardPicture(const RgbaImage& image)
 {
@@ -141,6 +142,7 @@ Picture boardPicture(const RgbaImage& image)
             for (int shift = 0; shift < 24; shift += 8) p.pixels.push_back(static_cast<uint8_t>(image.at(r, c) >> shift));
     return p;
 }
+#endif
 
 constexpr uint32_t red(uint32_t px) { return px & 0xff; }
 constexpr uint32_t alpha(uint32_t px) { return px >> 24; }
@@ -238,10 +240,13 @@ TEST_F(BoardTraces, EveryTableEntryAndThePaintedBoardArePinned)
     EXPECT_EQ(links.count, 125);
     EXPECT_EQ(grid.rows, 8);
     EXPECT_EQ(grid.columns, 16);
+#ifndef _WIN32
+    // On Linux a changed board is also written out, to be looked at.
     if (pinned[4].actual != pinned[4].expected) {
         const std::string path = INVITE_BINARY_DIR "/tests/board_texture_actual.png";
         std::string error;
         EXPECT_TRUE(writePng(path.c_str(), boardPicture(image_), 6, error)) << error;
         ADD_FAILURE() << "the painted board is in " << path;
     }
+#endif
 }
