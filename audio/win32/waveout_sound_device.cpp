@@ -84,6 +84,12 @@ public:
             thread_.join();
         }
         if (out_) {
+            // What is queued is the end of what was mixed (at exit, the end
+            // of the fade): let it play out before the rest is cut, for no
+            // longer than the queue lasts and a little more.
+            const DWORD queueMs = static_cast<DWORD>(1000u * blockCount * blockFrames_ / rate_);
+            const DWORD until = GetTickCount() + queueMs + 100;
+            while (!allBlocksDone() && static_cast<LONG>(until - GetTickCount()) > 0) Sleep(1);
             // Reset hands every queued block back, so all can be unprepared.
             waveOutReset(out_);
             for (WAVEHDR& h : headers_) waveOutUnprepareHeader(out_, &h, sizeof h);
@@ -127,6 +133,13 @@ public:
     }
 
 private:
+    bool allBlocksDone() const
+    {
+        for (const WAVEHDR& h : headers_)
+            if ((h.dwFlags & WHDR_PREPARED) && (h.dwFlags & WHDR_INQUEUE)) return false;
+        return true;
+    }
+
     // Mixes the next block into header i and queues it behind the others.
     void refill(WAVEHDR& h)
     {

@@ -185,6 +185,17 @@ if [ "$with_soundtrack" = 1 ]; then
     rms=$(sox "$work/heard.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
     echo "heard ${seconds} s of sound, RMS amplitude ${rms}"
     awk -v r="${rms:-0}" 'BEGIN {exit !(r > 0.01)}' || fail "the soundtrack was not heard (RMS ${rms})"
+    # The fade is heard to its end: the last 50 ms of sound are far quieter
+    # than the music a second before. An output closed on what it still
+    # held cuts the slide off at full level (measured: 1.03 of it, against
+    # 0.19 for the whole fade).
+    rms_at() { sox "$work/heard.wav" -n trim "$1" "$2" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
+    last=$(sox "$work/heard.wav" -n reverse silence 1 0.002 0.3% stat 2>&1 | awk '/^Length/ {print $3}')
+    tail_rms=$(rms_at "$(awk -v e="$last" 'BEGIN {print e - 0.05}')" 0.05)
+    music_rms=$(rms_at "$(awk -v e="$last" 'BEGIN {print e - 1.6}')" 0.5)
+    ratio=$(awk -v a="${tail_rms:-1}" -v b="${music_rms:-0}" 'BEGIN {printf "%.2f", b > 0 ? a / b : 99}')
+    echo "the last 50 ms of sound at ${ratio} of the music's level"
+    awk -v r="$ratio" 'BEGIN {exit !(r < 0.5)}' || fail "the fade was cut off: its last 50 ms at ${ratio} of the music's level"
   else
     fail "nothing was recorded from the null sink"
     cat "$work/parecord.log"
