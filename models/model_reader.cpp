@@ -26,6 +26,23 @@ bool readLine(std::istream& stream, std::string& line)
     return true;
 }
 
+// A line of nothing but white space.
+bool isBlank(const std::string& line)
+{
+    return line.find_first_not_of(" \t\r\v\f") == std::string::npos;
+}
+
+// Reads the next line that is not blank: a vertex or a corner takes a line
+// of its own, and blank lines between them are no records. At the end of the
+// file the line is empty.
+bool readRecordLine(std::istream& stream, std::string& line)
+{
+    while (readLine(stream, line)) {
+        if (!isBlank(line)) return true;
+    }
+    return false;
+}
+
 // True when no further line can be read: a record read now is a zero one.
 bool atEnd(std::istream& stream)
 {
@@ -170,7 +187,7 @@ ModelObject readObject(std::istream& stream)
 ModelVertex readVertex(std::istream& stream)
 {
     std::string line;
-    readLine(stream, line);
+    readRecordLine(stream, line);
     LineValues values(line);
     ModelVertex vertex;
     vertex.position.x = values.real();
@@ -200,7 +217,7 @@ ModelSurface readSurface(std::istream& stream)
 SurfaceRef readSurfaceRef(std::istream& stream)
 {
     std::string line;
-    readLine(stream, line);
+    readRecordLine(stream, line);
     LineValues values(line);
     SurfaceRef ref;
     ref.vertexIndex = values.integer();
@@ -222,7 +239,7 @@ void loadTextures(Model& model, const char* prefix)
     for (ModelObject& object : model.objects) {
         std::string path = texturePath(prefix, object.textureFile);
         if (path.empty()) continue;
-        RgbaImage image = readTga(path.c_str());
+        RgbaImage image = readTga(path.c_str(), largestTextureSide());
         if (image.pixels != nullptr && image.rows > 0 && image.columns > 0) {
             object.texture = makeMipmappedTexture(image);
         }

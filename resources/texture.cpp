@@ -4,6 +4,15 @@
 
 #include "platform/gl.h"
 
+int32_t largestTextureSide()
+{
+    // Without a current context the query is a no-op and leaves 0.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (largest <= 0 || largest > largestImageSide) return largestImageSide;
+    return largest;
+}
+
 namespace {
 
 bool isPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -54,8 +63,10 @@ void halve(const uint32_t* above, int32_t width, int32_t height, uint32_t* below
 // rescales first) and a failed scratch allocation go to gluBuild2DMipmaps.
 void buildMipmaps(int32_t width, int32_t height, const uint32_t* pixels)
 {
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    // A size the context cannot hold, or GLU's byte counts cannot carry,
+    // builds nothing: the texture stays without levels and draws as none.
+    const int32_t largest = largestTextureSide();
+    if (width <= 0 || height <= 0 || width > largest || height > largest) return;
     // Levels alternate between two slots of a scratch buffer, sized for
     // levels 1 and 2; each later level fits where the level two above it was.
     auto next = [](int32_t n) { return n > 1 ? n / 2 : 1; };
