@@ -13,10 +13,12 @@ namespace {
 
 // Model files whose surfaces crowd onto a few vertices: every surface is
 // listed at each of them, so smoothing visits long lists.
-enum class Crowd { stacked, flatFan };
+enum class Crowd { stacked, flatFan, cone };
 
 // stacked: n triangles over the same three vertices. flatFan: n triangles
 // around one centre vertex on a flat disc, each rim vertex shared by two.
+// cone: the same fan with its centre raised, so that no two faces at the
+// centre share a direction.
 std::string crowdedModel(Crowd kind, int n)
 {
     std::string text = "AC3Db\nMATERIAL \"m\" rgb 1 1 1 amb 0.2 0.2 0.2 emis 0 0 0 spec 1 1 1 shi 40 trans 0\n"
@@ -25,7 +27,7 @@ std::string crowdedModel(Crowd kind, int n)
     if (kind == Crowd::stacked) {
         text += "numvert 3\n0 0 0\n1 0 0\n0 1 0\n";
     } else {
-        text += "numvert " + std::to_string(n + 1) + "\n0 0 0\n";
+        text += "numvert " + std::to_string(n + 1) + (kind == Crowd::cone ? "\n0 0.2 0\n" : "\n0 0 0\n");
         for (int k = 0; k < n; ++k) {
             double a = 2 * M_PI * k / n;
             std::snprintf(line, sizeof line, "%.6f 0 %.6f\n", std::cos(a), -std::sin(a));
@@ -75,8 +77,10 @@ void loadCrowded(benchmark::State& state, Crowd kind)
 
 void BM_LoadStackedTriangles(benchmark::State& state) { loadCrowded(state, Crowd::stacked); }
 void BM_LoadFlatFan(benchmark::State& state) { loadCrowded(state, Crowd::flatFan); }
+void BM_LoadCone(benchmark::State& state) { loadCrowded(state, Crowd::cone); }
 
 BENCHMARK(BM_LoadStackedTriangles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFlatFan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCone)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
