@@ -2,8 +2,9 @@
 // start-up: the reader and the load-time preparation, the object textures
 // (readTga and makeMipmappedTexture in a headless GL context), the extent,
 // and a draw of the model and of its normals. Everything must stay inside
-// its lists, give no NaN, and every record made must stand for text of the
-// file (memory grows with the file, whatever its counts say).
+// its lists, give no NaN, every record made must stand for text of the file
+// (memory grows with the file, whatever its counts say), and the corner
+// normals must be those of the smoothing as first written, bit for bit.
 //
 // The textures are looked up in a folder of the run's own (as the prefix
 // Model::load is given), which holds a few texture files the dictionary
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "models/model_reader.h"
 #include "platform/gl.h"
 #include "platform/offscreen_gl.h"
+#include "tests/models/reference_corner_normals.h"
 
 namespace {
 
@@ -168,6 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int32_t s : vertex.surfaceIndices) {
                 check(s >= previous && s >= 0 && size_t(s) < object.surfaces.size(), "vertex link out of order");
                 previous = s;
+            }
+        }
+        ModelObject reference = object;
+        referenceCornerNormals(reference);
+        for (size_t i = 0; i < object.surfaces.size(); ++i) {
+            for (size_t r = 0; r < object.surfaces[i].refs.size(); ++r) {
+                check(std::memcmp(&object.surfaces[i].refs[r].normal, &reference.surfaces[i].refs[r].normal,
+                                  sizeof(Vec3)) == 0,
+                      "a corner normal differs from the reference smoothing");
             }
         }
         for (const ModelSurface& surface : object.surfaces) {
