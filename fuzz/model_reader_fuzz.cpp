@@ -189,7 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (gl != nullptr && object.texture != 0) {
             // Only the whole and the truncated file may give a texture.
-            check(object.textureFile == "a.tga" || object.textureFile == "short.tga", "a texture from an unfit file");
+            // The name is opened as a C string: what stands before a NUL.
+            const char* opened = object.textureFile.c_str();
+            check(std::strcmp(opened, "a.tga") == 0 || std::strcmp(opened, "short.tga") == 0,
+                  "a texture from an unfit file");
             check(glIsTexture(object.texture) == GL_TRUE, "not a texture name");
         }
     }

@@ -3,7 +3,7 @@
 // and length a header claims), then a channel of an offline engine at the
 // program's 44100 Hz: played, slid in rate and faded as the demo does.
 // Everything read must be a finite sample in range, the decoded length must
-// be what reading gives, a looping source must wrap, and the engine's
+// be what reading gives and within what the file's size allows, a looping source must wrap, and the engine's
 // position must stay inside the sound.
 #include <unistd.h>
 
@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (source->rate() == 0) fail("rate 0");
         const uint64_t length = source->lengthFrames();
         if (length == 0 || length == audio::unknownLength) fail("no length");
+        if (length > audio::decodedFrameLimit(size)) fail("more frames than the file may decode to");
         std::vector<float> stereo(2 * 1031);
         uint64_t total = 0;
         for (size_t piece = 1;; piece = piece % 1031 + 97) {
