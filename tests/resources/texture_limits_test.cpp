@@ -3,6 +3,9 @@
 // mipmap builder is never handed a size GLU cannot take.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -198,3 +201,54 @@ TEST_F(TextureLimitTest, AModelObjectWithAnOversizedTextureDrawsUntextured)
     EXPECT_NE(loaded.objects[1].texture, 0u);
     EXPECT_EQ(levelWidth(loaded.objects[1].texture), 2);
 }
+
+#if defined(__unix__)
+// GLU reads a pixel past the end of an image whose size it rescales (256 x
+// 126 does it). An image that ends right before an unmapped page, as a large
+// allocation of its own can, then crashed the program; the texels must be
+// those GLU makes from memory it may read.
+TEST_F(TextureLimitTest, AnImageThatEndsAtTheEndOfItsMemoryMipmapsAsGluWouldFromAnyOther)
+{
+    const int32_t width = 256, height = 126;
+    const size_t bytes = size_t(width) * size_t(height) * 4, page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t mapped = (bytes + page - 1) / page * page + page;
+    void* map = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto* base = static_cast<unsigned char*>(map);
+    ASSERT_EQ(mprotect(base + mapped - page, page, PROT_NONE), 0);
+    auto* pixels = reinterpret_cast<uint32_t*>(base + mapped - page - bytes);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) pixels[i] = uint32_t(i * 2654435761u);
+    RgbaImage image = wrapImage(pixels, height, width);
+
+    uint32_t ours = makeMipmappedTexture(image);
+    // The same pixels with room to spare behind them, straight to GLU.
+    std::vector<uint32_t> roomy(pixels, pixels + size_t(width) * size_t(height));
+    roomy.resize(roomy.size() + 2 * size_t(width), 0);
+    GLuint glu = 0;
+    glGenTextures(1, &glu);
+    glBindTexture(GL_TEXTURE_2D, glu);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_RGBA, GL_UNSIGNED_BYTE, roomy.data());
+
+    int levels = 0;
+    for (GLint level = 0;; ++level) {
+        GLint w = 0, h = 0;
+        glBindTexture(GL_TEXTURE_2D, glu);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+        if (w == 0) break;
+        std::vector<uint32_t> want(size_t(w) * size_t(h)), got(size_t(w) * size_t(h), 0);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, want.data());
+        glBindTexture(GL_TEXTURE_2D, ours);
+        GLint oursWidth = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &oursWidth);
+        ASSERT_EQ(oursWidth, w) << "level " << level;
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+        EXPECT_EQ(got, want) << "level " << level;
+        ++levels;
+    }
+    EXPECT_EQ(levels, 9);   // 256 x 128 (rescaled) down to 1 x 1
+    GLuint names[2] = {ours, glu};
+    glDeleteTextures(2, names);
+    munmap(map, mapped);
+}
+#endif
