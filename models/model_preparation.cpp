@@ -59,8 +59,9 @@ Vec3 triangleNormal(Vec3 p0, Vec3 p1, Vec3 p2)
 // vertex that lie within the smoothing angle of the face's own. Summed corner
 // by corner that costs the square of the list's length at every vertex, and a
 // vertex shared by 100 k surfaces would take minutes. Long lists are
-// therefore summed once per vertex (vertexSums), giving the very same floats:
-// the same terms added in the same order.
+// therefore summed once per vertex (vertexSums), giving the very same floats,
+// the same terms added in the same order, save for the bounded case told
+// there.
 
 // Lists up to this long are summed corner by corner.
 constexpr size_t shortList = 16;
