@@ -4,6 +4,11 @@
 
 namespace audio {
 
+uint64_t decodedFrameLimit(uint64_t fileBytes)
+{
+    return fileBytes * maxFramesPerByte + decodedFrameAllowance;
+}
+
 std::unique_ptr<StreamSource> StreamSource::make(uint32_t rate, std::vector<int16_t> samples, bool loop,
                                                  uint64_t loopStart)
 {

@@ -8,6 +8,18 @@
 
 namespace audio {
 
+// What a sound file of a given size may decode to, in frames: the whole
+// sound is held in memory, and a crafted file (a FLAC of constant blocks, a
+// header with a made-up length) can claim hours in a few kilobytes. 64
+// frames (256 bytes of 16-bit stereo) per byte of file is as much as any
+// encoder packs sound into (Opus at its lowest, 6 kbit/s at 48 kHz, is just
+// that; Vorbis stays below 12), and the allowance keeps short files of any
+// encoding playable. Every system's decoder stops a file that decodes to
+// more: it does not open.
+constexpr uint64_t maxFramesPerByte = 64;
+constexpr uint64_t decodedFrameAllowance = uint64_t{1} << 22;   // 95 s at 44.1 kHz
+uint64_t decodedFrameLimit(uint64_t fileBytes);
+
 // A sound decoded whole into 16-bit stereo at its own rate. Decoding up
 // front makes the length exact to the frame and keeps the disk out of the
 // mixer; each system's decoders (sound files on Linux, Ogg Vorbis and WAV

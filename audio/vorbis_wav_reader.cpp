@@ -1,4 +1,5 @@
 #include "audio/vorbis_wav_reader.h"
+#include "audio/stream_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +106,8 @@ bool decodeVorbis(const unsigned char* bytes, size_t size, DecodedSound& out)
         const int got = stb_vorbis_get_samples_short_interleaved(h.v, info.channels, chunk.data(),
                                                                  static_cast<int>(chunk.size()));
         if (got <= 0) break;
-        if (out.stereo.size() / 2 + static_cast<size_t>(got) > maxFrames) return false;
+        if (out.stereo.size() / 2 + static_cast<size_t>(got) > std::min<uint64_t>(maxFrames, decodedFrameLimit(size)))
+            return false;
         for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
             const short* frame = &chunk[f * channels];
             out.stereo.push_back(frame[0]);

@@ -27,6 +27,23 @@ bool readLine(std::istream& stream, std::string& line)
     return true;
 }
 
+// A line of nothing but white space.
+bool isBlank(const std::string& line)
+{
+    return line.find_first_not_of(" \t\r\v\f") == std::string::npos;
+}
+
+// Reads the next line that is not blank: a vertex or a corner takes a line
+// of its own, and blank lines between them are no records. At the end of the
+// file the line is empty.
+bool readRecordLine(std::istream& stream, std::string& line)
+{
+    while (readLine(stream, line)) {
+        if (!isBlank(line)) return true;
+    }
+    return false;
+}
+
 // True when no further line can be read: a record read now is a zero one.
 bool atEnd(std::istream& stream)
 {
@@ -180,7 +197,7 @@ ModelObject readObject(std::istream& stream)
 ModelVertex readVertex(std::istream& stream)
 {
     std::string line;
-    readLine(stream, line);
+    readRecordLine(stream, line);
     LineValues values(line);
     ModelVertex vertex;
     vertex.position.x = values.real();
@@ -210,7 +227,7 @@ ModelSurface readSurface(std::istream& stream)
 SurfaceRef readSurfaceRef(std::istream& stream)
 {
     std::string line;
-    readLine(stream, line);
+    readRecordLine(stream, line);
     LineValues values(line);
     SurfaceRef ref;
     ref.vertexIndex = values.integer();
@@ -240,12 +257,18 @@ RgbaImage readObjectTexture(const ModelObject& object, const char* prefix)
 {
     std::string path = texturePath(prefix, object.textureFile);
     if (path.empty()) return {};
-    return readTga(path.c_str());
+    // Read ahead of the context, so bounded by what any context may hold;
+    // the upload holds it to what this one can.
+    return readTga(path.c_str(), largestImageSide);
 }
 
 void uploadObjectTexture(ModelObject& object, const RgbaImage& image)
 {
-    if (image.pixels != nullptr && image.rows > 0 && image.columns > 0) object.texture = makeMipmappedTexture(image);
+    if (image.pixels == nullptr || image.rows <= 0 || image.columns <= 0) return;
+    const int32_t largest = largestTextureSide();
+    // Too large for this context: drawn untextured, as an unreadable file.
+    if (image.rows > largest || image.columns > largest) return;
+    object.texture = makeMipmappedTexture(image);
 }
 
 ModelFileContent::~ModelFileContent()

@@ -28,6 +28,9 @@ void reportMissingModelFile(const char* fileName);
 // One object, up to its "kids 0" line or the end of the file, with its face
 // normals, vertex links and corner normals set.
 ModelObject readObject(std::istream& stream);
+// A vertex or a corner is read from the next line that is not blank (white
+// space only), so every record made before the end of the file stands for
+// at least one line of text: memory grows with the file, whatever its counts.
 ModelVertex readVertex(std::istream& stream);
 // One surface, up to and including its corner lines.
 ModelSurface readSurface(std::istream& stream);

@@ -30,6 +30,12 @@ struct Grid {
 };
 
 using RgbaImage = Grid<uint32_t>;
+
+// The widest or highest image a texture is made from when no GL context can
+// say what it holds, and the most GLU's mipmap builder can take whatever the
+// context says: it counts bytes in 32-bit ints and rounds a side up to the
+// nearest power of two, so 16384 x 16384 RGBA (1 GiB) is as far as it goes.
+constexpr int32_t largestImageSide = 16384;
 using IntGrid = Grid<int32_t>;
 
 // An owned, zero-filled image; count 0 and no pixels when allocation fails

@@ -1,8 +1,18 @@
 #include "resources/texture.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gl.h"
+
+int32_t largestTextureSide()
+{
+    // Without a current context the query is a no-op and leaves 0.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (largest <= 0 || largest > largestImageSide) return largestImageSide;
+    return largest;
+}
 
 namespace {
 
@@ -48,14 +58,32 @@ void halve(const uint32_t* above, int32_t width, int32_t height, uint32_t* below
     }
 }
 
+// gluBuild2DMipmaps on a copy of the pixels followed by a zeroed margin of
+// a row and a few pixels: when it rescales a size that is not a power of two,
+// the builder reads a pixel past the end of its input (with weight zero, so
+// the margin changes no texel), and an image that ends where its memory ends
+// would crash it. Nothing is built when the copy cannot be had.
+void buildMipmapsWithGlu(int32_t width, int32_t height, const uint32_t* pixels)
+{
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t margin = static_cast<size_t>(width) + 4;
+    auto* copy = static_cast<uint32_t*>(std::calloc(count + margin, sizeof(uint32_t)));
+    if (copy == nullptr) return;
+    std::memcpy(copy, pixels, count * sizeof(uint32_t));
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_RGBA, GL_UNSIGNED_BYTE, copy);
+    std::free(copy);
+}
+
 // All mipmap levels of the bound GL_TEXTURE_2D from RGBA pixels, with the
 // texels gluBuild2DMipmaps would give them. Sizes that are powers of two and
 // fit are shrunk here, a good deal faster; other sizes (which the builder
 // rescales first) and a failed scratch allocation go to gluBuild2DMipmaps.
 void buildMipmaps(int32_t width, int32_t height, const uint32_t* pixels)
 {
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    // A size the context cannot hold, or GLU's byte counts cannot carry,
+    // builds nothing: the texture stays without levels and draws as none.
+    const int32_t largest = largestTextureSide();
+    if (width <= 0 || height <= 0 || width > largest || height > largest) return;
     // Levels alternate between two slots of a scratch buffer, sized for
     // levels 1 and 2; each later level fits where the level two above it was.
     auto next = [](int32_t n) { return n > 1 ? n / 2 : 1; };
@@ -65,7 +93,7 @@ void buildMipmaps(int32_t width, int32_t height, const uint32_t* pixels)
     if (isPowerOfTwo(width) && isPowerOfTwo(height) && width <= largest && height <= largest)
         scratch = static_cast<uint32_t*>(std::malloc((firstSlot + secondSlot) * sizeof(uint32_t)));
     if (scratch == nullptr) {
-        gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        buildMipmapsWithGlu(width, height, pixels);
         return;
     }
     // Tightly packed rows whatever the caller left in the unpack state.

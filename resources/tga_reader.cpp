@@ -1,5 +1,6 @@
 #include "resources/tga_reader.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,25 @@ struct BufferFree {
     ~BufferFree() { std::free(bytes); }
 };
 
+// The bytes from the current position (just past the header) to the end of
+// the file; 0 when the file cannot say (not seekable).
+uint64_t bytesAfterHeader(std::FILE* file)
+{
+    long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+    long end = std::ftell(file);
+    if (std::fseek(file, here, SEEK_SET) != 0) return 0;
+    return end > here ? uint64_t(end - here) : 0;
+}
+
 }  // namespace
 
-RgbaImage readTga(const char* path)
+bool pixelBytesFit(uint64_t statedBytes, uint64_t presentBytes)
+{
+    return statedBytes <= 2 * presentBytes + truncatedTgaAllowance;
+}
+
+RgbaImage readTga(const char* path, int32_t largestSide)
 {
     RgbaImage image;
     if (path == nullptr) return image;
@@ -38,6 +55,12 @@ RgbaImage readTga(const char* path)
     int32_t height = header[2] + 256 * header[3];
     int32_t bits = header[4];
     if (width == 0 || height == 0 || (bits != 24 && bits != 32)) return image;
+    // Eighteen bytes can ask for 65535 x 65535 pixels: a size no texture can
+    // take is refused before anything is allocated for it, and so is one the
+    // file is far too short to have held (see pixelBytesFit).
+    if (width > largestSide || height > largestSide) return image;
+    const uint64_t statedBytes = uint64_t(width) * uint64_t(height) * uint64_t(bits / 8);
+    if (!pixelBytesFit(statedBytes, bytesAfterHeader(file))) return image;
 
     image = makeOwnedImage(height, width);
     if (image.pixels == nullptr) return image;

@@ -2,6 +2,9 @@
 // containers the sound file library reads.
 #include <sndfile.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "audio/sound_source.h"
@@ -22,6 +25,13 @@ struct SoundFile {
 
 constexpr sf_count_t decodeChunkFrames = 4096;
 
+uint64_t fileBytes(const char* path)
+{
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<uint64_t>(bytes);
+}
+
 }  // namespace
 
 std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop)
@@ -36,14 +46,20 @@ std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop)
     sf_command(sound.file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
 
     const size_t channels = static_cast<size_t>(info.channels);
+    // The header's frame count is only a claim: a few bytes can state
+    // billions. It sizes the buffer only up to what the file can decode to.
+    const uint64_t limit = decodedFrameLimit(fileBytes(path));
     std::vector<int16_t> stereo;
-    if (info.frames > 0 && info.frames < (sf_count_t{1} << 32)) stereo.reserve(static_cast<size_t>(info.frames) * 2);
+    if (info.frames > 0) stereo.reserve(static_cast<size_t>(std::min<uint64_t>(uint64_t(info.frames), limit)) * 2);
     std::vector<short> chunk(static_cast<size_t>(decodeChunkFrames) * channels);
     // Read to the end rather than trusting the header's frame count, which
     // some compressed formats only estimate.
     for (;;) {
         sf_count_t got = sf_readf_short(sound.file, chunk.data(), decodeChunkFrames);
         if (got <= 0) break;
+        // More sound than any encoding packs into this many bytes: a file
+        // made to exhaust memory, not a soundtrack.
+        if (stereo.size() / 2 + static_cast<uint64_t>(got) > limit) return nullptr;
         for (sf_count_t f = 0; f < got; ++f) {
             const short* frame = &chunk[static_cast<size_t>(f) * channels];
             // Mono goes to both sides; of more channels the front pair plays.

@@ -500,8 +500,7 @@ GlContextHandle createGlContext(DeviceHandle device)
     if (device == nullptr || device->window == nullptr) return nullptr;
     SDL_GLContext c = SDL_GL_CreateContext(device->window->sdlWindow);
     if (c == nullptr) return nullptr;
-    // No swap interval: frames are made as fast as they can be.
-    SDL_GL_SetSwapInterval(0);
+    // The swap interval stays the driver's default: the program sets none.
     auto* g = new GlContextRecord;
     g->context = c;
     return g;

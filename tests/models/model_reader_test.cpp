@@ -403,7 +403,6 @@ INSTANTIATE_TEST_SUITE_P(ModelReader, VertexLine,
                                            ValueCase{"wordInMiddle", "1 y 3", {1, 0, 0}},
                                            ValueCase{"signsAndExponents", "-1.5 +2 3e2", {-1.5f, 2, 300}},
                                            ValueCase{"overflow", "1 1e99 3", {1, 0, 0}},
-                                           ValueCase{"empty", "", {}},
                                            ValueCase{"keyword", "numsurf 1", {}}),
                          caseName);
 

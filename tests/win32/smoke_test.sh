@@ -193,9 +193,9 @@ if [ "$with_soundtrack" = 1 ]; then
     last=$(sox "$work/heard.wav" -n reverse silence 1 0.002 0.3% stat 2>&1 | awk '/^Length/ {print $3}')
     tail_rms=$(rms_at "$(awk -v e="$last" 'BEGIN {print e - 0.05}')" 0.05)
     music_rms=$(rms_at "$(awk -v e="$last" 'BEGIN {print e - 1.6}')" 0.5)
-    ratio=$(awk -v a="${tail_rms:-1}" -v b="${music_rms:-0}" 'BEGIN {printf "%.2f", b > 0 ? a / b : 99}')
+    ratio=$(awk -v a="${tail_rms:-1}" -v b="${music_rms:-0}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
     echo "the last 50 ms of sound at ${ratio} of the music's level"
-    awk -v r="$ratio" 'BEGIN {exit !(r < 0.5)}' || fail "the fade was cut off: its last 50 ms at ${ratio} of the music's level"
+    awk -v r="$ratio" 'BEGIN {exit !(r != "" && r + 0 < 0.5)}' || fail "the fade was cut off: its last 50 ms at ${ratio} of the music's level"
   else
     fail "nothing was recorded from the null sink"
     cat "$work/parecord.log"
