@@ -117,6 +117,8 @@ bool WavWriter::write(const int16_t* samples, int64_t count)
         }
         if (!writeAll(fd_, buffer, chunk * 2)) {
             failWith("write", errno);
+            // Some of them may be in the file: close counts those.
+            frames_ += count;
             return false;
         }
         done += chunk;
