@@ -139,7 +139,7 @@ const char* captureUsage()
            "  --with-exit     end as the program does on Escape: the pitch slides down and the\n"
            "                  sound fades out over 500 ms while frames go on\n"
            "  --jobs N        draw the range as N segments in N worker processes at once and\n"
-           "                  join them (default: half the cores this may run on, at least 1)\n"
+           "                  join them (default: one per core this may run on, at most 32)\n"
            "  --no-sound      the frames alone: no soundtrack.wav, or a video without sound\n"
            "  --sound-only    the soundtrack's WAV alone, at --output (default soundtrack.wav);\n"
            "                  no frames are drawn\n"
@@ -350,7 +350,10 @@ bool ffmpegTakesSize(int32_t width, int32_t height)
     return (static_cast<int64_t>(width) + 128) * (static_cast<int64_t>(height) + 128) < INT_MAX / 8;
 }
 
-int32_t defaultJobs(int32_t cores) { return std::clamp(cores / 2, 1, maxJobs); }
+// One worker per core, each with one rasteriser thread, drew the demo fastest
+// on 2, 4 and 16 cores: llvmpipe's threads of one context wait on each other
+// between the many small passes of a frame, separate processes do not.
+int32_t defaultJobs(int32_t cores) { return std::clamp(cores, 1, 32); }
 
 int32_t rasteriserThreads(int32_t cores, int32_t jobs) { return std::max(1, cores / std::max(1, jobs)); }
 

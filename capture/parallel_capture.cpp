@@ -37,6 +37,12 @@ namespace {
 // How often the workers are looked at while they run.
 constexpr auto pollInterval = std::chrono::milliseconds(20);
 
+// Segments per worker. The demo's frames differ in cost by ten times (the
+// letters at the end against the models at the start), so equal segments,
+// one per worker, would leave most workers idle while the last ones draw;
+// shorter segments handed out as workers come free share the work out.
+constexpr int32_t segmentsPerJob = 4;
+
 int fail(const std::string& message)
 {
     std::fprintf(stderr, "invite-capture: %s\n", message.c_str());
@@ -192,8 +198,9 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
                          timeText(probe.lengthMs()).c_str());
     }
     plan.jobs = firstPlan.jobs;
-    const std::vector<Segment> segments = splitRange(plan, plan.jobs);
-    const int32_t threads = rasteriserThreads(cores, static_cast<int32_t>(segments.size()));
+    const std::vector<Segment> segments = splitRange(plan, plan.jobs * segmentsPerJob);
+    const size_t workers = std::min<size_t>(static_cast<size_t>(plan.jobs), segments.size());
+    const int32_t threads = rasteriserThreads(cores, static_cast<int32_t>(workers));
     const int64_t totalFrames = segments.back().firstFrame + segments.back().frames;
     const bool video = plan.kind == OutputKind::video;
 
@@ -257,25 +264,31 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
     };
 
     if (!plan.quiet)
-        std::fprintf(stderr, "invite-capture: %lld frames in %zu segments, drawn by as many workers at once "
+        std::fprintf(stderr, "invite-capture: %lld frames in %zu segments, drawn by %zu workers at once "
                              "(LP_NUM_THREADS=%d each)%s\n",
-                     static_cast<long long>(totalFrames), segments.size(), threads,
+                     static_cast<long long>(totalFrames), segments.size(), workers, threads,
                      plan.sound ? ", the soundtrack by one more" : "");
 
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::string> environment = workerEnvironment(threads);
     bool failed = false;
     std::string failure;
-    for (Child& c : children) {
-        if (interruptSignal() != 0 || !startChild(c, environment, failure)) {
-            failed = interruptSignal() == 0;
-            break;
-        }
-    }
+    // The soundtrack's worker first (one thread, done long before the
+    // frames), then the segments in order as workers come free.
+    if (plan.sound && !startChild(children.back(), environment, failure)) failed = true;
+    size_t next = 0;
+    size_t drawing = 0;
 
     // Wait for all; pass an interrupt on, and stop the rest when one fails.
     int passedOn = 0;
     while (true) {
+        while (!failed && interruptSignal() == 0 && next < segments.size() && drawing < workers) {
+            if (!startChild(children[next++], environment, failure)) {
+                failed = true;
+                break;
+            }
+            ++drawing;
+        }
         size_t running = 0;
         for (size_t k = 0; k < children.size(); ++k) {
             Child& c = children[k];
@@ -286,9 +299,10 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
                 continue;
             }
             c.running = false;
+            const bool isSound = plan.sound && k == children.size() - 1;
+            if (!isSound) --drawing;
             if (!c.succeeded() && interruptSignal() == 0 && !failed) {
                 failed = true;
-                const bool isSound = plan.sound && k == children.size() - 1;
                 failure = (isSound ? std::string("the soundtrack's worker") : "the worker of segment " +
                            std::to_string(k + 1) + " of " + std::to_string(segments.size())) +
                           (WIFEXITED(c.status) ? " failed" : " was stopped by " + std::string(interruptName(WTERMSIG(c.status))));
@@ -302,7 +316,9 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
             for (Child& c : children)
                 if (c.running) kill(c.pid, signal);
         }
-        if (running == 0) break;
+        const bool more = !failed && interruptSignal() == 0 && next < segments.size();
+        if (running == 0 && !more) break;
+        if (more && drawing < workers) continue;
         struct timespec pause {0, std::chrono::duration_cast<std::chrono::nanoseconds>(pollInterval).count()};
         nanosleep(&pause, nullptr);
     }
@@ -399,8 +415,8 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
                 static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,
                 timeText(plan.startMs).c_str(), timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "",
                 plan.sound ? "with the soundtrack" : "no sound", plan.output.c_str());
-    std::printf("invite-capture: %zu workers (LP_NUM_THREADS=%d each) drew, read and wrote them in %.2f s: "
-                "%.1f frames/s\n",
-                segments.size(), threads, seconds, seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0);
+    std::printf("invite-capture: %zu workers (LP_NUM_THREADS=%d each) drew, read and wrote them in %zu segments "
+                "in %.2f s: %.1f frames/s\n",
+                workers, threads, segments.size(), seconds, seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0);
     return 0;
 }

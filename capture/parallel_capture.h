@@ -11,8 +11,9 @@ constexpr const char* workerVariable = "INVITE_CAPTURE_WORKER";
 // The cores this process may run on (its CPU affinity, as taskset sets it).
 int32_t availableCores();
 
-// A capture drawn by plan.jobs worker processes at once. Each worker is a
-// plain run of this program over one segment of the range (--start, --end,
+// A capture drawn by plan.jobs worker processes at once, over a few segments
+// per worker handed out as workers come free. Each worker is a plain run of
+// this program over one segment of the range (--start, --end,
 // --no-sound, its own off-screen context, LP_NUM_THREADS set to its share of
 // the cores); one more renders the soundtrack once (--sound-only). The
 // segments are then joined: PNG frames renumbered into the output folder, or
