@@ -24,6 +24,7 @@
 #include "capture/frame_timing.h"
 #include "capture/frame_writer.h"
 #include "capture/interrupt.h"
+#include "capture/progress_bar.h"
 #include "capture/soundtrack_capture.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
@@ -278,6 +279,9 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
     if (plan.sound && !startChild(children.back(), environment, failure)) failed = true;
     size_t next = 0;
     size_t drawing = 0;
+    // Progress by finished segments.
+    ProgressBar progress(totalFrames, !plan.quiet);
+    int64_t framesDone = 0;
 
     // Wait for all; pass an interrupt on, and stop the rest when one fails.
     int passedOn = 0;
@@ -300,7 +304,13 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
             }
             c.running = false;
             const bool isSound = plan.sound && k == children.size() - 1;
-            if (!isSound) --drawing;
+            if (!isSound) {
+                --drawing;
+                if (c.succeeded()) {
+                    framesDone += segments[k].frames;
+                    progress.update(framesDone, segments[k].endMs);
+                }
+            }
             if (!c.succeeded() && interruptSignal() == 0 && !failed) {
                 failed = true;
                 failure = (isSound ? std::string("the soundtrack's worker") : "the worker of segment " +
@@ -322,6 +332,7 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
         struct timespec pause {0, std::chrono::duration_cast<std::chrono::nanoseconds>(pollInterval).count()};
         nanosleep(&pause, nullptr);
     }
+    progress.finish();
     if (failed) {
         removePieces(true);
         return fail(failure.empty() ? "a worker failed" : failure);
