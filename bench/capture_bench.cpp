@@ -158,8 +158,10 @@ void BM_WholeDemoCapture(benchmark::State& state)
         std::string log;
         while (std::fgets(line, sizeof line, run) != nullptr) {
             log += line;
+            // "invite-capture: 5886 frames of 512x256 at 60 fps ..."
             long long n = 0;
-            if (std::sscanf(line, "invite-capture: %lld frames of", &n) == 1) frames = n;
+            char of[4] = {};
+            if (std::sscanf(line, "invite-capture: %lld frames %2s", &n, of) == 2 && std::string(of) == "of") frames = n;
         }
         const int status = pclose(run);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
