@@ -3,11 +3,15 @@
 // the frame) in each part of the demo, its PNG written at zlib levels 1, 3
 // (the tool's) and 6, and the 2x upscale. Wall-clock times: the GL work runs
 // on the driver's threads. The tool prints the figure for a whole run at its
-// end ("frames/s").
+// end ("frames/s"); BM_WholeDemoCapture runs the tool itself over the whole
+// demo.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,5 +125,68 @@ void BM_CaptureUpscale2x(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CaptureUpscale2x)->Unit(benchmark::kMillisecond);
+
+// The whole demo at 512 x 256 and 60 fps, captured by invite-capture as a
+// user runs it: the first argument is --jobs (0: the tool's default for the
+// cores this may run on), the second the output (0: PNG frames and a WAV,
+// 1: an MP4). Counters: frames per second of wall time, and the demo's
+// seconds captured per second (x real time). Run it under taskset with
+// LP_NUM_THREADS to see it on fewer cores; the workers inherit both.
+void BM_WholeDemoCapture(benchmark::State& state)
+{
+    const int64_t jobs = state.range(0);
+    const bool video = state.range(1) == 1;
+    char folder[] = "/tmp/invite_capture_bench_XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string output = std::string(folder) + (video ? "/demo.mp4" : "/frames");
+    std::string command = std::string("cd '") + INVITE_BINARY_DIR + "' && ./invite-capture --quiet --size 512x256 --fps 60";
+    if (jobs > 0) command += " --jobs " + std::to_string(jobs);
+    command += (video ? " --output '" : " --png --output '") + output + "' 2>&1";
+    long long frames = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::FILE* run = popen(command.c_str(), "r");
+        if (run == nullptr) {
+            state.SkipWithError("cannot run invite-capture");
+            break;
+        }
+        char line[512];
+        std::string log;
+        while (std::fgets(line, sizeof line, run) != nullptr) {
+            log += line;
+            // "invite-capture: 5886 frames of 512x256 at 60 fps ..."
+            long long n = 0;
+            char of[4] = {};
+            if (std::sscanf(line, "invite-capture: %lld frames %2s", &n, of) == 2 && std::string(of) == "of") frames = n;
+        }
+        const int status = pclose(run);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (status != 0 || frames == 0) {
+            state.SkipWithError(("invite-capture failed: " + log).c_str());
+            break;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (frames > 0 && seconds > 0) {
+        state.counters["frames/s"] = static_cast<double>(frames) / seconds;
+        state.counters["x_real_time"] = static_cast<double>(frames) / 60.0 / seconds;
+        state.counters["frames"] = static_cast<double>(frames);
+    }
+}
+BENCHMARK(BM_WholeDemoCapture)
+    ->ArgNames({"jobs", "mp4"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <numeric>
 #include <string_view>
+
+#include "capture/frame_timing.h"
 
 namespace {
 
@@ -13,6 +18,7 @@ constexpr int32_t maxOutputSize = 16384;
 constexpr int32_t maxFps = 1000;
 constexpr int32_t maxScale = 16;
 constexpr int64_t maxTimeMs = 24LL * 3600 * 1000;
+constexpr int32_t maxJobs = 256;
 
 // Scale filters that ffmpeg's scaler knows; "nearest" is ours.
 constexpr const char* filters[] = {"nearest", "neighbor", "fast_bilinear", "bilinear", "bicubic", "bicublin",
@@ -132,6 +138,11 @@ const char* captureUsage()
            "                  which need a video output\n"
            "  --with-exit     end as the program does on Escape: the pitch slides down and the\n"
            "                  sound fades out over 500 ms while frames go on\n"
+           "  --jobs N        draw the range as N segments in N worker processes at once and\n"
+           "                  join them (default: one per core this may run on, at most 32)\n"
+           "  --no-sound      the frames alone: no soundtrack.wav, or a video without sound\n"
+           "  --sound-only    the soundtrack's WAV alone, at --output (default soundtrack.wav);\n"
+           "                  no frames are drawn\n"
            "  --quiet         no progress bar\n"
            "  --help          this text\n"
            "\n"
@@ -162,10 +173,11 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
             return false;
         }
 
-        const bool flag = name == "--png" || name == "--with-exit" || name == "--quiet" || name == "--help";
+        const bool flag = name == "--png" || name == "--with-exit" || name == "--quiet" || name == "--help" ||
+                          name == "--no-sound" || name == "--sound-only";
         const bool valued = name == "--output" || name == "--size" || name == "--fps" || name == "--start" ||
                             name == "--end" || name == "--duration" || name == "--scale" || name == "--upscale" ||
-                            name == "--filter";
+                            name == "--filter" || name == "--jobs";
         if (!flag && !valued) {
             error = "unknown option " + std::string(name);
             return false;
@@ -179,6 +191,8 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
             if (name == "--with-exit") options.withExit = true;
             if (name == "--quiet") options.quiet = true;
             if (name == "--help") options.help = true;
+            if (name == "--no-sound") options.noSound = true;
+            if (name == "--sound-only") options.soundOnly = true;
             continue;
         }
         if (!inlineValue) {
@@ -213,6 +227,9 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
         } else if (name == "--upscale") {
             good = parseSize(value, maxOutputSize, options.upscaleWidth, options.upscaleHeight);
             expected = "a size WxH up to 16384x16384";
+        } else if (name == "--jobs") {
+            good = parseCount(value, maxJobs, options.jobs);
+            expected = "a whole number of worker processes from 1 to 256";
         } else if (name == "--filter") {
             good = knownFilter(value);
             expected = "nearest, neighbor, fast_bilinear, bilinear, bicubic, bicublin, area, gauss, sinc, "
@@ -273,7 +290,24 @@ bool makeCapturePlan(const CaptureOptions& options, bool haveFfmpeg, int32_t sou
         return false;
     }
 
+    p.jobs = options.jobs;
     const bool mp4 = endsWithMp4(options.output);
+    if (options.soundOnly) {
+        if (options.noSound) {
+            error = "--sound-only and --no-sound exclude each other";
+            return false;
+        }
+        if (options.png || mp4) {
+            error = "--sound-only writes a WAV file, not " + std::string(options.png ? "PNG frames" : "a video");
+            return false;
+        }
+        p.kind = OutputKind::sound;
+        p.output = options.output.empty() ? defaultSoundOutput : options.output;
+        p.jobs = 1;
+        plan = p;
+        return true;
+    }
+    p.sound = !options.noSound;
     if (options.png && mp4) {
         error = "--png writes a folder of pictures, but --output " + options.output + " names a video";
         return false;
@@ -296,6 +330,12 @@ bool makeCapturePlan(const CaptureOptions& options, bool haveFfmpeg, int32_t sou
                     std::to_string(p.outputWidth) + "x" + std::to_string(p.outputHeight);
             return false;
         }
+        if (!ffmpegTakesSize(p.outputWidth, p.outputHeight)) {
+            error = "ffmpeg takes no frames as large as " + std::to_string(p.outputWidth) + "x" +
+                    std::to_string(p.outputHeight) + " (it wants (width + 128) x (height + 128) below " +
+                    std::to_string(INT_MAX / 8 + 1) + " pixels); use a smaller size or --png";
+            return false;
+        }
     } else if (p.filter != "nearest") {
         error = "--filter " + p.filter + " is ffmpeg's and needs a video output; PNG frames are upscaled "
                 "by nearest neighbour";
@@ -303,6 +343,43 @@ bool makeCapturePlan(const CaptureOptions& options, bool haveFfmpeg, int32_t sou
     }
     plan = p;
     return true;
+}
+
+bool ffmpegTakesSize(int32_t width, int32_t height)
+{
+    return (static_cast<int64_t>(width) + 128) * (static_cast<int64_t>(height) + 128) < INT_MAX / 8;
+}
+
+// One worker per core, each with one rasteriser thread, drew the demo fastest
+// on 2, 4 and 16 cores: llvmpipe's threads of one context wait on each other
+// between the many small passes of a frame, separate processes do not.
+int32_t defaultJobs(int32_t cores) { return std::clamp(cores, 1, 32); }
+
+int32_t rasteriserThreads(int32_t cores, int32_t jobs) { return std::max(1, cores / std::max(1, jobs)); }
+
+std::vector<Segment> splitRange(const CapturePlan& plan, int32_t jobs)
+{
+    const int64_t rangeFrames = framesBefore(plan.startMs, plan.endMs, plan.fps);
+    const int64_t totalFrames =
+        plan.withExit ? framesBefore(plan.startMs, plan.endMs + exitFadeMs, plan.fps) : rangeFrames;
+    // Frame n is floor(n * 1000 / fps) ms after the start; it is a whole
+    // number of ms exactly when n is a multiple of this step.
+    const int64_t step = plan.fps / std::gcd(plan.fps, 1000);
+    const int64_t units = (rangeFrames + step - 1) / step;
+    const int64_t n = std::clamp<int64_t>(jobs, 1, std::max<int64_t>(units, 1));
+    std::vector<Segment> segments;
+    for (int64_t k = 0; k < n; ++k) {
+        Segment s;
+        s.firstFrame = k * units / n * step;
+        const bool last = k == n - 1;
+        const int64_t next = last ? (plan.withExit ? totalFrames : rangeFrames) : (k + 1) * units / n * step;
+        s.frames = next - s.firstFrame;
+        s.startMs = plan.startMs + static_cast<int32_t>(s.firstFrame * 1000 / plan.fps);
+        s.endMs = last ? plan.endMs : plan.startMs + static_cast<int32_t>(next * 1000 / plan.fps);
+        s.withExit = last && plan.withExit;
+        segments.push_back(s);
+    }
+    return segments;
 }
 
 bool findProgram(const char* name, const char* path)

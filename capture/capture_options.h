@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the command line asks for, as given. Sizes are in pixels, times in
 // milliseconds of demo time; -1 or 0 marks a value that was not given.
@@ -21,6 +22,9 @@ struct CaptureOptions {
     bool withExit = false;
     bool quiet = false;
     bool help = false;
+    int32_t jobs = 0;           // 0: not given (as many as suit the machine)
+    bool noSound = false;       // the frames alone
+    bool soundOnly = false;     // the soundtrack's WAV alone
 };
 
 // Reads argv[1..argc-1] into options. On failure returns false with the
@@ -29,7 +33,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
 
 const char* captureUsage();
 
-enum class OutputKind { video, pictures };
+enum class OutputKind { video, pictures, sound };
 
 // Length of the range when neither the soundtrack nor the command line
 // gives one.
@@ -53,13 +57,44 @@ struct CapturePlan {
     int32_t endMs = fallbackEndMs;
     bool withExit = false;
     bool quiet = false;
+    bool sound = true;           // the soundtrack is written (beside the frames, or alone)
+    int32_t jobs = 1;            // worker processes, each drawing one segment of the range
 };
+
+// The default output of --sound-only.
+constexpr const char* defaultSoundOutput = "soundtrack.wav";
 
 // Settles the defaults: the output kind from the path (".mp4": a video) and
 // from ffmpeg's presence, the end from the soundtrack's length in ms (-1 when
 // unknown). Returns false with a message for what cannot be done.
 bool makeCapturePlan(const CaptureOptions& options, bool haveFfmpeg, int32_t soundtrackMs, CapturePlan& plan,
                      std::string& error);
+
+// Whether ffmpeg takes frames of that size: its image check wants
+// (w + 128) * (h + 128) below 2^31 / 8.
+bool ffmpegTakesSize(int32_t width, int32_t height);
+
+// The default --jobs for a machine of that many cores (those this process
+// may run on), and the rasteriser threads (LP_NUM_THREADS) for each worker.
+int32_t defaultJobs(int32_t cores);
+int32_t rasteriserThreads(int32_t cores, int32_t jobs);
+
+// One worker's share of the range: frames [firstFrame, firstFrame + frames)
+// of the whole capture, as a plain run from startMs to endMs (the last one
+// with the exit when the capture has it).
+struct Segment {
+    int64_t firstFrame = 0;
+    int64_t frames = 0;
+    int32_t startMs = 0;
+    int32_t endMs = 0;
+    bool withExit = false;
+};
+
+// Splits the plan's frames into at most jobs segments of nearly equal length.
+// Each segment starts on a frame whose time is a whole millisecond after the
+// range's start (every third frame at 60 fps), so that a run from its start
+// draws the very frames of the whole capture at the very times.
+std::vector<Segment> splitRange(const CapturePlan& plan, int32_t jobs);
 
 // Whether an executable of that name is in one of the colon-separated
 // folders of path (as in PATH).

@@ -36,17 +36,8 @@ bool makeFolders(const std::string& path, std::string& error)
     return true;
 }
 
-std::string PngFrameWriter::frameName(int64_t index)
+bool prepareFrameFolder(const std::string& folder, std::string& error)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(index));
-    return name;
-}
-
-bool PngFrameWriter::open(const std::string& folder, std::string& error)
-{
-    folder_ = folder;
-    next_ = 0;
     if (!makeFolders(folder, error)) return false;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
@@ -60,12 +51,93 @@ bool PngFrameWriter::open(const std::string& folder, std::string& error)
     return true;
 }
 
-bool PngFrameWriter::write(const Picture& frame, std::string& error)
+std::string PngFrameWriter::frameName(int64_t index)
 {
-    const std::string path = folder_ + "/" + frameName(next_);
-    if (!writePng(path.c_str(), frame.channels == 4 ? dropAlpha(frame) : frame, pngLevel, error)) return false;
-    ++next_;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(index));
+    return name;
+}
+
+PngFrameWriter::~PngFrameWriter() { stop(); }
+
+bool PngFrameWriter::open(const std::string& folder, std::string& error, int threads)
+{
+    stop();
+    folder_ = folder;
+    next_ = 0;
+    error_.clear();
+    if (!prepareFrameFolder(folder, error)) return false;
+    stopping_ = false;
+    const int n = threads < 1 ? 1 : threads;
+    // A few frames waiting per thread keep the threads busy without holding
+    // much memory when the disk is slower than the draw.
+    maxQueued_ = 2 * static_cast<size_t>(n);
+    for (int i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
     return true;
 }
 
-bool PngFrameWriter::finish(std::string&) { return true; }
+void PngFrameWriter::work()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        ++busy_;
+        const bool skip = !error_.empty();
+        changed_.notify_all();
+        lock.unlock();
+        std::string error;
+        bool good = true;
+        // After a failure the frames still waiting are dropped: the capture
+        // ends at the first one that did not reach the disk.
+        if (!skip) {
+            const std::string path = folder_ + "/" + frameName(job.index);
+            good = writePng(path.c_str(), job.frame.channels == 4 ? dropAlpha(job.frame) : job.frame, pngLevel, error);
+        }
+        lock.lock();
+        if (!good && error_.empty()) error_ = error;
+        --busy_;
+        changed_.notify_all();
+    }
+}
+
+bool PngFrameWriter::write(const Picture& frame, std::string& error)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (threads_.empty()) {
+        error = "the PNG writer is not open";
+        return false;
+    }
+    changed_.wait(lock, [this] { return queue_.size() < maxQueued_ || !error_.empty(); });
+    if (!error_.empty()) {
+        error = error_;
+        return false;
+    }
+    queue_.push_back(Job{next_++, frame});
+    changed_.notify_all();
+    return true;
+}
+
+bool PngFrameWriter::finish(std::string& error)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+    if (!error_.empty()) {
+        error = error_;
+        return false;
+    }
+    return true;
+}
+
+void PngFrameWriter::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+}

@@ -2,8 +2,12 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +24,39 @@ void onPngError(png_structp png, png_const_charp message)
 }
 
 void onPngWarning(png_structp, png_const_charp) {}
+
+// The file a PNG is written to, with the system's reason for a failed write
+// kept, so that "No space left on device" reaches the user.
+struct PngOutput {
+    std::FILE* file;
+    int error = 0;
+};
+
+void onPngWrite(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, out->file) != length) {
+        out->error = errno != 0 ? errno : EIO;
+        png_error(png, std::strerror(out->error));
+    }
+}
+
+void onPngFlush(png_structp png)
+{
+    auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
+    if (std::fflush(out->file) != 0) {
+        out->error = errno != 0 ? errno : EIO;
+        png_error(png, std::strerror(out->error));
+    }
+}
+
+// A file left half-written would look like a frame; only a regular file
+// is removed (never a device named as the output).
+void removeRegularFile(const char* path)
+{
+    struct stat info {};
+    if (lstat(path, &info) == 0 && S_ISREG(info.st_mode)) std::remove(path);
+}
 
 // Owns an open file.
 class File {
@@ -57,22 +94,28 @@ bool writePng(const char* path, const Picture& picture, int level, std::string& 
     }
     File file(path, "wb");
     if (file.get() == nullptr) {
-        error = std::string("cannot open ") + path + " for writing";
+        error = std::string("cannot write ") + path + ": " + std::strerror(errno);
         return false;
     }
-    PngErrorSink sink{&error};
+    std::string reason;
+    PngErrorSink sink{&reason};
+    PngOutput output{file.get()};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
     if (png == nullptr) {
         error = "libpng could not start";
+        file.close();
+        removeRegularFile(path);
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        if (error.empty()) error = "libpng failed";
+        error = std::string("cannot write ") + path + ": " + (reason.empty() ? "libpng failed" : reason);
+        file.close();
+        removeRegularFile(path);
         return false;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &output, onPngWrite, onPngFlush);
     png_set_compression_level(png, level);
     // Frames are photographs of a 3D scene: the Paeth and Sub filters pay for
     // themselves; trying every filter costs time for little.
@@ -85,8 +128,13 @@ bool writePng(const char* path, const Picture& picture, int level, std::string& 
     for (int32_t y = 0; y < picture.height; ++y) png_write_row(png, picture.pixels.data() + stride * y);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (!file.close()) {
-        error = std::string("cannot finish writing ") + path;
+    errno = 0;
+    const bool flushed = std::fflush(file.get()) == 0;
+    const int flushError = errno;
+    if (!file.close() || !flushed) {
+        error = std::string("cannot finish writing ") + path + ": " +
+                std::strerror(flushError != 0 ? flushError : (errno != 0 ? errno : EIO));
+        removeRegularFile(path);
         return false;
     }
     return true;

@@ -7,6 +7,9 @@
 
 class MusicTrack;
 
+// The soundtrack file the scene plays, in the data folder.
+constexpr const char* soundtrackFile = "data/data6.dat";
+
 // The soundtrack rendered offline through the program's own audio engine, in
 // step with the frames: before a frame is drawn the sound is pulled up to the
 // frame's time, so that the play position that the scene's draw reads is that

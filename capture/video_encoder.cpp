@@ -46,6 +46,27 @@ std::vector<std::string> muxArguments(const VideoSettings& s)
             "-movflags", "+faststart", "-f", "mp4", s.output};
 }
 
+std::vector<std::string> joinArguments(const std::string& list, const std::string& soundPath,
+                                       const std::string& output, bool shortest)
+{
+    std::vector<std::string> a = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                  "-f", "concat", "-safe", "0", "-i", list};
+    if (!soundPath.empty()) {
+        a.insert(a.end(), {"-i", soundPath, "-map", "0:v:0", "-map", "1:a:0", "-c:a", "aac", "-b:a", soundBitRate});
+        if (shortest) a.push_back("-shortest");
+    }
+    a.insert(a.end(), {"-c:v", "copy", "-movflags", "+faststart", "-f", "mp4", output});
+    return a;
+}
+
+std::string concatLine(const std::string& path)
+{
+    // Inside single quotes only the quote itself needs care: '\''.
+    std::string line = "file '";
+    for (char c : path) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return line + "'\n";
+}
+
 pid_t startProgram(const std::vector<std::string>& arguments, int input, std::string& error)
 {
     std::vector<char*> argv;
@@ -57,8 +78,15 @@ pid_t startProgram(const std::vector<std::string>& arguments, int input, std::st
         posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // A process group of its own: Ctrl-C at the terminal reaches this
+    // program alone, which then ends the child's input in good order.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = -1;
-    const int result = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int result = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {
         error = std::string("cannot run ") + argv[0] + ": " + std::strerror(result);
@@ -152,9 +180,19 @@ bool VideoEncoder::endEncoder(std::string& error)
 bool VideoEncoder::finish(std::string& error)
 {
     if (!endEncoder(error)) return false;
+    if (settings_.soundPath.empty()) {
+        if (std::rename(settings_.videoPart.c_str(), settings_.output.c_str()) != 0) {
+            error = "cannot rename " + settings_.videoPart + " to " + settings_.output + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
     const pid_t mux = startProgram(muxArguments(settings_), -1, error);
     if (mux < 0) return false;
-    if (!waitProgram(mux, "ffmpeg (adding the soundtrack)", error)) return false;
+    if (!waitProgram(mux, "ffmpeg (adding the soundtrack)", error)) {
+        std::remove(settings_.output.c_str());
+        return false;
+    }
     std::remove(settings_.videoPart.c_str());
     return true;
 }

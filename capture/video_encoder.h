@@ -11,7 +11,7 @@
 struct VideoSettings {
     std::string output;       // the .mp4 to make
     std::string videoPart;    // the picture track, made first
-    std::string soundPath;    // the soundtrack's WAV, complete when the frames are
+    std::string soundPath;    // the soundtrack's WAV, complete when the frames are; empty: no sound
     int32_t width = 512;      // of the frames handed in
     int32_t height = 256;
     int32_t fps = 60;
@@ -24,6 +24,14 @@ struct VideoSettings {
 // picture track, then that track and the WAV into the MP4 with AAC sound.
 std::vector<std::string> encodeArguments(const VideoSettings& settings);
 std::vector<std::string> muxArguments(const VideoSettings& settings);
+// ffmpeg's command line that joins h.264 segments listed in an ffmpeg concat
+// file (their picture tracks copied as they are) and adds the WAV's sound as
+// AAC (no sound when soundPath is empty); shortest ends the sound with the
+// pictures.
+std::vector<std::string> joinArguments(const std::string& list, const std::string& soundPath,
+                                       const std::string& output, bool shortest);
+// A line of an ffmpeg concat file naming that file.
+std::string concatLine(const std::string& path);
 
 // An MP4 made by ffmpeg: the frames go down a pipe into one ffmpeg process,
 // and when they are done a second one adds the soundtrack. Owns the child
@@ -47,8 +55,8 @@ private:
     int pipe_ = -1;
 };
 
-// Runs a program with the arguments (argv[0] first) and waits for it; its
-// standard input is the given descriptor (-1: /dev/null when not a pipe).
+// Starts a program with the arguments (argv[0] first) in a process group of
+// its own; its standard input is the given descriptor (-1: /dev/null).
 // Returns the child's id, or -1 with the reason in error.
 pid_t startProgram(const std::vector<std::string>& arguments, int input, std::string& error);
 // Waits for the child; true when it ended with status 0.

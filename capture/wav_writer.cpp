@@ -1,6 +1,11 @@
 #include "capture/wav_writer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -20,6 +25,22 @@ void put32(uint8_t* p, uint32_t v)
 
 // The data chunk's size field is 32 bits, and the RIFF size adds 36 to it.
 constexpr int64_t maxDataBytes = std::numeric_limits<uint32_t>::max() - 36;
+
+// write(2) until all is written; false with errno set otherwise.
+bool writeAll(int fd, const unsigned char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t done = ::write(fd, p, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            if (done == 0) errno = ENOSPC;
+            return false;
+        }
+        p += done;
+        n -= static_cast<size_t>(done);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -46,34 +67,46 @@ std::array<uint8_t, wavHeaderSize> makeWavHeader(const WavFormat& format, uint32
 
 WavWriter::~WavWriter()
 {
-    if (file_ != nullptr) close();
+    if (fd_ >= 0) close();
+}
+
+void WavWriter::failWith(const char* what, int error)
+{
+    if (!failed_) error_ = std::string("cannot ") + what + " " + path_ + ": " + std::strerror(error);
+    failed_ = true;
 }
 
 bool WavWriter::open(const char* path, const WavFormat& format)
 {
-    if (file_ != nullptr) close();
+    if (fd_ >= 0) close();
     format_ = format;
     frames_ = 0;
     failed_ = false;
-    file_ = std::fopen(path, "wb");
-    if (file_ == nullptr) return false;
+    path_ = path;
+    error_.clear();
+    fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        failWith("write", errno);
+        return false;
+    }
     const auto header = makeWavHeader(format_, 0);
-    failed_ = std::fwrite(header.data(), 1, header.size(), file_) != header.size();
+    if (!writeAll(fd_, header.data(), header.size())) failWith("write", errno);
     return !failed_;
 }
 
 bool WavWriter::write(const int16_t* samples, int64_t count)
 {
-    if (file_ == nullptr || failed_) return false;
+    if (fd_ < 0 || failed_) return false;
     if (count <= 0) return true;
     const int64_t blockAlign = format_.channels * 2;
     if ((frames_ + count) * blockAlign > maxDataBytes) {
+        error_ = "cannot write " + path_ + ": a WAV file holds at most 4 GB of sound";
         failed_ = true;
         return false;
     }
     // Little-endian 16-bit words, whatever the machine's order.
     const size_t n = static_cast<size_t>(count) * format_.channels;
-    unsigned char buffer[4096];
+    unsigned char buffer[8192];
     size_t done = 0;
     while (done < n) {
         const size_t chunk = std::min(n - done, sizeof buffer / 2);
@@ -82,8 +115,10 @@ bool WavWriter::write(const int16_t* samples, int64_t count)
             buffer[2 * i] = static_cast<unsigned char>(v);
             buffer[2 * i + 1] = static_cast<unsigned char>(v >> 8);
         }
-        if (std::fwrite(buffer, 2, chunk, file_) != chunk) {
-            failed_ = true;
+        if (!writeAll(fd_, buffer, chunk * 2)) {
+            failWith("write", errno);
+            // Some of them may be in the file: close counts those.
+            frames_ += count;
             return false;
         }
         done += chunk;
@@ -94,13 +129,52 @@ bool WavWriter::write(const int16_t* samples, int64_t count)
 
 bool WavWriter::close()
 {
-    if (file_ == nullptr) return false;
-    bool good = !failed_;
-    if (good) {
-        const auto header = makeWavHeader(format_, static_cast<uint32_t>(frames_));
-        good = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+    if (fd_ < 0) return false;
+    // After a failed write the frames counted are not all in the file: the
+    // header counts those that are, and a torn last frame is cut off.
+    const int64_t blockAlign = format_.channels * 2;
+    int64_t frames = frames_;
+    bool settled = true;
+    if (failed_) {
+        struct stat info {};
+        frames = fstat(fd_, &info) == 0 ? std::max<int64_t>(0, (info.st_size - wavHeaderSize) / blockAlign) : 0;
+        frames = std::min(frames, frames_);
+        settled = ftruncate(fd_, static_cast<off_t>(wavHeaderSize + frames * blockAlign)) == 0;
     }
-    good = std::fclose(file_) == 0 && good;
-    file_ = nullptr;
+    const auto header = makeWavHeader(format_, static_cast<uint32_t>(frames));
+    settled = settled && pwrite(fd_, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size());
+    if (!settled) failWith("write", errno);
+    if (::close(fd_) != 0) {
+        failWith("finish", errno);
+        settled = false;
+    }
+    fd_ = -1;
+    frames_ = frames;
+    // A header that could not be settled would claim the wrong length.
+    if (!settled) std::remove(path_.c_str());
+    return !failed_;
+}
+
+bool cutWavFile(const std::string& path, int64_t maxFrames, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    uint8_t h[wavHeaderSize];
+    struct stat info {};
+    bool good = fd >= 0 && pread(fd, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) && fstat(fd, &info) == 0;
+    if (good) {
+        WavFormat format;
+        format.channels = static_cast<uint16_t>(h[22] | h[23] << 8);
+        format.sampleRate = h[24] | h[25] << 8 | h[26] << 16 | static_cast<uint32_t>(h[27]) << 24;
+        const int64_t blockAlign = std::max(1, format.channels * 2);
+        const int64_t frames = std::clamp<int64_t>((info.st_size - wavHeaderSize) / blockAlign, 0, std::max<int64_t>(maxFrames, 0));
+        const auto header = makeWavHeader(format, static_cast<uint32_t>(frames));
+        good = ftruncate(fd, static_cast<off_t>(wavHeaderSize + frames * blockAlign)) == 0 &&
+               pwrite(fd, header.data(), header.size(), 0) == static_cast<ssize_t>(header.size());
+    }
+    if (!good) error = "cannot shorten " + path + ": " + std::strerror(errno);
+    if (fd >= 0 && ::close(fd) != 0 && good) {
+        error = "cannot shorten " + path + ": " + std::strerror(errno);
+        good = false;
+    }
     return good;
 }

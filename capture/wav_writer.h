@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // 16-bit PCM, interleaved channels.
 struct WavFormat {
@@ -17,7 +18,9 @@ constexpr int wavHeaderSize = 44;
 std::array<uint8_t, wavHeaderSize> makeWavHeader(const WavFormat& format, uint32_t soundFrames);
 
 // Writes a WAV file as the samples come; the header's sizes are settled when
-// it is closed. Owns the open file.
+// it is closed, after a failed write too: they then count the whole sound
+// frames that reached the file, and what follows them is cut off, so that the
+// file never claims more than it holds. Owns the open file.
 class WavWriter {
 public:
     WavWriter() = default;
@@ -32,10 +35,21 @@ public:
     bool close();
 
     int64_t soundFrames() const { return frames_; }
+    // Why the last call failed: the path and the system's reason.
+    const std::string& error() const { return error_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    void failWith(const char* what, int error);
+
+    int fd_ = -1;
+    std::string path_;
+    std::string error_;
     WavFormat format_;
     int64_t frames_ = 0;
     bool failed_ = false;
 };
+
+// Shortens a WAV file of this writer's kind to at most maxFrames sound frames
+// (never lengthens it), its header settled to what it then holds. False with
+// the reason in error.
+bool cutWavFile(const std::string& path, int64_t maxFrames, std::string& error);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "capture/capture_options.h"
+#include "capture/frame_timing.h"
 
 namespace {
 
@@ -196,14 +197,96 @@ TEST(CapturePlan, RefusesWhatCannotBeDone)
         {{"--size", "511x256", "--output", "a.mp4"}, true, "an h.264 video needs an even width and height"},
         {{"--size", "8000x100", "--scale", "3"}, true, "the frames would be 24000x300"},
         {{"--filter", "lanczos", "--scale", "2", "--png"}, true, "--filter lanczos is ffmpeg's"},
+        // ffmpeg's image check refuses these before a frame is drawn.
+        {{"--size", "8192x8192", "--scale", "2"}, true, "ffmpeg takes no frames as large as 16384x16384"},
+        {{"--upscale", "16384x16130", "--output", "a.mp4"}, true, "ffmpeg takes no frames as large as 16384x16130"},
+        {{"--sound-only", "--no-sound"}, true, "--sound-only and --no-sound exclude each other"},
+        {{"--sound-only", "--png"}, true, "--sound-only writes a WAV file, not PNG frames"},
+        {{"--sound-only", "--output", "a.mp4"}, true, "--sound-only writes a WAV file, not a video"},
     };
     for (const auto& c : cases) {
         const Planned r = planFor(c.args, c.haveFfmpeg);
         EXPECT_FALSE(r.ok) << c.message;
         EXPECT_EQ(r.error.rfind(c.message, 0), 0u) << "got: " << r.error;
     }
-    // An odd size is fine for pictures.
+    // An odd size is fine for pictures, and so is a size ffmpeg refuses.
     EXPECT_TRUE(planFor({"--size", "511x255", "--png"}, true).ok);
+    EXPECT_TRUE(planFor({"--size", "8192x8192", "--scale", "2", "--png"}, true).ok);
+    // The largest frames ffmpeg takes at that width.
+    EXPECT_TRUE(planFor({"--upscale", "16384x16128"}, true).ok);
+}
+
+TEST(CapturePlan, FfmpegsImageCheck)
+{
+    // (w + 128) * (h + 128) < 2^31 / 8, as ffmpeg's av_image_check_size.
+    EXPECT_TRUE(ffmpegTakesSize(16384, 16128));
+    EXPECT_FALSE(ffmpegTakesSize(16384, 16129));
+    EXPECT_FALSE(ffmpegTakesSize(16384, 16384));
+    EXPECT_TRUE(ffmpegTakesSize(1, 1));
+    EXPECT_FALSE(ffmpegTakesSize(2000000, 200));
+}
+
+TEST(CapturePlan, JobsSoundOnlyAndNoSound)
+{
+    EXPECT_EQ(planFor({}, true).plan.jobs, 0);   // the machine's default, settled by the tool
+    EXPECT_EQ(planFor({"--jobs", "6"}, true).plan.jobs, 6);
+    EXPECT_TRUE(planFor({}, true).plan.sound);
+    EXPECT_FALSE(planFor({"--no-sound"}, true).plan.sound);
+    const Planned s = planFor({"--sound-only", "--jobs", "4"}, true);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(s.plan.kind, OutputKind::sound);
+    EXPECT_EQ(s.plan.output, "soundtrack.wav");
+    EXPECT_EQ(s.plan.jobs, 1);
+    EXPECT_EQ(planFor({"--sound-only", "--output", "x/y.wav"}, false).plan.output, "x/y.wav");
+    EXPECT_FALSE(parse({"--jobs", "0"}).ok);
+    EXPECT_FALSE(parse({"--jobs", "257"}).ok);
+    EXPECT_FALSE(parse({"--no-sound=1"}).ok);
+}
+
+// The segments of a parallel capture: together every frame once, in order;
+// each a plain run from its start that draws the very frames of the whole
+// capture at the very times.
+TEST(SplitRange, SegmentsAreRunsThatDrawTheWholeCapturesFrames)
+{
+    const struct {
+        int32_t fps, startMs, endMs;
+        bool withExit;
+        int32_t jobs;
+        size_t segments;
+    } cases[] = {
+        {60, 0, 70000, false, 8, 8},   {60, 0, 70000, true, 15, 15}, {60, 1234, 5679, false, 4, 4},
+        {30, 500, 800, true, 3, 3},    {7, 0, 10000, false, 5, 5},   {1000, 3, 10, false, 4, 4},
+        {60, 0, 100, false, 16, 2},    {60, 0, 10, false, 3, 1},     {24, 0, 2000, true, 1, 1},
+        {60, 19000, 21000, true, 7, 7},
+    };
+    for (const auto& c : cases) {
+        CapturePlan plan;
+        plan.fps = c.fps;
+        plan.startMs = c.startMs;
+        plan.endMs = c.endMs;
+        plan.withExit = c.withExit;
+        const int64_t total = framesBefore(c.startMs, c.withExit ? c.endMs + exitFadeMs : c.endMs, c.fps);
+        const std::vector<Segment> segments = splitRange(plan, c.jobs);
+        const std::string what = std::to_string(c.fps) + " fps " + std::to_string(c.startMs) + "-" +
+                                 std::to_string(c.endMs) + " ms, " + std::to_string(c.jobs) + " jobs";
+        ASSERT_EQ(segments.size(), c.segments) << what;
+        int64_t next = 0;
+        for (size_t k = 0; k < segments.size(); ++k) {
+            const Segment& s = segments[k];
+            const bool last = k + 1 == segments.size();
+            EXPECT_EQ(s.firstFrame, next) << what << ", segment " << k;
+            EXPECT_GT(s.frames, 0) << what << ", segment " << k;
+            EXPECT_EQ(s.withExit, last && c.withExit) << what;
+            EXPECT_EQ(s.endMs, last ? c.endMs : frameTimeMs(s.firstFrame + s.frames, c.fps, c.startMs));
+            const int64_t own = framesBefore(s.startMs, s.withExit ? s.endMs + exitFadeMs : s.endMs, c.fps);
+            EXPECT_EQ(own, s.frames) << what << ", segment " << k;
+            for (int64_t m = 0; m < s.frames; ++m)
+                ASSERT_EQ(frameTimeMs(m, c.fps, s.startMs), frameTimeMs(s.firstFrame + m, c.fps, c.startMs))
+                    << what << ", segment " << k << ", frame " << m;
+            next += s.frames;
+        }
+        EXPECT_EQ(next, total) << what;
+    }
 }
 
 TEST(FindProgram, LooksInEveryFolderOfThePath)

@@ -123,7 +123,8 @@ TEST(PngFile, ReportsWhatFails)
     std::string error;
     Picture p = coordinates(4, 4, 4);
     EXPECT_FALSE(writePng("/nonexistent/folder/x.png", p, 6, error));
-    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    // The path and the system's reason.
+    EXPECT_EQ(error, "cannot write /nonexistent/folder/x.png: No such file or directory");
     p.pixels.pop_back();
     EXPECT_FALSE(writePng(testTempPath("short.png").c_str(), p, 6, error));
     Picture back;

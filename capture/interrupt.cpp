@@ -1,0 +1,38 @@
+#include "capture/interrupt.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t caught = 0;
+
+void onSignal(int signal)
+{
+    if (caught == 0) caught = signal;
+}
+
+}  // namespace
+
+void installInterruptHandlers()
+{
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int interruptSignal() { return caught; }
+
+int interruptStatus(int signal) { return 128 + signal; }
+
+const char* interruptName(int signal)
+{
+    if (signal == SIGINT) return "SIGINT";
+    if (signal == SIGTERM) return "SIGTERM";
+    static char text[24];
+    std::snprintf(text, sizeof text, "signal %d", signal);
+    return text;
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Interrupts captures with SIGINT (Ctrl-C) and SIGTERM, one worker and
+# several: the capture stops, ends with 130 or 143, says so, and leaves what it
+# made whole: PNG frames without a gap and a WAV as long as they are, or a
+# playable MP4 with its sound; no part file and no worker is left. Run from
+# the folder that holds data/.
+set -u
+capture="$1"
+. "$(dirname "$0")/capture_lib.sh"
+
+workers_left() { pgrep -f -- "--output $work/" > /dev/null; }
+
+# PNG frames and the WAV: a long range, interrupted once some frames exist.
+for case in "INT 1 130" "INT 3 130" "TERM 4 143"; do
+  read -r sig jobs expected <<< "$case"
+  out="$work/png_${sig}_$jobs"
+  "$capture" --png --fps 60 --duration 60 --jobs "$jobs" --quiet --output "$out" > "$out.out" 2> "$out.err" &
+  pid=$!
+  # A parallel capture's workers write into hidden folders until the join.
+  first="$out/frame_000010.png"
+  [ "$jobs" -gt 1 ] && first="$out/.segment_0/frame_000010.png"
+  wait_for_file "$first" || fail "SIG$sig, $jobs jobs: no frames after 60 s"
+  kill -"$sig" "$pid"
+  wait_for_end "$pid"
+  what="SIG$sig, $jobs jobs"
+  [ "$status" = "$expected" ] || { fail "$what: status $status, not $expected"; cat "$out.err"; }
+  grep -q "interrupted by SIG$sig" "$out.err" || fail "$what: no word of the interrupt: $(cat "$out.err")"
+  workers_left && fail "$what: workers still run"
+  n=$(check_frames "$out" "$what")
+  [ "$n" -gt 0 ] && [ "$n" -lt 3600 ] || fail "$what: $n frames kept"
+  [ "$(ls -A "$out" | grep -vc '^frame_[0-9]\{6\}\.png$')" -eq 1 ] || fail "$what: left beside the frames: $(ls -A "$out" | grep -v '^frame_' | tr '\n' ' ')"
+  wav="$out/soundtrack.wav"
+  if [ -f "$wav" ]; then
+    check_wav "$wav" "$what"
+    [ "$(le32 "$wav" 40)" -eq $(($(sound_frames_for "$n" 60 0) * 4)) ] \
+      || fail "$what: the WAV holds $(le32 "$wav" 40) bytes of sound for $n frames"
+  else
+    fail "$what: no soundtrack.wav"
+  fi
+done
+
+# The MP4: interrupted while frames go to ffmpeg, it is finished with the
+# sound so far.
+if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
+  for case in "INT 1 130" "TERM 3 143"; do
+    read -r sig jobs expected <<< "$case"
+    out="$work/v_${sig}_$jobs"
+    mkdir -p "$out"
+    "$capture" --fps 30 --duration 60 --jobs "$jobs" --quiet --output "$out/v.mp4" > "$out.out" 2> "$out.err" &
+    pid=$!
+    wait_for_file "$out/v.mp4.*" || fail "SIG$sig, MP4, $jobs jobs: nothing written after 60 s"
+    sleep 1.5
+    kill -"$sig" "$pid"
+    wait_for_end "$pid"
+    what="SIG$sig, MP4, $jobs jobs"
+    [ "$status" = "$expected" ] || { fail "$what: status $status, not $expected"; cat "$out.err"; }
+    grep -q "interrupted by SIG$sig" "$out.err" || fail "$what: no word of the interrupt: $(cat "$out.err")"
+    workers_left && fail "$what: workers still run"
+    [ "$(ls -A "$out")" = v.mp4 ] || fail "$what: left behind: $(ls -A "$out" | tr '\n' ' ')"
+    frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$out/v.mp4")
+    [ "${frames:-0}" -gt 0 ] && [ "${frames:-0}" -lt 1800 ] || fail "$what: the MP4 holds ${frames:-no} frames"
+    video=$(ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 "$out/v.mp4")
+    sound=$(ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 "$out/v.mp4")
+    awk -v v="${video:-0}" -v s="${sound:-0}" 'BEGIN { d = v - s; exit !(v > 0 && d < 0.1 && d > -0.1) }' \
+      || fail "$what: $video s of pictures and ${sound:-no} s of sound"
+  done
+fi
+
+[ "$failures" -eq 0 ] && echo "capture interrupts: all checks passed"
+finish

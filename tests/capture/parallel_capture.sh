@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# A capture drawn by several workers gives the bytes of one drawn by one:
+# PNG frames and WAV alike, with the exit's fade in the last segment and
+# upscaled frames. Its MP4 holds every frame and the full sound, and decodes
+# to pictures as close to the PNG frames as the serial MP4's. Segments run by
+# hand as plain runs and joined with ffmpeg's concat, as the README shows,
+# give the same. Run from the folder that holds data/.
+set -u
+capture="$1"
+. "$(dirname "$0")/capture_lib.sh"
+
+# 1. PNG frames and the WAV: one worker against three and against the
+# machine's default; a range across the board's blur, and one to the end of
+# the soundtrack with the exit.
+for range in "--start 19 --duration 1.5 --fps 30" "--start 97 --end 98.1 --fps 20 --with-exit --scale 2"; do
+  # shellcheck disable=SC2086
+  "$capture" --png --quiet --jobs 1 $range --output "$work/one" > /dev/null 2> "$work/one.err" \
+    || { fail "$range, one worker: $(cat "$work/one.err")"; continue; }
+  for jobs in 3 default; do
+    option="--jobs $jobs"
+    [ "$jobs" = default ] && option=""
+    # shellcheck disable=SC2086
+    "$capture" --png --quiet $option $range --output "$work/many" > "$work/many.out" 2> "$work/many.err" \
+      || { fail "$range, $jobs jobs: $(cat "$work/many.err")"; continue; }
+    diff -r "$work/one" "$work/many" > /dev/null \
+      || fail "$range, $jobs jobs: differs from one worker: $(diff -rq "$work/one" "$work/many" | head -3)"
+    [ "$(ls -A "$work/many" | wc -l)" -eq "$(ls -A "$work/one" | wc -l)" ] || fail "$range, $jobs jobs: left over: $(ls -A "$work/many" | grep -v '^frame_')"
+  done
+  echo "$range: $(ls "$work/one" | grep -c '^frame_') frames, the same from 1, 3 and the default workers"
+done
+
+if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
+  # 2. The MP4 of four workers: every frame, the full sound, the pictures.
+  range="--start 40 --duration 3 --fps 30"
+  # shellcheck disable=SC2086
+  "$capture" --png --quiet --jobs 1 $range --output "$work/png" > /dev/null 2>&1 || fail "PNG for the MP4s failed"
+  for jobs in 1 4; do
+    v="$work/v$jobs.mp4"
+    # shellcheck disable=SC2086
+    "$capture" --quiet --jobs $jobs $range --output "$v" > /dev/null 2> "$work/v.err" || fail "MP4, $jobs jobs: $(cat "$work/v.err")"
+    probe() { ffprobe -v error -select_streams "$1" -count_frames -show_entries "stream=$2" -of csv=p=0 "$v"; }
+    [ "$(probe v:0 codec_name,width,height,nb_read_frames)" = "h264,512,256,90" ] || fail "MP4, $jobs jobs: pictures $(probe v:0 codec_name,width,height,nb_read_frames)"
+    [ "$(probe a:0 codec_name,sample_rate,channels)" = "aac,44100,2" ] || fail "MP4, $jobs jobs: sound $(probe a:0 codec_name,sample_rate,channels)"
+    sound=$(probe a:0 duration)
+    awk -v d="$sound" 'BEGIN { exit !(d > 2.98 && d < 3.03) }' || fail "MP4, $jobs jobs: $sound s of sound, not 3"
+    # Each decoded frame against its PNG: a lost, doubled or misplaced
+    # frame of this moving range falls far below the encoder's own loss.
+    ffmpeg -hide_banner -loglevel error -i "$v" -framerate 30 -i "$work/png/frame_%06d.png" \
+      -lavfi "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr=stats_file=$work/psnr$jobs.txt" -f null - \
+      || fail "MP4, $jobs jobs: no comparison"
+    worst=$(awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^psnr_avg:/) { split($i, a, ":"); print a[2] } }' "$work/psnr$jobs.txt" | sort -g | head -1)
+    compared=$(wc -l < "$work/psnr$jobs.txt")
+    echo "MP4 of $jobs workers: $compared frames, the worst $worst dB from its PNG"
+    [ "$compared" -eq 90 ] || fail "MP4, $jobs jobs: $compared frames compared"
+    awk -v w="${worst:-0}" 'BEGIN { exit !(w >= 33) }' || fail "MP4, $jobs jobs: a frame only $worst dB from its PNG"
+  done
+  [ "$(ls -A "$work" | grep -c '^v[14]\.mp4\.')" -eq 0 ] || fail "MP4 parts left: $(ls -A "$work" | grep '^v[14]\.mp4\.')"
+
+  # 3. Segments by hand, as on several machines, and the sound once.
+  "$capture" --quiet --no-sound --start 40 --end 41.5 --fps 30 --output "$work/seg0.mp4" > /dev/null 2>&1 || fail "segment 0"
+  "$capture" --quiet --no-sound --start 41.5 --end 43 --fps 30 --output "$work/seg1.mp4" > /dev/null 2>&1 || fail "segment 1"
+  "$capture" --quiet --sound-only --start 40 --end 43 --fps 30 --output "$work/sound.wav" > /dev/null 2>&1 || fail "sound"
+  [ "$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/seg0.mp4")" = video ] || fail "--no-sound gave sound"
+  printf "file '%s'\n" "$work/seg0.mp4" "$work/seg1.mp4" > "$work/list.txt"
+  ffmpeg -hide_banner -loglevel error -f concat -safe 0 -i "$work/list.txt" -i "$work/sound.wav" -c:v copy -c:a aac "$work/joined.mp4" \
+    || fail "ffmpeg's concat failed"
+  [ "$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$work/joined.mp4")" = 90 ] \
+    || fail "segments joined by hand: not 90 frames"
+  cmp -s <(tail -c +45 "$work/sound.wav") <(tail -c +45 "$work/png/soundtrack.wav") \
+    || fail "--sound-only gives other sound than the capture with frames"
+fi
+
+[ "$failures" -eq 0 ] && echo "parallel capture: all checks passed"
+finish
