@@ -1,5 +1,4 @@
 #include "audio/vorbis_wav_reader.h"
-#include "audio/stream_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,9 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "audio/file_bytes.h"
+#include "audio/stream_source.h"
+
 namespace audio {
 
 namespace {
@@ -20,18 +22,6 @@ namespace {
 // rather than decoded into memory.
 constexpr uint64_t maxFrames = uint64_t{1} << 31;
 constexpr int vorbisChunkFrames = 4096;
-
-bool readWholeFile(const char* path, std::vector<unsigned char>& bytes)
-{
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
 
 bool startsWith(const unsigned char* bytes, size_t size, const char* tag)
 {

@@ -17,6 +17,7 @@
 #include "audio/audio_engine.h"
 #include "audio/sound_source.h"
 #include "audio/stream_source.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ namespace {
 {
     std::fprintf(stderr, "stream source fuzz: %s\n", what);
     std::abort();
-}
-
-const std::string& scratchFile()
-{
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/stream_source_fuzz_XXXXXX";
-        int fd = mkstemp(pattern.data());
-        if (fd >= 0) close(fd);
-        std::atexit([] { std::remove(scratchFile().c_str()); });
-        return pattern;
-    }();
-    return path;
 }
 
 void checkFrames(const std::vector<float>& stereo, size_t frames)
@@ -51,7 +39,8 @@ void checkFrames(const std::vector<float>& stereo, size_t frames)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = scratchFile();
+    ScratchFile scratch("stream_source_fuzz");
+    const std::string& path = scratch.path;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) return 0;
     if (size > 0 && std::fwrite(data, 1, size, out) != size) {

@@ -14,25 +14,13 @@
 
 #include <unistd.h>
 
+#include "fuzz/scratch_file.h"
 #include "platform/gl.h"
 #include "platform/offscreen_gl.h"
 #include "resources/texture.h"
 #include "resources/tga_reader.h"
 
 namespace {
-
-const std::string& scratchFile()
-{
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/tga_reader_fuzz_XXXXXX";
-        int fd = mkstemp(pattern.data());
-        if (fd >= 0) close(fd);
-        std::atexit([] { std::remove(scratchFile().c_str()); });
-        return pattern;
-    }();
-    return path;
-}
 
 [[noreturn]] void fail(const char* what)
 {
@@ -75,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           width <= uint64_t(largest) && height <= uint64_t(largest) &&
                           pixelBytesFit(width * height * bytesPerPixel, size - 18);
 
-    const std::string& path = scratchFile();
+    ScratchFile scratch("tga_reader_fuzz");
+    const std::string& path = scratch.path;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) return 0;
     if (size > 0 && std::fwrite(data, 1, size, out) != size) {

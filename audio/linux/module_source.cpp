@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "audio/file_bytes.h"
+
 namespace audio {
 
 namespace {
@@ -14,18 +16,6 @@ namespace {
 // the library's own recommended ramp is gentle and keeps attacks crisp.
 constexpr int32_t rampRecommended = -1;
 constexpr int32_t rampOff = 0;
-
-bool readWholeFile(const char* path, std::vector<unsigned char>& bytes)
-{
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
 
 }  // namespace
 

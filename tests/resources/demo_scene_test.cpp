@@ -19,22 +19,7 @@
 
 // The scene built from the data files beside the program, as start-up builds
 // it (the tests run in the build folder, which holds data/).
-class DemoSceneTest : public GlTest {
-protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        if (HasFatalFailure()) return;
-        quitRequested = 0;
-        applyGlDefaults();
-        setViewport(0, 0, 512, 256);
-    }
-    void TearDown() override
-    {
-        quitRequested = 0;
-        GlTest::TearDown();
-    }
-};
+class DemoSceneTest : public SceneGlTest {};
 
 TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
 {

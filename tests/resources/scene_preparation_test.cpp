@@ -44,22 +44,7 @@ std::vector<uint32_t> pixelsOf(const RgbaImage& image, int32_t firstRow, int32_t
     return {begin, begin + static_cast<ptrdiff_t>(rows) * image.columns};
 }
 
-class ScenePreparationTest : public GlTest {
-protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        if (HasFatalFailure()) return;
-        quitRequested = 0;
-        applyGlDefaults();
-        setViewport(0, 0, 512, 256);
-    }
-    void TearDown() override
-    {
-        quitRequested = 0;
-        GlTest::TearDown();
-    }
-};
+class ScenePreparationTest : public SceneGlTest {};
 
 TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
 {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/offscreen_gl.h"
+#include "shell/gl_defaults.h"
+#include "shell/gl_window.h"
 
 // Base fixture for tests that need a current GL context: a fresh headless
 // compatibility context of 512 x 256 per test.
@@ -15,4 +17,23 @@ protected:
     void TearDown() override { gl_.close(); }
 
     OffscreenGl gl_;
+};
+
+// A context set up as the program sets its own up before building the scene:
+// its GL defaults and viewport, and no quit asked for before or after.
+class SceneGlTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (HasFatalFailure()) return;
+        quitRequested = 0;
+        applyGlDefaults();
+        setViewport(0, 0, 512, 256);
+    }
+    void TearDown() override
+    {
+        quitRequested = 0;
+        GlTest::TearDown();
+    }
 };
