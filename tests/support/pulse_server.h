@@ -285,6 +285,7 @@ inline std::optional<Look> look(audio::AudioEngine& engine, Connection& server, 
 struct Errors {
     double mean = 0.0;    // mean error
     double worst = 0.0;   // largest error
+    double median = 0.0;  // half of the errors are smaller
     double p95 = 0.0;     // 95% of the errors are smaller
     double fixedMean = 0.0, fixedWorst = 0.0;
     double serverSpread = 0.0;   // the most an answer lay above the low edge
@@ -319,6 +320,7 @@ inline Errors errors(const std::vector<Look>& looks, uint32_t rate)
     }
     std::sort(off.begin(), off.end());
     e.worst = off.back();
+    e.median = off[off.size() / 2];
     e.p95 = off[off.size() * 95 / 100];
     e.serverSpread = spread;
     return e;
