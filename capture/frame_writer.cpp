@@ -66,6 +66,7 @@ bool PngFrameWriter::open(const std::string& folder, std::string& error, int thr
     folder_ = folder;
     next_ = 0;
     error_.clear();
+    failedIndex_ = -1;
     if (!prepareFrameFolder(folder, error)) return false;
     stopping_ = false;
     const int n = threads < 1 ? 1 : threads;
@@ -97,7 +98,10 @@ void PngFrameWriter::work()
             good = writePng(path.c_str(), job.frame.channels == 4 ? dropAlpha(job.frame) : job.frame, pngLevel, error);
         }
         lock.lock();
-        if (!good && error_.empty()) error_ = error;
+        if (!good) {
+            if (error_.empty()) error_ = error;
+            if (failedIndex_ < 0 || job.index < failedIndex_) failedIndex_ = job.index;
+        }
         --busy_;
         changed_.notify_all();
     }
@@ -125,6 +129,8 @@ bool PngFrameWriter::finish(std::string& error)
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
     if (!error_.empty()) {
+        for (int64_t i = failedIndex_ + 1; failedIndex_ >= 0 && i < next_; ++i)
+            std::remove((folder_ + "/" + frameName(i)).c_str());
         error = error_;
         return false;
     }

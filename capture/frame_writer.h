@@ -37,7 +37,10 @@ public:
     // this capture alone. threads: how many PNGs are written at once.
     bool open(const std::string& folder, std::string& error, int threads = 2);
     bool write(const Picture& frame, std::string& error) override;
-    // Waits until every frame handed in is written.
+    // Waits until every frame handed in is written. After a failure the
+    // frames stop before the first that failed: one written after it by
+    // another thread (in the room its removal made) is taken away again,
+    // so the folder never holds frames with a gap.
     bool finish(std::string& error) override;
     // Frames handed in so far.
     int64_t frames() const { return next_; }
@@ -61,6 +64,7 @@ private:
     size_t maxQueued_ = 4;
     bool stopping_ = false;
     std::string error_;   // the first failure
+    int64_t failedIndex_ = -1;   // the lowest frame that failed, -1 while none has
     std::vector<std::thread> threads_;
 };
 

@@ -318,6 +318,8 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
                           (WIFEXITED(c.status) ? " failed" : " was stopped by " + std::string(interruptName(WTERMSIG(c.status))));
                 const std::string log = fileText(c.log);
                 if (!log.empty()) failure += ":\n" + log.substr(0, log.find_last_not_of('\n') + 1);
+                else if (WIFEXITED(c.status))
+                    failure += " with status " + std::to_string(WEXITSTATUS(c.status)) + " and no message";
             }
         }
         const int signal = interruptSignal() != 0 ? interruptSignal() : failed ? SIGTERM : 0;

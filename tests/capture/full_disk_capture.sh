@@ -27,7 +27,9 @@ for jobs in 1 3; do
   [ "$status" -eq 1 ] || fail "$what: status $status on a full disk"
   grep -q "$nospace" "$work/err" || fail "$what: the reason is not given: $(cat "$work/err")"
   if [ -d "$disk/frames" ]; then
-    check_frames "$disk/frames" "$what" > /dev/null
+    # Only its count goes to the file; what it finds wrong is said here.
+    check_frames "$disk/frames" "$what" > "$work/count"
+    grep '^FAIL' "$work/count"
     [ -z "$(find "$disk/frames" -type f -size 0)" ] || fail "$what: empty files: $(find "$disk/frames" -type f -size 0)"
     [ -f "$disk/frames/soundtrack.wav" ] && check_wav "$disk/frames/soundtrack.wav" "$what"
     [ "$(ls -A "$disk/frames" | grep -v '^frame_[0-9]\{6\}\.png$' | grep -vc '^soundtrack\.wav$')" -eq 0 ] \

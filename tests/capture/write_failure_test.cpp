@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +188,36 @@ TEST(WriteFailure, FrameWriterStopsAtTheFirstFrameThatFails)
         EXPECT_EQ(back.width, 16) << entry.path();
     }
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::filesystem::exists(frames + "/" + PngFrameWriter::frameName(i)));
+}
+
+TEST(WriteFailure, FramesWrittenPastTheOneThatFailedAreTakenAway)
+{
+    // Two threads: while one is still compressing the large frame that will
+    // not fit, the other writes the small ones after it. The folder must end
+    // at the frame before the failure, with no gap.
+    Folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string frames = folder.path() + "/frames";
+    PngFrameWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(frames, error, 2));
+    const Picture small = noise(16, 16);
+    const Picture large = noise(256, 256);
+    {
+        FileSizeLimit limit(20000);
+        bool handedIn = true;
+        for (int i = 0; i < 3 && handedIn; ++i) handedIn = writer.write(small, error);
+        handedIn = handedIn && writer.write(large, error);
+        for (int i = 0; i < 12 && handedIn; ++i) handedIn = writer.write(small, error);
+        EXPECT_FALSE(writer.finish(error));
+    }
+    EXPECT_NE(error.find(tooLarge), std::string::npos) << error;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(frames)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> expected = {PngFrameWriter::frameName(0), PngFrameWriter::frameName(1),
+                                               PngFrameWriter::frameName(2)};
+    EXPECT_EQ(left, expected);
 }
 
 }  // namespace
