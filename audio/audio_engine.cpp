@@ -317,18 +317,8 @@ uint32_t AudioEngine::openFileStream(const char* path, uint32_t flags)
 {
     uint32_t rate = 0;
     if (!readyRate(rate)) return 0;
-    const bool loop = (flags & flag::loop) != 0;
     // Decoded without the lock: the device must not wait for the disk.
-    std::unique_ptr<SoundSource> source = openStreamSource(path, loop);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!source) {
-        fail(AudioError::cannotOpen);
-        return 0;
-    }
-    auto channel = std::make_unique<Channel>(rate);
-    channel->source = std::move(source);
-    channel->loop = loop;
-    return addChannel(std::move(channel));
+    return addSource(openStreamSource(path, (flags & flag::loop) != 0), flags);
 }
 
 uint32_t AudioEngine::openUrlStream(const char* url, uint32_t flags)

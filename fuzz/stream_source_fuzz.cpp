@@ -39,15 +39,9 @@ void checkFrames(const std::vector<float>& stereo, size_t frames)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ScratchFile scratch("stream_source_fuzz");
+    ScratchFile scratch("stream_source_fuzz", data, size);
+    if (!scratch.written) return 0;
     const std::string& path = scratch.path;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return 0;
-    if (size > 0 && std::fwrite(data, 1, size, out) != size) {
-        std::fclose(out);
-        return 0;
-    }
-    std::fclose(out);
 
     // The source alone: read to the end in uneven pieces, then once more
     // after a rewind, and past the end of a looping one.

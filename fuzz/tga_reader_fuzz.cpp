@@ -63,15 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           width <= uint64_t(largest) && height <= uint64_t(largest) &&
                           pixelBytesFit(width * height * bytesPerPixel, size - 18);
 
-    ScratchFile scratch("tga_reader_fuzz");
+    ScratchFile scratch("tga_reader_fuzz", data, size);
+    if (!scratch.written) return 0;
     const std::string& path = scratch.path;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return 0;
-    if (size > 0 && std::fwrite(data, 1, size, out) != size) {
-        std::fclose(out);
-        return 0;
-    }
-    std::fclose(out);
 
     RgbaImage image = readTga(path.c_str(), static_cast<int32_t>(largest));
     if (!readable) {
