@@ -42,21 +42,6 @@ size_t differingCorners(const ModelObject& prepared, std::string* first = nullpt
     return differing;
 }
 
-// Positions and corner lists to an object with face normals and links.
-ModelObject linked(const std::vector<Vec3>& positions, const std::vector<std::vector<int32_t>>& corners)
-{
-    ModelObject object;
-    for (Vec3 p : positions) object.vertices.push_back(ModelVertex{p, {}});
-    for (const auto& list : corners) {
-        ModelSurface surface;
-        for (int32_t index : list) surface.refs.push_back(SurfaceRef{index, 0, 0, {}});
-        object.surfaces.push_back(surface);
-    }
-    computeFaceNormals(object);
-    linkVertexSurfaces(object);
-    return object;
-}
-
 // A small deterministic generator, so every run tests the same shapes.
 struct Lcg {
     uint32_t state;
@@ -96,7 +81,7 @@ ModelObject fan(const FanCase& c)
             int32_t kind = int32_t((random.next() + 1.0f) * 0.5f * float(c.kinds)) % c.kinds;
             corners.push_back({0, 1 + kind, 2 + kind});
         }
-        return linked(positions, corners);
+        return linkedObject(positions, corners);
     }
     if (c.stacked) {
         positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -104,7 +89,7 @@ ModelObject fan(const FanCase& c)
             bool sharp = c.sharpEvery > 0 && k % c.sharpEvery == 0;
             corners.push_back(sharp ? std::vector<int32_t>{0, 2, 3} : std::vector<int32_t>{0, 1, 2});
         }
-        return linked(positions, corners);
+        return linkedObject(positions, corners);
     }
     positions.push_back({0, c.rise, 0});
     for (int k = 0; k < c.triangles; ++k) {
@@ -121,7 +106,7 @@ ModelObject fan(const FanCase& c)
         else
             corners.push_back({0, b, d});
     }
-    return linked(positions, corners);
+    return linkedObject(positions, corners);
 }
 
 class CrowdedVertices : public ::testing::TestWithParam<FanCase> {};

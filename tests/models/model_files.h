@@ -5,8 +5,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "models/model.h"
+#include "models/model_preparation.h"
 #include "tests/support/temp_dir.h"
 
 // Model files for the tests: small texts written to fresh files in the test
@@ -36,6 +38,23 @@ inline std::unique_ptr<TestModel> loadModelText(const std::string& text)
 inline std::string oneObject(const std::string& objectLines)
 {
     return "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\n" + objectLines + "kids 0\n";
+}
+
+// Positions and corner lists (vertex indices) to an object with its face
+// normals and its vertices' surface links, as the reader leaves it before
+// the corners are smoothed.
+inline ModelObject linkedObject(const std::vector<Vec3>& positions, const std::vector<std::vector<int32_t>>& corners)
+{
+    ModelObject object;
+    for (Vec3 p : positions) object.vertices.push_back(ModelVertex{p, {}});
+    for (const auto& list : corners) {
+        ModelSurface surface;
+        for (int32_t index : list) surface.refs.push_back(SurfaceRef{index, 0, 0, {}});
+        object.surfaces.push_back(surface);
+    }
+    computeFaceNormals(object);
+    linkVertexSurfaces(object);
+    return object;
 }
 
 // Names parameterised cases after their name field.

@@ -14,17 +14,9 @@ namespace {
 
 // An object from positions and corner lists (vertex indices), prepared as
 // the reader prepares it.
-ModelObject makeObject(std::vector<Vec3> positions, std::vector<std::vector<int32_t>> corners)
+ModelObject makeObject(const std::vector<Vec3>& positions, const std::vector<std::vector<int32_t>>& corners)
 {
-    ModelObject object;
-    for (Vec3 p : positions) object.vertices.push_back(ModelVertex{p, {}});
-    for (const auto& list : corners) {
-        ModelSurface surface;
-        for (int32_t index : list) surface.refs.push_back(SurfaceRef{index, 0, 0, {}});
-        object.surfaces.push_back(surface);
-    }
-    computeFaceNormals(object);
-    linkVertexSurfaces(object);
+    ModelObject object = linkedObject(positions, corners);
     computeCornerNormals(object);
     return object;
 }

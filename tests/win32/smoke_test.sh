@@ -20,24 +20,15 @@ start=$SECONDS
 
 # ---- helpers ---------------------------------------------------------------
 
-# The first visible top-level window of a Wine program, by its X class.
-find_window() {   # find_window CLASS SECONDS PID
-  local deadline=$((SECONDS + $2)) w=""
+# The first visible top-level window that xdotool finds by the given search
+# (--class CLASS or --name PATTERN), waiting while the program runs.
+find_window() {   # find_window SECONDS PID SEARCH...
+  local deadline=$((SECONDS + $1)) pid=$2 w=""
+  shift 2
   while [ $SECONDS -lt $deadline ]; do
-    w=$(xdotool search --onlyvisible --class "$1" 2>/dev/null | head -n 1)
+    w=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1)
     [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$3" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-find_window_named() {   # find_window_named NAME SECONDS PID
-  local deadline=$((SECONDS + $2)) w=""
-  while [ $SECONDS -lt $deadline ]; do
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$3" 2>/dev/null || return 1
+    kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1
@@ -103,7 +94,7 @@ stop_sound() {
 mkdir -p "$work/run1"
 wine "$exe" > "$work/run1/out" 2> "$work/run1/err" &
 pid=$!
-if wid=$(find_window invite.exe 60 "$pid"); then
+if wid=$(find_window 60 "$pid" --class invite.exe); then
   shown=$SECONDS
   geometry=$(xwininfo -id "$wid")
   width=$(awk '/Width:/ {print $2}' <<< "$geometry")
@@ -211,7 +202,7 @@ cp "$exe" "$work/run2/"
 cp data/data1.dat data/data2.dat data/data4.dat data/data5.dat "$work/run2/data/"
 ( cd "$work/run2" && exec wine ./invite.exe > out 2> err ) &
 pid=$!
-if box=$(find_window_named Error 60 "$pid"); then
+if box=$(find_window 60 "$pid" --name "^Error\$"); then
   grep -q 'File not found:' "$work/run2/err" && grep -q 'data/data3.dat' "$work/run2/err" ||
     fail "the box does not say which file: '$(cat "$work/run2/err")'"
   xdotool windowfocus "$box" 2>/dev/null
