@@ -19,9 +19,8 @@ namespace {
 
 void BM_CompileOutlineFont(benchmark::State& state)
 {
-    static OffscreenGl gl;
-    static const bool open = gl.open(512, 256);
-    if (!open) {
+    OffscreenGl gl;
+    if (!gl.open(512, 256)) {
         state.SkipWithError(gl.error());
         return;
     }
