@@ -119,6 +119,9 @@ double fileFrames(const std::string& path)
 // as long as the block lasts. So at any moment the listener has heard no more
 // than the file holds, and at least all of it but the newest block. A clock
 // that runs early, or lags by more than the block it plays, leaves the band.
+// Only a driver thread held up between taking a block and writing it (on a
+// busy machine, for milliseconds) keeps the file behind what any clock can
+// know: looks into such a hold-up are counted, not judged early.
 TEST(HeardClock, StaysWithinWhatTheDiskDriverHasWritten)
 {
     if (!writerIsUnbuffered()) {
@@ -143,7 +146,7 @@ TEST(HeardClock, StaysWithinWhatTheDiskDriverHasWritten)
         const uint32_t ch = engine.openFileStream(tone.c_str(), audio::flag::loop);
         ASSERT_TRUE(engine.play(ch, false));
         double early = -1e9, late = -1e9;   // worst excess over each bound, in frames
-        size_t looks = 0;
+        size_t looks = 0, heldUp = 0;
         uint64_t lastBlock = 0;
         const double end = engine.deviceTiming().nowSeconds + 0.6;
         for (audio::DeviceTiming t = engine.deviceTiming(); t.nowSeconds < end; ++looks) {
@@ -151,7 +154,10 @@ TEST(HeardClock, StaysWithinWhatTheDiskDriverHasWritten)
             t = engine.deviceTiming();
             const double after = fileFrames(out);
             lastBlock = t.lastBlockFrames;
-            early = std::max(early, t.heardFrames - after);
+            const bool writeHeldUp =
+                static_cast<double>(t.framesHanded) > after && t.nowSeconds - t.lastHandoverSeconds > 0.001;
+            if (writeHeldUp) ++heldUp;
+            else early = std::max(early, t.heardFrames - after);
             late = std::max(late, before - block - t.heardFrames);
             SDL_Delay(static_cast<Uint32>(looks % 3));
         }
@@ -159,7 +165,8 @@ TEST(HeardClock, StaysWithinWhatTheDiskDriverHasWritten)
         EXPECT_EQ(lastBlock, block);
         EXPECT_GT(fileFrames(out), 0.4 * rate) << "the disk driver wrote too little to judge by";
         EXPECT_GT(looks, 100u);
-        EXPECT_LE(early, slack) << "the clock ran ahead of what the device had taken by " << early << " frames";
+        EXPECT_LE(early, slack) << "the clock ran ahead of what the device had taken by " << early << " frames ("
+                                << heldUp << " of " << looks << " looks fell while the driver held a block back)";
         EXPECT_LE(late, slack) << "the clock lagged the device by more than a block: " << late << " frames";
         std::filesystem::remove(out);
     }

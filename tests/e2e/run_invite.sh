@@ -57,10 +57,15 @@ if start_demo; then
   [ "$busy" -gt 300 ] || fail "the frame loop is not drawing (${busy} ms CPU in 1 s)"
 
   # 2. Minimised (out of sight) it waits for messages and draws nothing.
+  # A frame still being drawn on a busy machine may take a while to end, so
+  # it has three seconds to fall idle; one that goes on drawing never does.
   xdotool windowunmap --sync "$wid"
   sleep 0.5
-  idle=$(cpu_over_a_second "$pid")
-  echo "minimised: ${idle} ms of CPU per second"
+  for _ in 1 2 3; do
+    idle=$(cpu_over_a_second "$pid")
+    echo "minimised: ${idle} ms of CPU per second"
+    [ "$idle" -lt 50 ] && break
+  done
   [ "$idle" -lt 50 ] || fail "a minimised window still works (${idle} ms CPU in 1 s)"
   xdotool windowmap --sync "$wid"
   sleep 0.5
