@@ -93,6 +93,76 @@ TEST(PictureCompare, MovedModelWrongColourOrMissingModelFail)
     EXPECT_FALSE(matches(reference, swapped));
 }
 
+Picture scaled(Picture p, double gain, int offset = 0)
+{
+    for (size_t i = 0; i < p.pixels.size(); ++i)
+        if (i % 4 != 3) p.pixels[i] = static_cast<uint8_t>(std::clamp(std::lround(p.pixels[i] * gain) + offset, 0L, 255L));
+    return p;
+}
+
+// An even shift of the whole level moves no pixel past the outlier
+// threshold, yet it is what a viewer sees first: 5 % brighter or darker, or
+// 5 % more or less red, fails; so does the same shift as an offset.
+TEST(PictureCompare, AnEvenShiftOfTheLevelOrOneChannelFails)
+{
+    const Picture reference = scene(model);
+    for (double gain : {1.05, 0.95}) {
+        const PictureDifference d = comparePictures(reference, scaled(reference, gain), PictureTolerance{}.threshold);
+        EXPECT_EQ(d.fractionOff, 0) << gain;
+        EXPECT_FALSE(withinTolerance(d, PictureTolerance{})) << gain;
+    }
+    for (int offset : {13, -13}) EXPECT_FALSE(matches(reference, scaled(reference, 1, offset))) << offset;
+    for (double gain : {1.05, 0.95}) {
+        Picture tinted = reference;
+        for (size_t i = 0; i < tinted.pixels.size(); i += 4)
+            tinted.pixels[i] = static_cast<uint8_t>(std::min(255L, std::lround(tinted.pixels[i] * gain)));
+        const PictureDifference d = comparePictures(reference, tinted, PictureTolerance{}.threshold);
+        EXPECT_GT(std::fabs(d.meanShift[0]), 1.0) << gain;
+        EXPECT_EQ(d.meanShift[1], 0) << gain;
+        EXPECT_FALSE(withinTolerance(d, PictureTolerance{})) << gain;
+    }
+    // What the rasteriser does between runs and versions stays inside: a
+    // level of rounding on every pixel, up or down.
+    EXPECT_TRUE(matches(reference, scaled(reference, 1, 1)));
+    EXPECT_TRUE(matches(reference, scaled(reference, 1, -1)));
+}
+
+TEST(PictureCompare, MeanShiftIsSignedPerChannelAndTheLevelIsBothMeans)
+{
+    Picture a = scene(model), b = a;
+    for (size_t i = 0; i < b.pixels.size(); i += 4) {
+        b.pixels[i] = static_cast<uint8_t>(b.pixels[i] + 2);       // red up by 2 (no pixel is near 255)
+        b.pixels[i + 2] = static_cast<uint8_t>(b.pixels[i + 2] - 3); // blue down by 3 (all at least 40)
+    }
+    const PictureDifference d = comparePictures(a, b, 40);
+    EXPECT_DOUBLE_EQ(d.meanShift[0], -2);
+    EXPECT_DOUBLE_EQ(d.meanShift[1], 0);
+    EXPECT_DOUBLE_EQ(d.meanShift[2], 3);
+    EXPECT_DOUBLE_EQ(d.meanLevel[2], comparePictures(b, b, 40).meanLevel[2] + 1.5);
+}
+
+// The mean can stay while the picture changes: the same pixels with less
+// contrast have about the same mean level but another mix of dark and light.
+TEST(PictureCompare, LessContrastAtTheSameMeanFailsByTheHistogram)
+{
+    Picture a, b;
+    a.width = b.width = 64;
+    a.height = b.height = 64;
+    a.channels = b.channels = 3;
+    for (int32_t i = 0; i < 64 * 64; ++i) {
+        const uint8_t dark = (i / 64 + i % 64) % 2 == 0;
+        for (int c = 0; c < 3; ++c) {
+            a.pixels.push_back(dark ? 40 : 216);   // a checkerboard, mean 128
+            b.pixels.push_back(dark ? 100 : 156);  // the same, flatter
+        }
+    }
+    const PictureDifference d = comparePictures(a, b, 80);
+    EXPECT_EQ(d.fractionOff, 0);
+    EXPECT_EQ(d.meanShift[0], 0);
+    EXPECT_DOUBLE_EQ(d.histogramShift, 1.0);
+    EXPECT_FALSE(withinTolerance(d, PictureTolerance{}));
+}
+
 TEST(PictureCompare, DownsampledFramesCompareLikeTheFullOnes)
 {
     const Picture reference = downsample(scene(model), 4);

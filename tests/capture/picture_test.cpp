@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,11 +16,15 @@
 #include "capture/soundtrack_capture.h"
 #include "support/gl_test_context.h"
 
-// Frames of the whole demo at chosen times, drawn as the capture draws them,
-// against reference pictures kept in tests/capture/reference: the frames
-// reduced 4 times (128 x 64), which keeps the files small and averages away
-// the rasteriser's single-pixel differences. A moved model, a missing effect
-// or a wrong colour still changes far more than the tolerance allows.
+// Frames of the whole demo at chosen times, drawn as the capture draws them
+// (through the scene's own frame draw), against reference pictures kept in
+// tests/capture/reference: the frames reduced 4 times (128 x 64), which keeps
+// the files small and averages away the rasteriser's single-pixel
+// differences, and a few parts of frames at their full size (128 x 64 pixels
+// each), where what matters is finer than a reduced pixel: a spark's glow, the
+// softness the closing blur gives the letters. A moved model, a missing layer,
+// a wrong colour or a shift of the whole level still changes far more than
+// the tolerance allows.
 //
 // INVITE_UPDATE_REFERENCES=1 rewrites the references from this build
 // (look at them before committing). A failing frame is written, with its
@@ -24,20 +32,34 @@
 
 namespace {
 
+// A part of the frame at full size; width 0 means the whole frame, reduced.
+struct Part {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
 struct Shot {
     const char* name;
     int32_t timeMs;
+    Part part;
 };
 
-// One frame per part of the demo, in order of time.
+// One frame per part of the demo, in order of time, and frames at moments
+// where each layer shows.
 const Shot shots[] = {
-    {"title_logo", 2000},      // the logo fading in over grey
-    {"models_sky", 8000},      // the models swinging under the noise sky
-    {"models_landing", 12000}, // model1 on model3
-    {"board_flyover", 20000},  // the chrome board with its blur
-    {"chip_closeup", 28000},
-    {"first_text", 44000},     // the first invitation text, sparks and letters
-    {"second_text", 66000},    // the second text, the orbit
+    {"title_logo", 2000, {}},      // the logo fading in over grey
+    {"titled_logo", 3990, {}},     // the logo fully opaque with its title line
+    {"models_sky", 8000, {}},      // the models swinging under the noise sky
+    {"models_landing", 12000, {}}, // model1 on model3
+    {"board_flyover", 20000, {}},  // the chrome board with its blur
+    {"chip_closeup", 28000, {}},
+    // Sparks in flight on the board, letters in flight and at rest, the
+    // closing blur over them and the depth-of-field's sharp and soft bands.
+    {"sparks_and_letters", 40000, {}},
+    {"sparks_detail", 40000, {320, 128, 128, 64}},
+    {"letters_at_rest_detail", 40000, {176, 0, 128, 64}},
+    {"letters_in_flight_detail", 40000, {192, 40, 128, 64}},
+    {"first_text", 44000, {}},     // the first invitation text, sparks and letters
+    {"second_text", 66000, {}},    // the second text, the orbit
 };
 
 constexpr int32_t reduction = 4;
@@ -45,6 +67,41 @@ constexpr int32_t reduction = 4;
 std::string referencePath(const char* name)
 {
     return std::string(INVITE_SOURCE_DIR) + "/tests/capture/reference/" + name + ".png";
+}
+
+// The part of an RGB picture (top row first) that a shot compares.
+Picture partOf(const Picture& frame, const Part& part)
+{
+    if (part.width == 0) return downsample(frame, reduction);
+    Picture out;
+    out.width = part.width;
+    out.height = part.height;
+    out.channels = frame.channels;
+    const size_t rowBytes = static_cast<size_t>(part.width) * size_t(frame.channels);
+    for (int32_t y = part.y; y < part.y + part.height; ++y) {
+        const auto from = frame.pixels.begin() +
+                          static_cast<std::ptrdiff_t>((static_cast<size_t>(y) * frame.width + part.x) * size_t(frame.channels));
+        out.pixels.insert(out.pixels.end(), from, from + static_cast<std::ptrdiff_t>(rowBytes));
+    }
+    return out;
+}
+
+// Every channel of every pixel scaled by gain, rounded and held to 0..255.
+Picture brightened(Picture p, double gain)
+{
+    for (uint8_t& v : p.pixels) v = static_cast<uint8_t>(std::clamp(std::lround(v * gain), 0L, 255L));
+    return p;
+}
+
+std::string describe(const PictureDifference& d, const PictureTolerance& t)
+{
+    std::ostringstream s;
+    s << d.fractionOff * 100 << "% of the pixels off by more than " << t.threshold << " (largest " << d.largest
+      << ", mean " << d.mean << "); level shift R G B " << d.meanShift[0] << " " << d.meanShift[1] << " "
+      << d.meanShift[2] << " at levels " << d.meanLevel[0] << " " << d.meanLevel[1] << " " << d.meanLevel[2]
+      << " (at most " << t.meanShift << " + " << t.meanShare << " of the level), histogram " << d.histogramShift << " (at most "
+      << t.histogramShift << ")";
+    return s.str();
 }
 
 class PictureTest : public GlTest {
@@ -74,15 +131,17 @@ protected:
         ASSERT_TRUE(sound_.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples_, error)) << error;
     }
 
-    // The frame at t (later than the last one), reduced.
-    Picture frameAt(int32_t t)
+    // The whole frame at t (later than the last one), RGB.
+    Picture fullFrameAt(int32_t t)
     {
         pullThrough(t);
         EXPECT_EQ(recorder_.drawFrame(t), t);
         Picture frame;
         recorder_.readFrame(frame);
-        return downsample(dropAlpha(frame), reduction);
+        return dropAlpha(frame);
     }
+    // The frame at t, reduced.
+    Picture frameAt(int32_t t) { return downsample(fullFrameAt(t), reduction); }
 
     SoundtrackCapture sound_;   // outlives the scene, whose end fades the soundtrack out
     SceneRecorder recorder_;
@@ -93,9 +152,12 @@ TEST_F(PictureTest, FramesMatchTheirReferences)
 {
     const bool update = std::getenv("INVITE_UPDATE_REFERENCES") != nullptr;
     const PictureTolerance tolerance;
+    Picture full;
+    int32_t drawnMs = -1;
     for (const Shot& shot : shots) {
         SCOPED_TRACE(::testing::Message() << shot.name << " at " << shot.timeMs << " ms");
-        const Picture frame = frameAt(shot.timeMs);
+        if (shot.timeMs != drawnMs) full = fullFrameAt(shot.timeMs), drawnMs = shot.timeMs;
+        const Picture frame = partOf(full, shot.part);
         std::string error;
         const std::string path = referencePath(shot.name);
         if (update) {
@@ -110,9 +172,34 @@ TEST_F(PictureTest, FramesMatchTheirReferences)
             writePng((out + "_actual.png").c_str(), frame, 6, error);
             writePng((out + "_difference.png").c_str(), differencePicture(frame, reference), 6, error);
         }
-        EXPECT_TRUE(match) << d.fractionOff * 100 << "% of the pixels off by more than " << tolerance.threshold
-                           << " (largest " << d.largest << ", mean " << d.mean << "); see " << INVITE_BINARY_DIR
-                           << "/tests/capture/" << shot.name << "_actual.png";
+        EXPECT_TRUE(match) << describe(d, tolerance) << "; see " << INVITE_BINARY_DIR << "/tests/capture/"
+                           << shot.name << "_actual.png";
+        // The figures, for measuring how far another rasteriser lies from
+        // the references (tests/capture/README.md).
+        if (std::getenv("INVITE_PICTURE_FIGURES") != nullptr)
+            std::printf("%s: %s\n", shot.name, describe(d, tolerance).c_str());
+    }
+}
+
+// Every reference, and so every layer it shows, is held to its level: the
+// frame made 5 % brighter or 5 % darker fails, although no pixel moves by
+// more than 13 levels, far under the outlier threshold.
+TEST_F(PictureTest, AFivePercentShiftOfTheLevelFailsEveryShot)
+{
+    const PictureTolerance tolerance;
+    Picture full;
+    int32_t drawnMs = -1;
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(::testing::Message() << shot.name << " at " << shot.timeMs << " ms");
+        if (shot.timeMs != drawnMs) full = fullFrameAt(shot.timeMs), drawnMs = shot.timeMs;
+        Picture reference;
+        std::string error;
+        ASSERT_TRUE(readPng(referencePath(shot.name).c_str(), reference, error)) << error;
+        for (double gain : {1.05, 0.95}) {
+            const PictureDifference d = comparePictures(partOf(brightened(full, gain), shot.part), reference,
+                                                        tolerance.threshold);
+            EXPECT_FALSE(withinTolerance(d, tolerance)) << "gain " << gain << ": " << describe(d, tolerance);
+        }
     }
 }
 
