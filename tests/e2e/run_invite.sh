@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the demo in the virtual display: one 512 x 256 window that draws
-# frames, draws none while minimised, and ends with status 0 on Escape and
-# on a close request. Run from the folder that holds data/.
+# frames, draws none while minimised, keeps running whatever other key is
+# pressed, and ends with status 0 on Escape and on a close request. Run
+# from the folder that holds data/.
 set -u
 invite="$1"
 send_close="$2"
@@ -56,7 +57,15 @@ if start_demo; then
   echo "drawing: ${busy} ms of CPU per second"
   [ "$busy" -gt 300 ] || fail "the frame loop is not drawing (${busy} ms CPU in 1 s)"
 
-  # 2. Minimised (out of sight) it waits for messages and draws nothing.
+  # 2. No key but Escape ends it: the keys a viewer may try, each pressed and
+  # released. Their events reach the demo ahead of the unmapping below, so
+  # once it has fallen idle there it has handled every one of them; it must
+  # then still be there and draw again when restored.
+  keys=(Return space a q Left Up Right Down F10 Alt_L Alt_R KP_5 KP_Add KP_Enter KP_Divide Tab BackSpace F1)
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  for k in "${keys[@]}"; do xdotool key --clearmodifiers "$k"; done
+
+  # 3. Minimised (out of sight) it waits for messages and draws nothing.
   # A frame still being drawn on a busy machine may take a while to end, so
   # it has three seconds to fall idle; one that goes on drawing never does.
   xdotool windowunmap --sync "$wid"
@@ -70,9 +79,10 @@ if start_demo; then
   xdotool windowmap --sync "$wid"
   sleep 0.5
   again=$(cpu_over_a_second "$pid")
+  kill -0 "$pid" 2>/dev/null || fail "a key other than Escape ended the demo (keys: ${keys[*]})"
   [ "$again" -gt 300 ] || fail "drawing did not resume after restore (${again} ms)"
 
-  # 3. Escape ends it, after the music's fade, with status 0.
+  # 4. Escape ends it, after the music's fade, with status 0.
   xdotool windowfocus --sync "$wid" 2>/dev/null
   t0=$(date +%s%N)
   xdotool key --clearmodifiers Escape
@@ -85,7 +95,7 @@ if start_demo; then
   [ "$ms" -ge 450 ] && [ "$ms" -le 2000 ] || fail "Escape to exit took ${ms} ms; the fade is 500 ms"
 fi
 
-# 4. A close request ends it with status 0 too.
+# 5. A close request ends it with status 0 too.
 if start_demo; then
   sleep 1
   "$send_close" "$wid"
@@ -93,7 +103,7 @@ if start_demo; then
   [ "$status" -eq 0 ] || { fail "close: exit status $status"; cat demo.err; }
 fi
 
-# 5. A missing model file: its message box, owned by the demo's window; once
+# 6. A missing model file: its message box, owned by the demo's window; once
 # it is dismissed the first frame is drawn and the demo ends normally.
 stage="$work/stage"
 mkdir "$stage"

@@ -126,6 +126,84 @@ TEST_F(WindowProcTest, KeysEscapeSpaceAndExtendedCodes)
     EXPECT_EQ(input.keys.spaceToggle, 1) << "the toggle outlives the frame";
 }
 
+// Only Escape and closing the window end the demo. Every other key, pressed,
+// repeated, typed and released, leaves it running: the keys a viewer is
+// likely to try, on Windows (where Alt and F10 arrive as system keys and the
+// keypad has codes of its own) and as our Linux layer passes them on (keys
+// with no code of their own as extended codes).
+TEST_F(WindowProcTest, NoKeyButEscapeEndsTheDemo)
+{
+    constexpr uint32_t sysKeyDown = 0x0104, sysKeyUp = 0x0105, sysCharacter = 0x0106;
+    constexpr WordParam keyMenu = 0xF100;   // the system command that F10 and Alt bring
+    constexpr int numpad0 = 0x60, multiply = 0x6A, add = 0x6B, subtract = 0x6D, decimal = 0x6E, divide = 0x6F;
+    constexpr int numLock = 0x90;
+    // Our Linux layer's codes for keypad keys: extended, plus their scan code.
+    // (Keypad Enter arrives as Enter.)
+    constexpr int keypad5Scan = 93, keypadPlusScan = 87, numLockScan = 83;
+    struct Key {
+        const char* name;
+        WordParam code;
+        int character;   // the character message it brings, or -1
+    };
+    const Key keys[] = {
+        {"Enter", key::enter, '\r'},
+        {"Space", key::space, ' '},
+        {"letter Q", 'Q', 'q'},
+        {"letter X", 'X', 'x'},
+        {"digit 1", '1', '1'},
+        {"left", key::left, -1},
+        {"up", key::up, -1},
+        {"right", key::right, -1},
+        {"down", key::down, -1},
+        {"F1", key::f1, -1},
+        {"F4", key::f1 + 3, -1},
+        {"F10", key::f1 + 9, -1},
+        {"F12", key::f1 + 11, -1},
+        {"Alt", key::menu, -1},
+        {"Shift", key::shift, -1},
+        {"Control", key::control, -1},
+        {"Tab", key::tab, '\t'},
+        {"Backspace", key::back, '\b'},
+        {"Pause", key::pause, -1},
+        {"Insert", key::insert, -1},
+        {"Delete", key::del, -1},
+        {"Home", key::home, -1},
+        {"End", key::end, -1},
+        {"Page Up", key::pageUp, -1},
+        {"Page Down", key::pageDown, -1},
+        {"keypad 0", numpad0, '0'},
+        {"keypad 5", numpad0 + 5, '5'},
+        {"keypad *", multiply, '*'},
+        {"keypad +", add, '+'},
+        {"keypad -", subtract, '-'},
+        {"keypad .", decimal, '.'},
+        {"keypad /", divide, '/'},
+        {"Num Lock", numLock, -1},
+        {"keypad 5 (Linux)", key::extended + keypad5Scan, '5'},
+        {"keypad + (Linux)", key::extended + keypadPlusScan, '+'},
+        {"Num Lock (Linux)", key::extended + numLockScan, -1},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        quitRequested = 0;
+        send(msg::keyDown, k.code, 0x00000001);
+        send(msg::keyDown, k.code, 0x40000001);   // held: auto-repeat
+        if (k.character >= 0) send(msg::character, static_cast<WordParam>(k.character), 0x00000001);
+        send(msg::keyUp, k.code, static_cast<LongParam>(0xC0000001u));
+        // With Alt held, or F10, Windows sends the system-key messages and,
+        // from the default handling, the menu's system command.
+        send(sysKeyDown, k.code, 0x20000001);
+        if (k.character >= 0) send(sysCharacter, static_cast<WordParam>(k.character), 0x20000001);
+        send(sysKeyUp, k.code, static_cast<LongParam>(0xE0000001u));
+        send(msg::sysCommand, keyMenu, 0);
+        EXPECT_EQ(quitRequested, 0);
+        resetKeyboard();
+    }
+    quitRequested = 0;
+    send(msg::keyDown, key::escape, 0x00000001);
+    EXPECT_EQ(quitRequested, 1) << "Escape ends it";
+}
+
 TEST_F(WindowProcTest, SizeMessages)
 {
     struct Case {
