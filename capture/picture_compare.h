@@ -36,14 +36,14 @@ struct PictureDifference {
 // shift of 1.08 levels, 1.9 levels on a 128 x 64 part full of lit letters,
 // histogram 0.077) lies inside them, and llvmpipe's thread counts and
 // repeated runs give the same pixels. A frame 5 % brighter or darker lies
-// outside them wherever its mean level is above 33 of 255. The histogram's
+// outside them wherever its mean level is above 29 of 255. The histogram's
 // bound also lets through noise of 12 levels on every pixel, which moves a
 // fifth of the pixels across a bin edge.
 struct PictureTolerance {
     int32_t threshold = 40;
     double fraction = 0.01;
     double meanShift = 1.0;
-    double meanShare = 0.02;
+    double meanShare = 0.015;
     double histogramShift = 0.3;
 };
 

@@ -21,8 +21,9 @@
 // tests/capture/reference: the frames reduced 4 times (128 x 64), which keeps
 // the files small and averages away the rasteriser's single-pixel
 // differences, and a few parts of frames at their full size (128 x 64 pixels
-// each), where what matters is finer than a reduced pixel: a spark's glow, the
-// softness the closing blur gives the letters. A moved model, a missing layer,
+// each), where what matters is finer than a reduced pixel or fills too little
+// of the frame to move its level: a spark's glow, the softness the closing
+// blur gives the letters, the logo lettering's colours. A moved model, a missing layer,
 // a wrong colour or a shift of the whole level still changes far more than
 // the tolerance allows.
 //
@@ -48,6 +49,7 @@ struct Shot {
 const Shot shots[] = {
     {"title_logo", 2000, {}},      // the logo fading in over grey
     {"titled_logo", 3990, {}},     // the logo fully opaque with its title line
+    {"logo_lettering_detail", 3990, {40, 64, 128, 64}},   // its gradient and outline at full size
     {"models_sky", 8000, {}},      // the models swinging under the noise sky
     {"models_landing", 12000, {}}, // model1 on model3
     {"board_flyover", 20000, {}},  // the chrome board with its blur
