@@ -68,7 +68,7 @@ PictureDifference comparePictures(const Picture& a, const Picture& b, int32_t th
 
 bool withinTolerance(const PictureDifference& d, const PictureTolerance& tolerance)
 {
-    if (!d.sameSize || d.fractionOff > tolerance.fraction) return false;
+    if (!d.sameSize || d.fractionOff > tolerance.fraction || d.mean > tolerance.meanDifference) return false;
     for (int c = 0; c < 3; ++c)
         if (std::fabs(d.meanShift[c]) > tolerance.meanShift + tolerance.meanShare * d.meanLevel[c]) return false;
     return d.histogramShift <= tolerance.histogramShift;

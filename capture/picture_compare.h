@@ -22,13 +22,13 @@ struct PictureDifference {
 };
 
 // A frame matches when few of its pixels are off by much, and its level and
-// colour as a whole are the reference's. The
-// threshold absorbs the rasteriser's rounding and filtering (a few levels at
-// edges and in blurs); the fraction absorbs an edge landing one pixel over. A
-// moved model, a missing effect or a wrong colour changes far more pixels by
-// far more. A brightness change is a share of the level, so the bound on each
-// channel's mean shift grows with that channel's level: meanShift levels plus
-// meanShare of the level.
+// colour as a whole are the reference's. The threshold absorbs the
+// rasteriser's rounding and filtering (a few levels at edges and in blurs);
+// the fraction absorbs an edge landing one pixel over. A moved model, a
+// missing effect or a wrong colour changes far more pixels by far more. A
+// brightness change is a share of the level, so the bound on each channel's
+// mean shift grows with that channel's level: meanShift levels plus meanShare
+// of the level.
 //
 // The level bounds were measured on every quarter second of the demo (frames
 // 4 times reduced, and parts at full size) between Mesa's two software
@@ -45,6 +45,11 @@ struct PictureTolerance {
     double meanShift = 1.0;
     double meanShare = 0.015;
     double histogramShift = 0.3;
+    // A bound on the mean difference: what a blur lost or added does to a
+    // picture at full size, moving every pixel of a texture a little and
+    // none far. Unbounded here: a reduced frame averages that change away,
+    // and noise of 12 levels on every pixel must pass.
+    double meanDifference = 255;
 };
 
 PictureDifference comparePictures(const Picture& a, const Picture& b, int32_t threshold);

@@ -163,6 +163,34 @@ TEST(PictureCompare, LessContrastAtTheSameMeanFailsByTheHistogram)
     EXPECT_FALSE(withinTolerance(d, PictureTolerance{}));
 }
 
+// A blur lost or added moves every pixel of a fine texture a little and
+// none far, and keeps the mean: only a bound on the mean difference sees it,
+// which a full-size part sets and a reduced frame (where the reduction
+// averages the same change away) leaves open.
+TEST(PictureCompare, ABlurLostShowsOnlyInTheMeanDifference)
+{
+    Picture sharp, soft;
+    sharp.width = soft.width = 128;
+    sharp.height = soft.height = 64;
+    sharp.channels = soft.channels = 3;
+    for (int32_t i = 0; i < 128 * 64; ++i)
+        for (int c = 0; c < 3; ++c) {
+            sharp.pixels.push_back(i % 2 == 0 ? 100 : 124);   // fine stripes
+            soft.pixels.push_back(112);                       // the same, blurred
+        }
+    const PictureDifference d = comparePictures(sharp, soft, PictureTolerance{}.threshold);
+    EXPECT_EQ(d.fractionOff, 0);
+    EXPECT_EQ(d.meanShift[1], 0);
+    EXPECT_DOUBLE_EQ(d.mean, 12);
+    EXPECT_TRUE(withinTolerance(d, PictureTolerance{}));
+    PictureTolerance part;
+    part.meanDifference = 4;
+    EXPECT_FALSE(withinTolerance(d, part));
+    EXPECT_TRUE(withinTolerance(comparePictures(sharp, sharp, part.threshold), part));
+    // Reduced, the stripes average out to the blurred picture itself.
+    EXPECT_EQ(comparePictures(downsample(sharp, 2), downsample(soft, 2), part.threshold).mean, 0);
+}
+
 TEST(PictureCompare, DownsampledFramesCompareLikeTheFullOnes)
 {
     const Picture reference = downsample(scene(model), 4);

@@ -23,9 +23,10 @@
 // differences, and a few parts of frames at their full size (128 x 64 pixels
 // each), where what matters is finer than a reduced pixel or fills too little
 // of the frame to move its level: a spark's glow, the softness the closing
-// blur gives the letters, the logo lettering's colours. A moved model, a missing layer,
-// a wrong colour or a shift of the whole level still changes far more than
-// the tolerance allows.
+// blur gives the letters, the depth-of-field's bands, the logo lettering's
+// colours. A moved model, a
+// missing layer, a wrong colour or a shift of the whole level still changes
+// far more than the tolerance allows.
 //
 // INVITE_UPDATE_REFERENCES=1 rewrites the references from this build
 // (look at them before committing). A failing frame is written, with its
@@ -53,6 +54,8 @@ const Shot shots[] = {
     {"models_sky", 8000, {}},      // the models swinging under the noise sky
     {"models_landing", 12000, {}}, // model1 on model3
     {"board_flyover", 20000, {}},  // the chrome board with its blur
+    // The depth-of-field's soft far band down to the sharper pads.
+    {"depth_of_field_detail", 20000, {300, 40, 128, 64}},
     {"chip_closeup", 28000, {}},
     // Sparks in flight on the board, letters in flight and at rest, the
     // closing blur over them and the depth-of-field's sharp and soft bands.
@@ -65,6 +68,17 @@ const Shot shots[] = {
 };
 
 constexpr int32_t reduction = 4;
+
+// A part at full size is also held to its mean difference, since there a
+// blur lost or added moves every pixel of a texture by a few levels (the
+// depth-of-field missing: 9.8 levels); softpipe's largest on these parts is
+// 2.6 (tests/capture/README.md).
+PictureTolerance toleranceFor(const Shot& shot)
+{
+    PictureTolerance t;
+    if (shot.part.width != 0) t.meanDifference = 4;
+    return t;
+}
 
 std::string referencePath(const char* name)
 {
@@ -99,7 +113,7 @@ std::string describe(const PictureDifference& d, const PictureTolerance& t)
 {
     std::ostringstream s;
     s << d.fractionOff * 100 << "% of the pixels off by more than " << t.threshold << " (largest " << d.largest
-      << ", mean " << d.mean << "); level shift R G B " << d.meanShift[0] << " " << d.meanShift[1] << " "
+      << ", mean " << d.mean << ", at most " << t.meanDifference << "); level shift R G B " << d.meanShift[0] << " " << d.meanShift[1] << " "
       << d.meanShift[2] << " at levels " << d.meanLevel[0] << " " << d.meanLevel[1] << " " << d.meanLevel[2]
       << " (at most " << t.meanShift << " + " << t.meanShare << " of the level), histogram " << d.histogramShift << " (at most "
       << t.histogramShift << ")";
@@ -153,11 +167,11 @@ protected:
 TEST_F(PictureTest, FramesMatchTheirReferences)
 {
     const bool update = std::getenv("INVITE_UPDATE_REFERENCES") != nullptr;
-    const PictureTolerance tolerance;
     Picture full;
     int32_t drawnMs = -1;
     for (const Shot& shot : shots) {
         SCOPED_TRACE(::testing::Message() << shot.name << " at " << shot.timeMs << " ms");
+        const PictureTolerance tolerance = toleranceFor(shot);
         if (shot.timeMs != drawnMs) full = fullFrameAt(shot.timeMs), drawnMs = shot.timeMs;
         const Picture frame = partOf(full, shot.part);
         std::string error;
@@ -188,11 +202,11 @@ TEST_F(PictureTest, FramesMatchTheirReferences)
 // more than 13 levels, far under the outlier threshold.
 TEST_F(PictureTest, AFivePercentShiftOfTheLevelFailsEveryShot)
 {
-    const PictureTolerance tolerance;
     Picture full;
     int32_t drawnMs = -1;
     for (const Shot& shot : shots) {
         SCOPED_TRACE(::testing::Message() << shot.name << " at " << shot.timeMs << " ms");
+        const PictureTolerance tolerance = toleranceFor(shot);
         if (shot.timeMs != drawnMs) full = fullFrameAt(shot.timeMs), drawnMs = shot.timeMs;
         Picture reference;
         std::string error;
