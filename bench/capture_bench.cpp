@@ -20,7 +20,7 @@
 #include "capture/png_file.h"
 #include "capture/scene_recorder.h"
 #include "capture/soundtrack_capture.h"
-#include "platform/offscreen_gl.h"
+#include "platform/linux/offscreen_gl.h"
 
 namespace {
 

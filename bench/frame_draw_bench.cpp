@@ -22,12 +22,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gl.h"
-#include "platform/offscreen_gl.h"
-#include "resources/demo_scene.h"
-#include "resources/post_effects.h"
+#include "base/gl.h"
+#include "platform/linux/offscreen_gl.h"
+#include "scene/demo_scene.h"
+#include "textures/post_effects.h"
 #include "shell/frame_clock.h"
-#include "shell/gl_defaults.h"
+#include "base/gl_defaults.h"
 
 namespace {
 

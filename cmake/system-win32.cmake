@@ -25,8 +25,6 @@ endforeach()
 
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 
-invite_system_sources(INVITE_CORE_SOURCES shell platform resources models timeline audio)
-list(FILTER INVITE_CORE_SOURCES EXCLUDE REGEX ".*/shell/(win32/)?main\\.cpp$")
 add_library(invite_core STATIC ${INVITE_CORE_SOURCES} ${INVITE_HOST_PICTURES})
 target_include_directories(invite_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(invite_core PRIVATE ${INVITE_WARNINGS})
@@ -61,7 +59,7 @@ add_custom_target(invite_data ALL DEPENDS ${INVITE_DATA_FILES})
 
 # The program: a GUI program with the icon as resource 101.
 configure_file(${CMAKE_SOURCE_DIR}/platform/win32/invite.rc.in ${CMAKE_BINARY_DIR}/generated/invite.rc @ONLY)
-add_executable(invite WIN32 shell/win32/main.cpp ${CMAKE_BINARY_DIR}/generated/invite.rc)
+add_executable(invite WIN32 ${INVITE_PROGRAM_ENTRY} ${CMAKE_BINARY_DIR}/generated/invite.rc)
 set_source_files_properties(${CMAKE_BINARY_DIR}/generated/invite.rc PROPERTIES OBJECT_DEPENDS ${INVITE_HOST_ICON})
 target_compile_options(invite PRIVATE ${INVITE_WARNINGS})
 target_link_libraries(invite PRIVATE invite_core)

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "models/model.h"
-#include "platform/gl.h"
+#include "base/gl.h"
 
 namespace {
 

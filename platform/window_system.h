@@ -2,15 +2,14 @@
 
 #include <cstdint>
 
+#include "base/window_handles.h"
+
 // The window system the shell is written against: one window class with a
 // window procedure, a message queue of (id, word, long) messages, key state,
 // message boxes, display modes, the GL pixel format and context, and the
 // millisecond clock. Built on SDL2; scene code never sees SDL.
 namespace platform {
 
-using WindowHandle = struct WindowRecord*;
-using DeviceHandle = struct DeviceRecord*;
-using GlContextHandle = struct GlContextRecord*;
 using WordParam = uintptr_t;
 using LongParam = intptr_t;
 using Result = intptr_t;
@@ -210,9 +209,5 @@ GlContextHandle createGlContext(DeviceHandle device);
 bool makeCurrent(DeviceHandle device, GlContextHandle context);
 bool deleteGlContext(GlContextHandle context);
 bool swapBuffers(DeviceHandle device);
-
-// Milliseconds since an arbitrary start, wrapping at 2^32; and a sleep.
-uint32_t timeMs();
-void sleepMs(uint32_t ms);
 
 }  // namespace platform

@@ -7,9 +7,9 @@
 #include "capture/frame_timing.h"
 #include "capture/scene_recorder.h"
 #include "capture/soundtrack_capture.h"
-#include "platform/gl.h"
+#include "base/gl.h"
 #include "shell/frame_clock.h"
-#include "shell/gl_defaults.h"
+#include "base/gl_defaults.h"
 #include "shell/gl_window.h"
 #include "support/gl_test_context.h"
 

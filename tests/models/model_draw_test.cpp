@@ -7,8 +7,8 @@
 
 #include "model_files.h"
 #include "models/model.h"
-#include "platform/gl.h"
-#include "resources/image.h"
+#include "base/gl.h"
+#include "base/image.h"
 #include "support/gl_test_context.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "resources/builtin_pictures.h"
+#include "textures/builtin_pictures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resources/demo_scene.h"
+#include "scene/demo_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "audio/audio_engine.h"
-#include "platform/gl.h"
+#include "base/gl.h"
+#include "platform/clock.h"
 #include "platform/window_system.h"
 #include "shell/frame_clock.h"
-#include "shell/gl_defaults.h"
+#include "base/gl_defaults.h"
 #include "shell/gl_window.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/temp_dir.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "models/model.h"
-#include "platform/gl.h"
+#include "base/gl.h"
 #include "tests/support/gl_test_context.h"
 #include "timeline/captions.h"
-#include "timeline/letter_flight.h"
+#include "scene/letter_flight.h"
 #include "timeline/letter_placement.h"
-#include "timeline/trace_paths.h"
-#include "timeline/trace_tables.h"
+#include "models/trace_paths.h"
+#include "models/trace_tables.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "models/model.h"
-#include "platform/gl.h"
-#include "platform/offscreen_gl.h"
+#include "base/gl.h"
+#include "platform/linux/offscreen_gl.h"
 #include "png_writer.h"
-#include "resources/builtin_pictures.h"
-#include "resources/demo_scene.h"
-#include "resources/image.h"
-#include "resources/texture.h"
+#include "textures/builtin_pictures.h"
+#include "scene/demo_scene.h"
+#include "base/image.h"
+#include "textures/texture.h"
 #include "shell/frame_clock.h"
-#include "shell/gl_defaults.h"
+#include "base/gl_defaults.h"
 #include "timeline/timeline.h"
 
 namespace {

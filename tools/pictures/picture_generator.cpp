@@ -15,7 +15,7 @@
 #include "mirror_ball_art.h"
 #include "pixel_source.h"
 #include "png_file.h"
-#include "resources/builtin_pictures.h"
+#include "textures/builtin_pictures.h"
 #include "text_mask.h"
 
 namespace {

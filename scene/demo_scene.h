@@ -1,0 +1,37 @@
+#pragma once
+
+#include "audio/music_track.h"
+#include "models/model.h"
+#include "textures/post_effects.h"
+#include "scene/scene_preparation.h"
+#include "textures/texture.h"
+#include "timeline/outline_font.h"
+
+// Everything the frames draw. Building it is the program's whole loading
+// phase; destroying it fades the music out, then releases the members in
+// reverse order. Needs a current GL context for its whole life.
+class DemoScene {
+public:
+    // Prepares its pieces itself; they are made while the holders are.
+    DemoScene();
+    // Takes the pieces prepared ahead, waiting for those not ready yet.
+    explicit DemoScene(ScenePreparation&& preparation);
+    ~DemoScene();
+    DemoScene(const DemoScene&) = delete;
+    DemoScene& operator=(const DemoScene&) = delete;
+
+    void drawFrame();
+
+    Texture skyFaces[6];
+    BoardModel board;
+    Model model1;
+    Model model3;
+    Model model5;
+    Model model4;
+    Texture sphereMap;
+    Texture logo;
+    Texture logoTitled;
+    OutlineFont font;
+    Texture screenCopies[screenCopyCount];
+    MusicTrack music;
+};
