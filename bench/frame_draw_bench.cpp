@@ -107,10 +107,7 @@ public:
 private:
     void frameCalls()
     {
-        glLoadIdentity();
-        setViewport(0, 0, W, H);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        scene_->drawFrame();
+        drawLoopFrame(*scene_, W, H);
     }
 
     OffscreenGl gl_;

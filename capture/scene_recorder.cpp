@@ -43,10 +43,7 @@ int32_t SceneRecorder::drawFrame(int32_t timeMs)
     // The title refresh, the buffer swap and the input reset of the shell's
     // loop change nothing in the picture and are left out.
     frameClock.timeMs = timeMs;
-    glLoadIdentity();
-    setViewport(0, 0, mainWindow.width, mainWindow.height);
-    clearBuffers(true, true, true);
-    scene_->drawFrame();
+    drawLoopFrame(*scene_, mainWindow.width, mainWindow.height);
     glFlush();
     ++frameCount;
     return frameClock.timeMs;

@@ -10,12 +10,12 @@ set(INVITE_HOST_BUILD_DIR ${CMAKE_SOURCE_DIR}/build CACHE PATH
 set(INVITE_HOST_PICTURES ${INVITE_HOST_BUILD_DIR}/generated/resources/builtin_pictures_data.cpp)
 set(INVITE_HOST_ICON ${INVITE_HOST_BUILD_DIR}/generated/invite.ico)
 set(INVITE_HOST_MODELS)
-foreach(n 1 2 3 4 5)
-  list(APPEND INVITE_HOST_MODELS ${INVITE_HOST_BUILD_DIR}/data/data${n}.dat)
+foreach(name ${INVITE_MODEL_FILE_NAMES})
+  list(APPEND INVITE_HOST_MODELS ${INVITE_HOST_BUILD_DIR}/data/${name})
 endforeach()
 # The soundtrack the Windows program plays as data6.dat: the host build's
 # rendering of the module as Ogg Vorbis where it makes one.
-set(INVITE_HOST_SOUNDTRACK ${INVITE_HOST_BUILD_DIR}/data-win32/data6.dat CACHE FILEPATH
+set(INVITE_HOST_SOUNDTRACK ${INVITE_HOST_BUILD_DIR}/data-win32/${INVITE_SOUNDTRACK_FILE_NAME} CACHE FILEPATH
   "The soundtrack file the Windows build carries as data/data6.dat")
 foreach(file ${INVITE_HOST_PICTURES} ${INVITE_HOST_ICON} ${INVITE_HOST_MODELS})
   if(NOT EXISTS ${file})
@@ -37,21 +37,21 @@ target_link_libraries(invite_core PUBLIC opengl32 glu32 gdi32 user32 winmm)
 # The data folder beside the program.
 set(INVITE_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 set(INVITE_DATA_FILES)
-foreach(n 1 2 3 4 5)
+foreach(name ${INVITE_MODEL_FILE_NAMES})
   add_custom_command(
-    OUTPUT ${INVITE_DATA_DIR}/data${n}.dat
-    COMMAND ${CMAKE_COMMAND} -E copy ${INVITE_HOST_BUILD_DIR}/data/data${n}.dat ${INVITE_DATA_DIR}/data${n}.dat
-    DEPENDS ${INVITE_HOST_BUILD_DIR}/data/data${n}.dat
+    OUTPUT ${INVITE_DATA_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${INVITE_HOST_BUILD_DIR}/data/${name} ${INVITE_DATA_DIR}/${name}
+    DEPENDS ${INVITE_HOST_BUILD_DIR}/data/${name}
     VERBATIM)
-  list(APPEND INVITE_DATA_FILES ${INVITE_DATA_DIR}/data${n}.dat)
+  list(APPEND INVITE_DATA_FILES ${INVITE_DATA_DIR}/${name})
 endforeach()
 if(EXISTS ${INVITE_HOST_SOUNDTRACK})
   add_custom_command(
-    OUTPUT ${INVITE_DATA_DIR}/data6.dat
-    COMMAND ${CMAKE_COMMAND} -E copy ${INVITE_HOST_SOUNDTRACK} ${INVITE_DATA_DIR}/data6.dat
+    OUTPUT ${INVITE_DATA_DIR}/${INVITE_SOUNDTRACK_FILE_NAME}
+    COMMAND ${CMAKE_COMMAND} -E copy ${INVITE_HOST_SOUNDTRACK} ${INVITE_DATA_DIR}/${INVITE_SOUNDTRACK_FILE_NAME}
     DEPENDS ${INVITE_HOST_SOUNDTRACK}
     VERBATIM)
-  list(APPEND INVITE_DATA_FILES ${INVITE_DATA_DIR}/data6.dat)
+  list(APPEND INVITE_DATA_FILES ${INVITE_DATA_DIR}/${INVITE_SOUNDTRACK_FILE_NAME})
 else()
   message(WARNING "No Windows soundtrack at ${INVITE_HOST_SOUNDTRACK}: the Windows program runs silent on the timer clock")
 endif()

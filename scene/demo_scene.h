@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "audio/music_track.h"
 #include "models/model.h"
 #include "textures/post_effects.h"
@@ -35,3 +37,10 @@ public:
     Texture screenCopies[screenCopyCount];
     MusicTrack music;
 };
+
+// One frame as the program's loop draws it in a width x height window: the
+// modelview back to the identity, the viewport, colour, depth and stencil
+// cleared, the scene drawn at the frame clock's time. The program, the
+// capture, the benchmarks, the preview tool and the tests all draw a frame
+// through it, so each shows the program's own frames.
+void drawLoopFrame(DemoScene& scene, int32_t width, int32_t height);

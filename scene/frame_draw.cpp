@@ -4,6 +4,8 @@
 
 #include "base/gl.h"
 #include "base/program_records.h"
+#include "base/gl_defaults.h"
+#include "scene/camera_lights.h"
 #include "scene/demo_scene.h"
 #include "textures/post_effects.h"
 #include "textures/procedural_textures.h"
@@ -49,24 +51,6 @@ Vec3 cameraPosition(const GLfloat (&m)[16])
 {
     return {-(m[12] * m[0] + m[13] * m[1] + m[14] * m[2]), -(m[12] * m[4] + m[13] * m[5] + m[14] * m[6]),
             -(m[12] * m[8] + m[13] * m[9] + m[14] * m[10])};
-}
-
-// Two directional lights fixed to the camera; set while the modelview is the
-// identity. They stay set for the rest of the program.
-void setCameraLights()
-{
-    static const GLfloat viewerDirection[4] = {0, 0, 1, 0};
-    static const GLfloat fromAboveBeyond[4] = {0, 1, -1, 0};
-    static const GLfloat white[4] = {1, 1, 1, 1};
-    glEnable(GL_NORMALIZE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_POSITION, viewerDirection);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    // Light 1 keeps its black diffuse colour: it only adds highlights.
-    glEnable(GL_LIGHT1);
-    glLightfv(GL_LIGHT1, GL_POSITION, fromAboveBeyond);
-    glLightfv(GL_LIGHT1, GL_SPECULAR, white);
 }
 
 void drawSky(Texture (&faces)[6], const TimelineState& state)
@@ -273,4 +257,12 @@ void DemoScene::drawFrame()
 
     if (!letters.empty()) closingBlur(screenCopies[0]);
     if (state.showOverlay) drawTitleOverlay(logo, logoTitled, state);
+}
+
+void drawLoopFrame(DemoScene& scene, int32_t width, int32_t height)
+{
+    glLoadIdentity();
+    setViewport(0, 0, width, height);
+    clearBuffers(true, true, true);
+    scene.drawFrame();
 }

@@ -69,11 +69,8 @@ int runDemo()
                 dispatchMessage(message);
             } else if (mainWindow.active) {
                 advanceFrameClock(frameClock, frameCount, timeMs);
-                glLoadIdentity();
-                setViewport(0, 0, mainWindow.width, mainWindow.height);
-                clearBuffers(true, true, true);
                 titleText.assign("");
-                scene->drawFrame();
+                drawLoopFrame(*scene, mainWindow.width, mainWindow.height);
                 updateTitle(mainWindow);
                 presentFrame(mainWindow);
                 resetKeyboard();

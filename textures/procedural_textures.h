@@ -7,6 +7,11 @@
 #include "base/image.h"
 #include "textures/texture.h"
 
+// The textures the program paints itself, one file by what it paints: the
+// noise and the colour ramp (noise.cpp, with texture_painting.h), the sky
+// (sky_painting.cpp), its GL upload (sky_upload.cpp) and the board
+// (board_painting.cpp).
+
 // Improved gradient noise; inputs are never negative.
 float improvedNoise(float x, float y, float z);
 // Byte-wise ramp from `from` (t = 0) towards `to` (t = 255), t in 0..255.

@@ -7,7 +7,7 @@
 #include "capture/frame_pixels.h"
 #include "capture/frame_timing.h"
 #include "capture/picture_compare.h"
-#include "capture/png_file.h"
+#include "png/png_file.h"
 #include "capture/scene_recorder.h"
 #include "capture/soundtrack_capture.h"
 #include "support/gl_test_context.h"

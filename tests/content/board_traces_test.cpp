@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/png_file.h"
+#include "png/png_file.h"
 #include "models/model.h"
 #include "base/image.h"
 #include "textures/procedural_textures.h"

@@ -78,10 +78,7 @@ protected:
     void drawAt(int32_t timeMs)
     {
         frameClock.timeMs = timeMs;
-        glLoadIdentity();
-        setViewport(0, 0, 512, 256);
-        clearBuffers(true, true, true);
-        scene_->drawFrame();
+        drawLoopFrame(*scene_, 512, 256);
     }
 
     std::unique_ptr<DemoScene> scene_;

@@ -6,6 +6,7 @@
 
 #include "models/model.h"
 #include "base/gl.h"
+#include "scene/camera_lights.h"
 #include "tests/support/gl_test_context.h"
 #include "timeline/captions.h"
 #include "scene/letter_flight.h"
@@ -332,15 +333,7 @@ void frameCamera(const View& v)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    glEnable(GL_NORMALIZE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    const GLfloat toViewer[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1}, fromAbove[4] = {0, 1, -1, 0};
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_POSITION, toViewer);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glEnable(GL_LIGHT1);
-    glLightfv(GL_LIGHT1, GL_POSITION, fromAbove);
-    glLightfv(GL_LIGHT1, GL_SPECULAR, white);
+    setCameraLights();
     glLoadMatrixf(v.m);
 }
 
