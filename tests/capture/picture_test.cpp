@@ -10,7 +10,7 @@
 #include "png/png_file.h"
 #include "capture/scene_recorder.h"
 #include "capture/soundtrack_capture.h"
-#include "support/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 
 // Frames of the whole demo at chosen times, drawn as the capture draws them,
 // against reference pictures kept in tests/capture/reference: the frames

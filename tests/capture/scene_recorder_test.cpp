@@ -11,7 +11,7 @@
 #include "shell/frame_clock.h"
 #include "base/gl_defaults.h"
 #include "shell/gl_window.h"
-#include "support/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 
 namespace {
 

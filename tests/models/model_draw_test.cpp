@@ -9,7 +9,7 @@
 #include "models/model.h"
 #include "base/gl.h"
 #include "base/image.h"
-#include "support/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 
 namespace {
 

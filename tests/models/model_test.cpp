@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 #include "model_files.h"
 #include "models/model.h"
 #include "base/gl.h"

@@ -4,7 +4,7 @@
 
 #include "base/gl.h"
 #include "base/gl_defaults.h"
-#include "support/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 
 class GlDefaultsTest : public GlTest {};
 
