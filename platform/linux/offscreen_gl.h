@@ -1,5 +1,8 @@
 #pragma once
 
+// Linux only: the capture and the GL tests run here; the Windows build has
+// no off-screen context.
+
 // A GL compatibility-profile context with no window on screen (SDL's
 // offscreen driver over EGL, or a hidden window where a display exists),
 // with 24 depth and 8 stencil bits and a back buffer of the given size.
