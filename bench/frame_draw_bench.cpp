@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "base/gl.h"
+#include "base/gl_defaults.h"
 #include "platform/linux/offscreen_gl.h"
 #include "scene/demo_scene.h"
-#include "textures/post_effects.h"
 #include "shell/frame_clock.h"
-#include "base/gl_defaults.h"
+#include "textures/post_effects.h"
 
 namespace {
 

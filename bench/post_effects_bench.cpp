@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/gl.h"
-#include "platform/linux/offscreen_gl.h"
-#include "textures/post_effects.h"
 #include "base/gl_defaults.h"
 #include "base/gl_scope.h"
+#include "platform/linux/offscreen_gl.h"
+#include "textures/post_effects.h"
 
 namespace {
 

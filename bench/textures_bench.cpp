@@ -11,11 +11,11 @@
 #include <string>
 
 #include "base/gl.h"
+#include "models/trace_tables.h"
 #include "platform/linux/offscreen_gl.h"
+#include "tests/resources/reference_textures.h"
 #include "textures/procedural_textures.h"
 #include "textures/texture.h"
-#include "tests/resources/reference_textures.h"
-#include "models/trace_tables.h"
 
 namespace {
 

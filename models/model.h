@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/image.h"
 #include "base/int_pair_table.h"
 #include "base/vec3.h"
-#include "base/image.h"
 #include "textures/texture.h"
 
 struct ModelMaterial {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "models/model.h"
 #include "base/gl.h"
+#include "models/model.h"
 
 namespace {
 

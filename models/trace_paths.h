@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "base/image.h"
 #include "base/int_pair_table.h"
 #include "base/vec3.h"
-#include "base/image.h"
 
 // Path functions over the trace tables, in doubled coordinates (X, Y) =
 // (2x, 2y), with the points of paths 5 to 7 shifted one texture width left.

@@ -1,7 +1,7 @@
 #include "scene/demo_scene.h"
 
-#include "textures/builtin_pictures.h"
 #include "base/image.h"
+#include "textures/builtin_pictures.h"
 #include "textures/procedural_textures.h"
 
 namespace {

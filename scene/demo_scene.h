@@ -4,8 +4,8 @@
 
 #include "audio/music_track.h"
 #include "models/model.h"
-#include "textures/post_effects.h"
 #include "scene/scene_preparation.h"
+#include "textures/post_effects.h"
 #include "textures/texture.h"
 #include "timeline/outline_font.h"
 

@@ -3,15 +3,15 @@
 #include <cstdint>
 
 #include "base/gl.h"
-#include "base/program_records.h"
 #include "base/gl_defaults.h"
+#include "base/gl_scope.h"
+#include "base/program_records.h"
 #include "scene/camera_lights.h"
 #include "scene/demo_scene.h"
+#include "scene/letter_flight.h"
 #include "textures/post_effects.h"
 #include "textures/procedural_textures.h"
 #include "timeline/captions.h"
-#include "base/gl_scope.h"
-#include "scene/letter_flight.h"
 #include "timeline/timeline.h"
 
 // The frame draw: one pass over the scene in a fixed order. Between the steps

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "models/model.h"
 #include "base/vec3.h"
+#include "models/model.h"
 #include "timeline/captions.h"
 #include "timeline/outline_font.h"
 

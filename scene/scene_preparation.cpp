@@ -1,8 +1,8 @@
 #include "scene/scene_preparation.h"
 
 #include "models/model_reader.h"
-#include "textures/procedural_textures.h"
 #include "models/trace_tables.h"
+#include "textures/procedural_textures.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "audio/music_track.h"
-#include "models/model.h"
 #include "base/image.h"
+#include "models/model.h"
 #include "timeline/outline_font.h"
 
 // The soundtrack beside the program.

@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "base/gl.h"
+#include "base/gl_defaults.h"
+#include "models/model_reader.h"
 #include "platform/clock.h"
 #include "platform/window_system.h"
-#include "models/model_reader.h"
 #include "scene/demo_scene.h"
 #include "scene/missing_file_box.h"
 #include "scene/scene_preparation.h"
 #include "shell/display_mode.h"
 #include "shell/frame_clock.h"
-#include "base/gl_defaults.h"
 #include "shell/gl_window.h"
 #include "shell/input_state.h"
 #include "shell/text_buffer.h"

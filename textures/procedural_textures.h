@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "base/image.h"
 #include "base/int_pair_table.h"
 #include "base/vec3.h"
-#include "base/image.h"
 #include "textures/texture.h"
 
 // The textures the program paints itself, one file by what it paints: the

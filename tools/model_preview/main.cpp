@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "models/model.h"
 #include "base/gl.h"
-#include "scene/camera_lights.h"
+#include "base/gl_defaults.h"
+#include "base/image.h"
+#include "models/model.h"
 #include "platform/linux/offscreen_gl.h"
 #include "png/png_file.h"
-#include "textures/builtin_pictures.h"
+#include "scene/camera_lights.h"
 #include "scene/demo_scene.h"
-#include "base/image.h"
-#include "textures/texture.h"
 #include "shell/frame_clock.h"
-#include "base/gl_defaults.h"
+#include "textures/builtin_pictures.h"
+#include "textures/texture.h"
 #include "timeline/timeline.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "mirror_ball_art.h"
 #include "pixel_source.h"
 #include "png/png_file.h"
-#include "textures/builtin_pictures.h"
 #include "text_mask.h"
+#include "textures/builtin_pictures.h"
 
 namespace {
 
