@@ -209,9 +209,7 @@ TEST_F(DemoSceneTest, FirstFrameDrawsTheOverlayOnly)
     DemoScene scene;
     scene.music.channel = 0;   // the frame clock's time is the demo time
     frameClock.timeMs = 2000;
-    glLoadIdentity();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.drawFrame();
+    drawLoopFrame(scene, 512, 256);
     // At 2 s the grey layer is opaque and the logo fades in over it: the
     // corners show the logo's own grey, 218.
     GLubyte px[4];
