@@ -7,8 +7,8 @@
 #include "audio/audio_engine.h"
 #include "audio/fade_out.h"
 #include "audio/sound_source.h"
-#include "platform/window_system.h"
-#include "shell/frame_clock.h"
+#include "base/program_records.h"
+#include "platform/clock.h"
 
 namespace {
 

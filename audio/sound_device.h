@@ -28,7 +28,15 @@ using DeviceFill = void (*)(void* user, int16_t* stereo, size_t frames);
 
 // The system's sound output: 16-bit stereo at one rate, pulled block by
 // block from the mixer on a thread of its own, and the clock of what the
-// listener hears. One implementation per system (linux/, win32/).
+// listener hears. One implementation per system:
+//   linux/sdl_sound_device.cpp: an SDL2 audio device (PulseAudio, PipeWire,
+//     ALSA, the dummy driver) pulling through its callback; what is heard is
+//     what was taken less what the driver holds ahead of the speaker, as the
+//     sound server reports it (linux/output_latency.h) or, without one, as
+//     many blocks as that driver is known to hold (an estimate, not a count).
+//   win32/waveout_sound_device.cpp: winmm's waveOut with a ring of blocks a
+//     thread of ours refills; what is heard is the driver's own count of
+//     frames played (waveOutGetPosition), nothing estimated.
 //
 // Locking: the device takes the caller's lock around every fill and around
 // its own bookkeeping of what it has taken, so heardFrames() and timing()

@@ -40,6 +40,12 @@ struct ModuleOptions {
 
 // The decoders each system has; null when the file is missing, unreadable,
 // empty or not of a kind the system plays.
+//   linux/: sound files through libsndfile (WAV, FLAC, Ogg Vorbis, Opus, MP3;
+//     sound_file_source.cpp) and tracker modules through libopenmpt
+//     (module_source.cpp).
+//   win32/sound_sources.cpp: Ogg Vorbis and WAV through our own reader
+//     (vorbis_wav_reader.h); no module player is built, so openModuleSource
+//     always gives null and the soundtrack ships rendered as Ogg Vorbis.
 // A sound file, decoded whole when it is opened.
 std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop);
 // A tracker module, rendered on demand at options.rate.

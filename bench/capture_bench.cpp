@@ -17,10 +17,10 @@
 
 #include "capture/frame_pixels.h"
 #include "capture/frame_timing.h"
-#include "capture/png_file.h"
 #include "capture/scene_recorder.h"
 #include "capture/soundtrack_capture.h"
-#include "platform/offscreen_gl.h"
+#include "platform/linux/offscreen_gl.h"
+#include "png/png_file.h"
 
 namespace {
 

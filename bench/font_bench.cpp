@@ -11,8 +11,8 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/gl.h"
-#include "platform/offscreen_gl.h"
+#include "base/gl.h"
+#include "platform/linux/offscreen_gl.h"
 #include "timeline/linux/glyph_lists.h"
 
 namespace {

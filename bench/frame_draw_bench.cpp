@@ -22,12 +22,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gl.h"
-#include "platform/offscreen_gl.h"
-#include "resources/demo_scene.h"
-#include "resources/post_effects.h"
+#include "base/gl.h"
+#include "base/gl_defaults.h"
+#include "platform/linux/offscreen_gl.h"
+#include "scene/demo_scene.h"
 #include "shell/frame_clock.h"
-#include "shell/gl_defaults.h"
+#include "textures/post_effects.h"
 
 namespace {
 
@@ -107,10 +107,7 @@ public:
 private:
     void frameCalls()
     {
-        glLoadIdentity();
-        setViewport(0, 0, W, H);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        scene_->drawFrame();
+        drawLoopFrame(*scene_, W, H);
     }
 
     OffscreenGl gl_;

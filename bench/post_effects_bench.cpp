@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gl.h"
-#include "platform/offscreen_gl.h"
-#include "resources/post_effects.h"
-#include "shell/gl_defaults.h"
-#include "timeline/gl_scope.h"
+#include "base/gl.h"
+#include "base/gl_defaults.h"
+#include "base/gl_scope.h"
+#include "platform/linux/offscreen_gl.h"
+#include "textures/post_effects.h"
 
 namespace {
 

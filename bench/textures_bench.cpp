@@ -10,12 +10,12 @@
 #include <map>
 #include <string>
 
-#include "platform/gl.h"
-#include "platform/offscreen_gl.h"
-#include "resources/procedural_textures.h"
-#include "resources/texture.h"
+#include "base/gl.h"
+#include "models/trace_tables.h"
+#include "platform/linux/offscreen_gl.h"
 #include "tests/resources/reference_textures.h"
-#include "timeline/trace_tables.h"
+#include "textures/procedural_textures.h"
+#include "textures/texture.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "capture/soundtrack_capture.h"
 #include "capture/video_encoder.h"
 #include "capture/wav_writer.h"
-#include "platform/offscreen_gl.h"
+#include "platform/linux/offscreen_gl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gl.h"
+#include "base/gl.h"
 
 void readFramePixels(int32_t width, int32_t height, Picture& frame)
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/png_file.h"
+#include "png/png_file.h"
 
 // Pixel work between the frame buffer and the files.
 

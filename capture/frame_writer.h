@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "capture/png_file.h"
+#include "png/png_file.h"
 
 // Where the captured frames go, one RGBA picture (top row first) at a time,
 // already at the output size.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "capture/png_file.h"
+#include "png/png_file.h"
 
 // How far a rendered frame is from a reference picture, over the colour
 // channels (alpha is ignored).

@@ -1,11 +1,12 @@
 #include "capture/scene_recorder.h"
 
 #include "capture/frame_pixels.h"
-#include "platform/gl.h"
-#include "resources/demo_scene.h"
-#include "shell/frame_clock.h"
-#include "shell/gl_defaults.h"
-#include "shell/gl_window.h"
+#include "base/gl.h"
+#include "models/model_reader.h"
+#include "scene/demo_scene.h"
+#include "scene/missing_file_box.h"
+#include "base/gl_defaults.h"
+#include "base/program_records.h"
 
 SceneRecorder::SceneRecorder() = default;
 
@@ -20,6 +21,7 @@ bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
     mainWindow.width = width;
     mainWindow.height = height;
     quitRequested = 0;
+    setMissingFileReporter(showMissingFileBox);
     applyGlDefaults();
     setViewport(0, 0, width, height);
     frameClock.timeMs = firstTimeMs;
@@ -41,10 +43,7 @@ int32_t SceneRecorder::drawFrame(int32_t timeMs)
     // The title refresh, the buffer swap and the input reset of the shell's
     // loop change nothing in the picture and are left out.
     frameClock.timeMs = timeMs;
-    glLoadIdentity();
-    setViewport(0, 0, mainWindow.width, mainWindow.height);
-    clearBuffers(true, true, true);
-    scene_->drawFrame();
+    drawLoopFrame(*scene_, mainWindow.width, mainWindow.height);
     glFlush();
     ++frameCount;
     return frameClock.timeMs;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "capture/png_file.h"
+#include "png/png_file.h"
 
 class DemoScene;
 class MusicTrack;

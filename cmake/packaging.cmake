@@ -10,8 +10,8 @@
 # unpacked tarball runs from any folder as the installed package does.
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/cmake/invite-launcher.sh DESTINATION games RENAME invite)
 install(TARGETS invite RUNTIME DESTINATION lib/games/invite)
-foreach(n 1 2 3 4 5 6)
-  install(FILES ${INVITE_DATA_DIR}/data${n}.dat DESTINATION share/games/invite/data)
+foreach(name ${INVITE_DATA_FILE_NAMES})
+  install(FILES ${INVITE_DATA_DIR}/${name} DESTINATION share/games/invite/data)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/invite)
 

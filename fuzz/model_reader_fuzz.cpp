@@ -24,8 +24,8 @@
 
 #include "models/model.h"
 #include "models/model_reader.h"
-#include "platform/gl.h"
-#include "platform/offscreen_gl.h"
+#include "base/gl.h"
+#include "platform/linux/offscreen_gl.h"
 #include "tests/models/reference_corner_normals.h"
 
 namespace {

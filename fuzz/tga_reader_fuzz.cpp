@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "fuzz/scratch_file.h"
-#include "platform/gl.h"
-#include "platform/offscreen_gl.h"
-#include "resources/texture.h"
-#include "resources/tga_reader.h"
+#include "base/gl.h"
+#include "platform/linux/offscreen_gl.h"
+#include "textures/texture.h"
+#include "textures/tga_reader.h"
 
 namespace {
 

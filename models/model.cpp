@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/gl.h"
-#include "timeline/trace_tables.h"
+#include "base/gl.h"
+#include "models/trace_tables.h"
 
 namespace {
 

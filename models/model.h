@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "models/int_pair_table.h"
-#include "models/vec3.h"
-#include "resources/image.h"
-#include "resources/texture.h"
+#include "base/image.h"
+#include "base/int_pair_table.h"
+#include "base/vec3.h"
+#include "textures/texture.h"
 
 struct ModelMaterial {
     float diffuse[3] = {0, 0, 0};
@@ -71,8 +71,8 @@ public:
     virtual void drawNormals();
 
     // Reads the file, loads the object textures (texturePrefix joined before
-    // each name), then computes the extent. A missing file shows
-    // "File not found:\n<name>" over the main window and asks the program to end.
+    // each name), then computes the extent. A missing file goes to the
+    // missing-file reporter (models/model_reader.h).
     void load(const char* fileName, const char* texturePrefix);
     // The same from a file read ahead (readModelFileContent): the missing
     // file's message, the records taken over, the object textures made, the

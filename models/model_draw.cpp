@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "base/gl.h"
 #include "models/model.h"
-#include "platform/gl.h"
 
 namespace {
 

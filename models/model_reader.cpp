@@ -6,12 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include "base/image.h"
 #include "models/model_preparation.h"
-#include "platform/window_system.h"
-#include "resources/image.h"
-#include "resources/texture.h"
-#include "resources/tga_reader.h"
-#include "shell/gl_window.h"
+#include "textures/texture.h"
+#include "textures/tga_reader.h"
 
 namespace {
 
@@ -140,11 +138,15 @@ void readModelFile(Model& model, const char* fileName)
     if (!appendModelFile(model, fileName)) reportMissingModelFile(fileName);
 }
 
+namespace {
+MissingFileReporter missingFileReporter = nullptr;
+}  // namespace
+
+void setMissingFileReporter(MissingFileReporter reporter) { missingFileReporter = reporter; }
+
 void reportMissingModelFile(const char* fileName)
 {
-    std::string text = std::string("File not found:\n") + (fileName != nullptr ? fileName : "");
-    platform::messageBox(mainWindow.window, text.c_str(), nullptr, platform::box::ok);
-    quitRequested = 1;
+    if (missingFileReporter != nullptr) missingFileReporter(fileName != nullptr ? fileName : "");
 }
 
 bool appendModelFile(Model& model, const char* fileName)

@@ -15,14 +15,21 @@
 // are made once the file has ended.
 constexpr int32_t maxRecordsPastEnd = 1024;
 
+// Who hears of a model file that cannot be opened: the program that hosts
+// the reader gives it (the shell and the capture show "File not found:\n<name>"
+// over the main window and ask the program to end, scene/missing_file_box.h).
+// The reader itself knows no window. With none given, a missing file is not
+// reported and the model stays as it was.
+using MissingFileReporter = void (*)(const char* fileName);
+void setMissingFileReporter(MissingFileReporter reporter);
+
 // Appends the file's materials and objects to the model. A file that cannot
-// be opened shows "File not found:\n<name>" over the main window and sets
-// quitRequested; the model is left as it was.
+// be opened goes to the reporter; the model is left as it was.
 void readModelFile(Model& model, const char* fileName);
 // The two halves of readModelFile. Appending touches nothing but the model,
 // so it may run on any thread; false when the file cannot be opened (and
-// nothing is shown). The report shows the message and asks the program to
-// end, on the main thread.
+// nothing is reported). The report hands the name to the reporter, on the
+// main thread.
 bool appendModelFile(Model& model, const char* fileName);
 void reportMissingModelFile(const char* fileName);
 // One object, up to its "kids 0" line or the end of the file, with its face

@@ -2,15 +2,33 @@
 
 #include <cstdint>
 
+#include "base/window_handles.h"
+
 // The window system the shell is written against: one window class with a
 // window procedure, a message queue of (id, word, long) messages, key state,
-// message boxes, display modes, the GL pixel format and context, and the
-// millisecond clock. Built on SDL2; scene code never sees SDL.
+// message boxes, display modes, and the GL pixel format and context. Scene
+// code never sees it; the clock is apart (platform/clock.h).
+//
+// linux/window_system.cpp, over SDL2 (X11 or Wayland, GLX or EGL):
+//   provides the window, its events translated into the messages below
+//   (sizes, keys with their virtual-key codes, characters through SDL's text
+//   input, mouse buttons, wheel and moves, close), message boxes (always on
+//   standard error too), the desktop's size, the one GL surface and context
+//   the program asks for, and the swap;
+//   fakes the window class (a name and a procedure kept here), the device
+//   context (a record pointing at the window), the pixel format (the window's
+//   own, fixed when it is made: choosePixelFormat answers 1 when it fits),
+//   the outer frame (adjustWindowRect gives back the client rectangle: the
+//   frame is the window manager's), the display-mode change (checked against
+//   the modes SDL offers, never switched), the default window procedure
+//   (does nothing) and key state (shift, control and alt only).
+// win32/window_system.cpp, over Win32 and WGL:
+//   every call is the system call of its name, the handles are HWND, HDC and
+//   HGLRC, and the message values are Windows' own; it fakes nothing.
+// linux/message_box.cpp: the message box, said once on standard error where
+//   no dialog can be shown.
 namespace platform {
 
-using WindowHandle = struct WindowRecord*;
-using DeviceHandle = struct DeviceRecord*;
-using GlContextHandle = struct GlContextRecord*;
 using WordParam = uintptr_t;
 using LongParam = intptr_t;
 using Result = intptr_t;
@@ -210,9 +228,5 @@ GlContextHandle createGlContext(DeviceHandle device);
 bool makeCurrent(DeviceHandle device, GlContextHandle context);
 bool deleteGlContext(GlContextHandle context);
 bool swapBuffers(DeviceHandle device);
-
-// Milliseconds since an arbitrary start, wrapping at 2^32; and a sleep.
-uint32_t timeMs();
-void sleepMs(uint32_t ms);
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "shell/display_mode.h"
 
-#include "shell/gl_window.h"
+#include "base/program_records.h"
 
 int32_t changeDisplayMode(GlWindow& window, DisplayModeCall call)
 {

@@ -1,7 +1,5 @@
 #include "shell/frame_clock.h"
 
-FrameClock frameClock;
-
 void advanceFrameClock(FrameClock& clock, int32_t frames, uint32_t (*timer)())
 {
     if (frames == 1) {

@@ -1,9 +1,7 @@
 #include "shell/input_state.h"
 
-#include "shell/gl_defaults.h"
+#include "base/gl_defaults.h"
 #include "shell/gl_window.h"
-
-InputState input;
 
 bool insideViewport(int32_t x, int32_t y)
 {

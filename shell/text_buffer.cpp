@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/gl_window.h"
+#include "base/program_records.h"
+#include "platform/window_system.h"
 
 TextBuffer titleText;
 TextBuffer* shownTitle = nullptr;

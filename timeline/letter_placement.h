@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "models/vec3.h"
+#include "base/vec3.h"
 #include "timeline/captions.h"
 
 // Where sparks and flying letters stand, as pure functions of the demo time,

@@ -1,6 +1,6 @@
 #include "timeline/outline_font.h"
 
-#include "platform/gl.h"
+#include "base/gl.h"
 
 // The lists are made by each system's createOutlineFont (FreeType on Linux,
 // the GDI outlines on Windows); both lay them out alike, so drawing is shared.

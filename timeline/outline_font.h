@@ -3,6 +3,17 @@
 #include <cstdint>
 #include <memory>
 
+// The outline font the letters are drawn with: 256 extruded glyphs of a bold
+// sans face as display lists, and their metrics in em units.
+//   linux/: fontconfig finds "Verdana" bold or a similar sans (DejaVu Sans
+//     Bold), FreeType gives its outlines and the GLU tessellator fills them;
+//     the glyph meshes are built ahead on any thread (prepareOutlineGlyphs)
+//     and compiled into the lists in the context. It stands in for GDI's
+//     outline glyphs and gives the same metrics' shape (GlyphMetricsFloat).
+//   win32/: GDI's own outline glyphs through WGL (wglUseFontOutlinesA on the
+//     main window's device context); nothing is prepared ahead.
+//   outline_font.cpp, shared: drawing one glyph from the lists.
+
 struct GlyphPoint {
     float x = 0;
     float y = 0;

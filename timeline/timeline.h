@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "models/vec3.h"
+#include "base/vec3.h"
 
 // What one frame shows, as a pure function of demo time.
 struct TimelineState {

@@ -3,8 +3,9 @@
 // nothing else before it. Run from anywhere; it reads no files.
 #include <cstdio>
 
-#include "platform/gl.h"
-#include "shell/gl_defaults.h"
+#include "base/gl.h"
+#include "base/gl_defaults.h"
+#include "platform/window_system.h"
 #include "shell/gl_window.h"
 
 int main()

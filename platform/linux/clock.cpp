@@ -1,7 +1,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/window_system.h"
+#include "platform/clock.h"
 
 namespace platform {
 

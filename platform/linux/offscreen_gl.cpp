@@ -1,4 +1,4 @@
-#include "platform/offscreen_gl.h"
+#include "platform/linux/offscreen_gl.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "platform/window_system.h"
+#include "platform/clock.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "capture/frame_pixels.h"
-#include "capture/png_file.h"
+#include "png/png_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

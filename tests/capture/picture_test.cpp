@@ -11,10 +11,10 @@
 #include "capture/frame_pixels.h"
 #include "capture/frame_timing.h"
 #include "capture/picture_compare.h"
-#include "capture/png_file.h"
+#include "png/png_file.h"
 #include "capture/scene_recorder.h"
 #include "capture/soundtrack_capture.h"
-#include "support/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 
 // Frames of the whole demo at chosen times, drawn as the capture draws them
 // (through the scene's own frame draw), against reference pictures kept in

@@ -7,11 +7,11 @@
 #include "capture/frame_timing.h"
 #include "capture/scene_recorder.h"
 #include "capture/soundtrack_capture.h"
-#include "platform/gl.h"
+#include "base/gl.h"
 #include "shell/frame_clock.h"
-#include "shell/gl_defaults.h"
+#include "base/gl_defaults.h"
 #include "shell/gl_window.h"
-#include "support/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "capture/frame_timing.h"
 #include "capture/soundtrack_capture.h"
 #include "shell/frame_clock.h"
-#include "support/sound_files.h"
+#include "tests/support/sound_files.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "capture/frame_writer.h"
-#include "capture/png_file.h"
+#include "png/png_file.h"
 #include "capture/wav_writer.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "capture/png_file.h"
+#include "png/png_file.h"
 #include "models/model.h"
-#include "resources/image.h"
-#include "resources/procedural_textures.h"
-#include "timeline/trace_paths.h"
-#include "timeline/trace_tables.h"
+#include "base/image.h"
+#include "textures/procedural_textures.h"
+#include "models/trace_paths.h"
+#include "models/trace_tables.h"
 
 // The sparks run along the traces painted into the board: a spark's place,
 // found the way the frame draw finds it, meets the board's top face where

@@ -7,9 +7,9 @@
 
 #include "model_files.h"
 #include "models/model.h"
-#include "platform/gl.h"
-#include "resources/image.h"
-#include "support/gl_test_context.h"
+#include "base/gl.h"
+#include "base/image.h"
+#include "tests/support/gl_test_context.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "models/model.h"
 #include "model_files.h"
 #include "models/model_reader.h"
+#include "scene/missing_file_box.h"
 #include "shell/gl_window.h"
 
 namespace {
@@ -503,9 +504,12 @@ protected:
             unsetenv(name);
         }
         quitRequested = 0;
+        // The programs' own report, as the shell and the capture give it.
+        setMissingFileReporter(showMissingFileBox);
     }
     void TearDown() override
     {
+        setMissingFileReporter(nullptr);
         for (const Saved& s : saved_)
             if (s.present) setenv(s.name, s.value.c_str(), 1);
         quitRequested = 0;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "support/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 #include "model_files.h"
 #include "models/model.h"
-#include "platform/gl.h"
-#include "resources/image.h"
-#include "timeline/trace_tables.h"
+#include "base/gl.h"
+#include "base/image.h"
+#include "models/trace_tables.h"
 
 namespace {
 

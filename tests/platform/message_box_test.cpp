@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/window_system.h"
 
@@ -37,6 +40,29 @@ std::string stderrOfChild(Fn fn)
     return out;
 }
 
+// Runs the current test again, alone, in a fresh run of this program, and
+// expects it to pass there. The box's report is said once per process, so a
+// box shown by a test before this one in the same process (the missing model
+// file's, say) would have said it already.
+constexpr const char* freshRunVariable = "INVITE_MESSAGE_BOX_FRESH_RUN";
+
+void rerunAlone()
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    setenv(freshRunVariable, "1", 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ);
+    unsetenv(freshRunVariable);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the fresh run ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the fresh run failed (its output is above)";
+}
+
 size_t count(const std::string& text, const std::string& what)
 {
     size_t n = 0;
@@ -48,6 +74,10 @@ size_t count(const std::string& text, const std::string& what)
 
 TEST(MessageBox, WithoutADisplayEveryMessageReachesStandardErrorAndTheMissingBoxIsSaidOnce)
 {
+    if (std::getenv(freshRunVariable) == nullptr) {
+        rerunAlone();
+        return;
+    }
     std::string err = stderrOfChild([] {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "resources/builtin_pictures.h"
+#include "textures/builtin_pictures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resources/demo_scene.h"
+#include "scene/demo_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "audio/audio_engine.h"
-#include "platform/gl.h"
+#include "base/gl.h"
+#include "platform/clock.h"
 #include "platform/window_system.h"
 #include "shell/frame_clock.h"
-#include "shell/gl_defaults.h"
+#include "base/gl_defaults.h"
 #include "shell/gl_window.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/temp_dir.h"
@@ -208,9 +209,7 @@ TEST_F(DemoSceneTest, FirstFrameDrawsTheOverlayOnly)
     DemoScene scene;
     scene.music.channel = 0;   // the frame clock's time is the demo time
     frameClock.timeMs = 2000;
-    glLoadIdentity();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.drawFrame();
+    drawLoopFrame(scene, 512, 256);
     // At 2 s the grey layer is opaque and the logo fades in over it: the
     // corners show the logo's own grey, 218.
     GLubyte px[4];

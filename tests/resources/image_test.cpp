@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "resources/image.h"
+#include "base/image.h"
 
 TEST(RgbaImage, CheckedAccessOutsideReadsZeroAndDropsWrites)
 {

@@ -1,4 +1,4 @@
-#include "resources/post_effects.h"
+#include "textures/post_effects.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gl.h"
-#include "shell/gl_defaults.h"
+#include "base/gl.h"
+#include "base/gl_defaults.h"
 #include "tests/support/gl_test_context.h"
-#include "timeline/gl_scope.h"
+#include "base/gl_scope.h"
 
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "resources/procedural_textures.h"
+#include "textures/procedural_textures.h"
 #include "tests/resources/reference_textures.h"
-#include "timeline/trace_tables.h"
+#include "models/trace_tables.h"
 
 namespace {
 

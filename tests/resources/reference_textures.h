@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "models/int_pair_table.h"
-#include "models/vec3.h"
-#include "resources/image.h"
+#include "base/int_pair_table.h"
+#include "base/vec3.h"
+#include "base/image.h"
 
 namespace reference {
 

@@ -1,4 +1,4 @@
-#include "resources/scene_preparation.h"
+#include "scene/scene_preparation.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "audio/audio_engine.h"
-#include "platform/gl.h"
-#include "resources/demo_scene.h"
-#include "resources/procedural_textures.h"
-#include "shell/gl_defaults.h"
+#include "base/gl.h"
+#include "scene/demo_scene.h"
+#include "textures/procedural_textures.h"
+#include "base/gl_defaults.h"
 #include "shell/gl_window.h"
 #include "tests/support/gl_test_context.h"
 #include "timeline/linux/glyph_lists.h"
-#include "timeline/trace_tables.h"
+#include "models/trace_tables.h"
 
 // Start-up's GL-free work done ahead on worker threads, all at once, must
 // give what the same steps give one after the other on the main thread, and

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "models/model.h"
-#include "platform/gl.h"
-#include "resources/texture.h"
-#include "resources/tga_reader.h"
+#include "base/gl.h"
+#include "textures/texture.h"
+#include "textures/tga_reader.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {

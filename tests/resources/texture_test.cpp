@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "platform/gl.h"
-#include "resources/procedural_textures.h"
-#include "resources/texture.h"
+#include "base/gl.h"
+#include "textures/procedural_textures.h"
+#include "textures/texture.h"
 #include "tests/resources/reference_textures.h"
 #include "tests/support/gl_test_context.h"
-#include "timeline/trace_tables.h"
+#include "models/trace_tables.h"
 
 namespace {
 

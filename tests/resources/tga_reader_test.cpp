@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gl.h"
-#include "resources/texture.h"
-#include "resources/tga_reader.h"
+#include "base/gl.h"
+#include "textures/texture.h"
+#include "textures/tga_reader.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/gl.h"
-#include "shell/gl_defaults.h"
-#include "support/gl_test_context.h"
+#include "base/gl.h"
+#include "base/gl_defaults.h"
+#include "tests/support/gl_test_context.h"
 
 class GlDefaultsTest : public GlTest {};
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window_system.h"
-#include "shell/gl_defaults.h"
+#include "base/gl_defaults.h"
 #include "shell/gl_window.h"
 #include "shell/input_state.h"
 #include "shell/window_proc.h"

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/offscreen_gl.h"
-#include "shell/gl_defaults.h"
+#include "platform/linux/offscreen_gl.h"
+#include "base/gl_defaults.h"
+#include "models/model_reader.h"
+#include "scene/missing_file_box.h"
 #include "shell/gl_window.h"
 
 // Base fixture for tests that need a current GL context: a fresh headless
@@ -20,7 +22,8 @@ protected:
 };
 
 // A context set up as the program sets its own up before building the scene:
-// its GL defaults and viewport, and no quit asked for before or after.
+// its GL defaults and viewport, its report of a missing data file, and no
+// quit asked for before or after.
 class SceneGlTest : public GlTest {
 protected:
     void SetUp() override
@@ -28,11 +31,13 @@ protected:
         GlTest::SetUp();
         if (HasFatalFailure()) return;
         quitRequested = 0;
+        setMissingFileReporter(showMissingFileBox);
         applyGlDefaults();
         setViewport(0, 0, 512, 256);
     }
     void TearDown() override
     {
+        setMissingFileReporter(nullptr);
         quitRequested = 0;
         GlTest::TearDown();
     }

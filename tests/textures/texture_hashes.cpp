@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "resources/image.h"
-#include "resources/procedural_textures.h"
-#include "timeline/trace_tables.h"
+#include "base/image.h"
+#include "textures/procedural_textures.h"
+#include "models/trace_tables.h"
 
 namespace {
 

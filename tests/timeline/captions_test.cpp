@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "timeline/captions.h"
-#include "timeline/trace_tables.h"
+#include "models/trace_tables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resources/demo_scene.h"
+#include "scene/demo_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/gl.h"
+#include "base/gl.h"
 #include "shell/frame_clock.h"
-#include "shell/gl_defaults.h"
+#include "base/gl_defaults.h"
 #include "tests/support/gl_test_context.h"
 #include "timeline/captions.h"
 #include "timeline/timeline.h"
@@ -78,10 +78,7 @@ protected:
     void drawAt(int32_t timeMs)
     {
         frameClock.timeMs = timeMs;
-        glLoadIdentity();
-        setViewport(0, 0, 512, 256);
-        clearBuffers(true, true, true);
-        scene_->drawFrame();
+        drawLoopFrame(*scene_, 512, 256);
     }
 
     std::unique_ptr<DemoScene> scene_;

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "models/model.h"
-#include "platform/gl.h"
+#include "base/gl.h"
+#include "scene/camera_lights.h"
 #include "tests/support/gl_test_context.h"
 #include "timeline/captions.h"
-#include "timeline/letter_flight.h"
+#include "scene/letter_flight.h"
 #include "timeline/letter_placement.h"
-#include "timeline/trace_paths.h"
-#include "timeline/trace_tables.h"
+#include "models/trace_paths.h"
+#include "models/trace_tables.h"
 
 namespace {
 
@@ -332,15 +333,7 @@ void frameCamera(const View& v)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    glEnable(GL_NORMALIZE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    const GLfloat toViewer[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1}, fromAbove[4] = {0, 1, -1, 0};
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_POSITION, toViewer);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glEnable(GL_LIGHT1);
-    glLightfv(GL_LIGHT1, GL_POSITION, fromAbove);
-    glLightfv(GL_LIGHT1, GL_SPECULAR, white);
+    setCameraLights();
     glLoadMatrixf(v.m);
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/gl.h"
+#include "base/gl.h"
 #include "tests/support/gl_test_context.h"
 #include "timeline/linux/font_face.h"
 #include "timeline/linux/glyph_lists.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "timeline/trace_paths.h"
-#include "timeline/trace_tables.h"
+#include "models/trace_paths.h"
+#include "models/trace_tables.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/gl.h"
+#include "base/gl.h"
+#include "platform/clock.h"
 #include "platform/window_system.h"
 #include "shell/display_mode.h"
 #include "shell/gl_window.h"

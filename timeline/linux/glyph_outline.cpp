@@ -7,7 +7,7 @@
 
 #include FT_OUTLINE_H
 
-#include "platform/gl.h"
+#include "base/gl.h"
 
 namespace {
 

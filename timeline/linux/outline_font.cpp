@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/gl.h"
+#include "base/gl.h"
 #include "timeline/linux/glyph_lists.h"
 
 void compileGlyphList(uint32_t list, const GlyphMesh& mesh, float advance)

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/gl.h"
-#include "shell/gl_window.h"
+#include "base/gl.h"
+#include "base/program_records.h"
 
 // GDI's outline glyphs through WGL: 256 display lists of filled glyphs in em
 // units, extruded 0.2 deep towards -z, each ending with the move by its

@@ -15,29 +15,33 @@
 #include <string>
 #include <vector>
 
+#include "base/gl.h"
+#include "base/gl_defaults.h"
+#include "base/image.h"
 #include "models/model.h"
-#include "platform/gl.h"
-#include "platform/offscreen_gl.h"
-#include "png_writer.h"
-#include "resources/builtin_pictures.h"
-#include "resources/demo_scene.h"
-#include "resources/image.h"
-#include "resources/texture.h"
+#include "platform/linux/offscreen_gl.h"
+#include "png/png_file.h"
+#include "scene/camera_lights.h"
+#include "scene/demo_scene.h"
 #include "shell/frame_clock.h"
-#include "shell/gl_defaults.h"
+#include "textures/builtin_pictures.h"
+#include "textures/texture.h"
 #include "timeline/timeline.h"
 
 namespace {
 
 bool save(const std::string& path)
 {
-    std::vector<uint8_t> px(512 * 256 * 3), flipped(px.size());
+    std::vector<uint8_t> px(512 * 256 * 3);
     glReadPixels(0, 0, 512, 256, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    Picture flipped{512, 256, 3, std::vector<uint8_t>(px.size())};
     for (size_t y = 0; y < 256; ++y)
         std::copy(px.begin() + static_cast<long>((255 - y) * 512 * 3),
-                  px.begin() + static_cast<long>((256 - y) * 512 * 3), flipped.begin() + static_cast<long>(y * 512 * 3));
-    const bool ok = writePng(path, 512, 256, flipped);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                  px.begin() + static_cast<long>((256 - y) * 512 * 3),
+                  flipped.pixels.begin() + static_cast<long>(y * 512 * 3));
+    std::string error;
+    const bool ok = writePng(path.c_str(), flipped, 6, error);
+    if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
     return ok;
 }
 
@@ -47,15 +51,7 @@ void begin(Vec3 eye, Vec3 target)
     glClearColor(0.16f, 0.22f, 0.24f, 1);
     clearBuffers(true, true, true);
     glLoadIdentity();
-    const float l0[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1}, l1[4] = {0, 1, -1, 0};
-    glEnable(GL_NORMALIZE);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_POSITION, l0);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glEnable(GL_LIGHT1);
-    glLightfv(GL_LIGHT1, GL_POSITION, l1);
-    glLightfv(GL_LIGHT1, GL_SPECULAR, white);
+    setCameraLights();
     gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
 }
 
@@ -172,10 +168,7 @@ void frameShots(const std::string& out)
         // moment itself twice so that nothing from the last one remains.
         for (int pass = 0; pass < 2; ++pass) {
             frameClock.timeMs = static_cast<int32_t>(t * 1000);
-            glLoadIdentity();
-            setViewport(0, 0, 512, 256);
-            clearBuffers(true, true, true);
-            scene->drawFrame();
+            drawLoopFrame(*scene, 512, 256);
         }
         char name[64];
         std::snprintf(name, sizeof name, "/frame_%02d_%05.1fs.png", shot++, static_cast<double>(t));

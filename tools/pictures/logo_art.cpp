@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "distance_field.h"
-#include "resources/builtin_pictures.h"
+#include "textures/builtin_pictures.h"
 
 namespace {
 

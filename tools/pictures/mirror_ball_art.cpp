@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "resources/builtin_pictures.h"
+#include "textures/builtin_pictures.h"
 
 namespace {
 

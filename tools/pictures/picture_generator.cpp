@@ -14,9 +14,9 @@
 #include "logo_art.h"
 #include "mirror_ball_art.h"
 #include "pixel_source.h"
-#include "png_file.h"
-#include "resources/builtin_pictures.h"
+#include "png/png_file.h"
 #include "text_mask.h"
+#include "textures/builtin_pictures.h"
 
 namespace {
 
@@ -52,12 +52,34 @@ bool parse(int argc, char** argv, Options& options)
     return true;
 }
 
-struct Picture {
+struct CarriedPicture {
     NamedPixels pixels;
     const char* pngName;
     int columns, rows;
     bool bottomRowFirst;
 };
+
+// Writes the pixel words (0xAABBGGRR) as an 8-bit RGB PNG, upright: when the
+// words are stored bottom row first, the rows are turned back. The PNG shows
+// exactly the bytes the program carries.
+bool writeCarriedPng(const std::string& path, const CarriedPicture& p)
+{
+    Picture rgb{p.columns, p.rows, 3, {}};
+    rgb.pixels.reserve(p.pixels.words.size() * 3);
+    for (int y = 0; y < p.rows; ++y) {
+        const int row = p.bottomRowFirst ? p.rows - 1 - y : y;
+        for (int x = 0; x < p.columns; ++x) {
+            const uint32_t w = p.pixels.words[size_t(row) * size_t(p.columns) + size_t(x)];
+            rgb.pixels.push_back(static_cast<uint8_t>(w & 0xffu));
+            rgb.pixels.push_back(static_cast<uint8_t>((w >> 8) & 0xffu));
+            rgb.pixels.push_back(static_cast<uint8_t>((w >> 16) & 0xffu));
+        }
+    }
+    std::string error;
+    if (writePng(path.c_str(), rgb, 9, error)) return true;
+    std::fprintf(stderr, "picture generator: %s\n", error.c_str());
+    return false;
+}
 
 }  // namespace
 
@@ -82,7 +104,7 @@ int main(int argc, char** argv)
     // The logos show upright where texture row 0 is drawn at the bottom; the
     // mirror ball's row 0 must be its downward-facing side, which is where
     // sphere-map coordinates look for the reflection of the floor.
-    std::vector<Picture> pictures;
+    std::vector<CarriedPicture> pictures;
     pictures.push_back({{"logoPixels", "logoRows * logoColumns", toPixelWords(logos.logo, true)}, "logo.png",
                         logoColumns, logoRows, true});
     pictures.push_back({{"logoTitledPixels", "logoRows * logoColumns", toPixelWords(logos.titled, true)},
@@ -95,20 +117,19 @@ int main(int argc, char** argv)
     pictures.push_back({{"starburstPixels", "starburstRows * starburstColumns", toPixelWords(paintStarburst(), false)},
                         "starburst.png", starburstColumns, starburstRows, false});
 
-    for (const Picture& p : pictures) {
+    for (const CarriedPicture& p : pictures) {
         if (p.pixels.words.size() != size_t(p.columns) * size_t(p.rows)) {
             std::fprintf(stderr, "picture generator: %s has the wrong size\n", p.pixels.name);
             return 1;
         }
     }
     if (!options.pngFolder.empty()) {
-        for (const Picture& p : pictures)
-            if (!writePng(options.pngFolder + "/" + p.pngName, p.pixels.words, p.columns, p.rows, p.bottomRowFirst))
-                return 1;
+        for (const CarriedPicture& p : pictures)
+            if (!writeCarriedPng(options.pngFolder + "/" + p.pngName, p)) return 1;
     }
     if (!options.source.empty()) {
         std::vector<NamedPixels> arrays;
-        for (const Picture& p : pictures) arrays.push_back(p.pixels);
+        for (const CarriedPicture& p : pictures) arrays.push_back(p.pixels);
         if (!writePixelSource(options.source, arrays)) return 1;
     }
     return 0;

@@ -12,7 +12,7 @@ bool writePixelSource(const std::string& path, const std::vector<NamedPixels>& p
     }
     std::fputs("// Made by the picture generator (tools/pictures) during the build.\n"
                "// Change the generator, not this file.\n\n"
-               "#include \"resources/builtin_pictures.h\"\n",
+               "#include \"textures/builtin_pictures.h\"\n",
                file);
     constexpr size_t perLine = 16;
     for (const NamedPixels& picture : pictures) {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "audio/music_track.h"
+#include "models/model.h"
+#include "scene/scene_preparation.h"
+#include "textures/post_effects.h"
+#include "textures/texture.h"
+#include "timeline/outline_font.h"
+
+// Everything the frames draw. Building it is the program's whole loading
+// phase; destroying it fades the music out, then releases the members in
+// reverse order. Needs a current GL context for its whole life.
+class DemoScene {
+public:
+    // Prepares its pieces itself; they are made while the holders are.
+    DemoScene();
+    // Takes the pieces prepared ahead, waiting for those not ready yet.
+    explicit DemoScene(ScenePreparation&& preparation);
+    ~DemoScene();
+    DemoScene(const DemoScene&) = delete;
+    DemoScene& operator=(const DemoScene&) = delete;
+
+    void drawFrame();
+
+    Texture skyFaces[6];
+    BoardModel board;
+    Model model1;
+    Model model3;
+    Model model5;
+    Model model4;
+    Texture sphereMap;
+    Texture logo;
+    Texture logoTitled;
+    OutlineFont font;
+    Texture screenCopies[screenCopyCount];
+    MusicTrack music;
+};
+
+// One frame as the program's loop draws it in a width x height window: the
+// modelview back to the identity, the viewport, colour, depth and stencil
+// cleared, the scene drawn at the frame clock's time. The program, the
+// capture, the benchmarks, the preview tool and the tests all draw a frame
+// through it, so each shows the program's own frames.
+void drawLoopFrame(DemoScene& scene, int32_t width, int32_t height);

@@ -1,0 +1,63 @@
+#include "scene/scene_preparation.h"
+
+#include "models/model_reader.h"
+#include "models/trace_tables.h"
+#include "textures/procedural_textures.h"
+
+namespace {
+
+// A worker of its own where the system gives one; run in place otherwise.
+template <typename Work>
+std::future<void> startWorker(Work work)
+{
+    return std::async(std::launch::async | std::launch::deferred, std::move(work));
+}
+
+}  // namespace
+
+PreparedScene::~PreparedScene()
+{
+    releaseImage(skyFaces);
+    releaseImage(boardImage);
+}
+
+ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
+{
+    // Each worker writes its own members of the scene and nothing else.
+    PreparedScene& s = *scene_;
+    workers_[0] = startWorker([&s] {
+        s.skyFaces = makeOwnedImage(6 * 256, 256);
+        paintSkyFaces(s.skyFaces);
+    });
+    workers_[1] = startWorker([&s] {
+        s.boardImage = makeOwnedImage(1024, 1024);
+        paintBoardImage(s.boardImage, padPointTable(), tracePointTable(), traceLinkTable());
+    });
+    workers_[2] = startWorker([&s] {
+        // The texture prefix is empty: texture files are named relative to
+        // the working directory.
+        readModelFileContent(s.board, "data/data2.dat", "");
+        readModelFileContent(s.model1, "data/data1.dat", "");
+        readModelFileContent(s.model3, "data/data3.dat", "");
+        readModelFileContent(s.model5, "data/data5.dat", "");
+        readModelFileContent(s.model4, "data/data4.dat", "");
+    });
+    workers_[3] = startWorker([&s] { s.glyphs = prepareOutlineGlyphs(); });
+    workers_[4] = startWorker([&s] { s.music = openSoundtrack(soundtrackFile); });
+}
+
+ScenePreparation::~ScenePreparation()
+{
+    // A scene never taken still waits for its workers before it goes.
+    for (std::future<void>& worker : workers_) {
+        if (worker.valid()) worker.wait();
+    }
+}
+
+PreparedScene& ScenePreparation::result()
+{
+    for (std::future<void>& worker : workers_) {
+        if (worker.valid()) worker.get();
+    }
+    return *scene_;
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "base/upward.h"
+#include "timeline/timeline.h"

@@ -1,0 +1,1 @@
+#include "timeline/win32/font.h"

@@ -1,0 +1,106 @@
+#include "textures/tga_reader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Closes the file on every way out.
+struct FileCloser {
+    std::FILE* file;
+    ~FileCloser() { std::fclose(file); }
+};
+
+// Frees the 24-bit row buffer on every way out.
+struct BufferFree {
+    unsigned char* bytes;
+    ~BufferFree() { std::free(bytes); }
+};
+
+// The bytes from the current position (just past the header) to the end of
+// the file; 0 when the file cannot say (not seekable).
+uint64_t bytesAfterHeader(std::FILE* file)
+{
+    long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+    long end = std::ftell(file);
+    if (std::fseek(file, here, SEEK_SET) != 0) return 0;
+    return end > here ? uint64_t(end - here) : 0;
+}
+
+}  // namespace
+
+bool pixelBytesFit(uint64_t statedBytes, uint64_t presentBytes)
+{
+    return statedBytes <= 2 * presentBytes + truncatedTgaAllowance;
+}
+
+RgbaImage readTga(const char* path, int32_t largestSide)
+{
+    RgbaImage image;
+    if (path == nullptr) return image;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return image;
+    FileCloser closer{file};
+
+    // ID length, colour-map fields and origin: never looked at, so the pixels
+    // are always taken from byte 18 as raw true-colour rows.
+    unsigned char ignored[12];
+    if (std::fread(ignored, 1, sizeof ignored, file) != sizeof ignored) return image;
+    unsigned char header[6];
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) return image;
+    int32_t width = header[0] + 256 * header[1];
+    int32_t height = header[2] + 256 * header[3];
+    int32_t bits = header[4];
+    if (width == 0 || height == 0 || (bits != 24 && bits != 32)) return image;
+    // Eighteen bytes can ask for 65535 x 65535 pixels: a size no texture can
+    // take is refused before anything is allocated for it, and so is one the
+    // file is far too short to have held (see pixelBytesFit).
+    if (width > largestSide || height > largestSide) return image;
+    const uint64_t statedBytes = uint64_t(width) * uint64_t(height) * uint64_t(bits / 8);
+    if (!pixelBytesFit(statedBytes, bytesAfterHeader(file))) return image;
+
+    image = makeOwnedImage(height, width);
+    if (image.pixels == nullptr) return image;
+
+    // Stored row k becomes image row k whatever the origin bits say. A row
+    // that cannot be read whole ends the reading; it and the rows after it
+    // stay zero.
+    const size_t rowPixels = static_cast<size_t>(width);
+    if (bits == 32) {
+        for (int32_t k = 0; k < height; ++k) {
+            auto* row = reinterpret_cast<unsigned char*>(image.pixels + static_cast<size_t>(k) * rowPixels);
+            if (std::fread(row, 4, rowPixels, file) != rowPixels) {
+                std::memset(row, 0, rowPixels * 4);
+                break;
+            }
+            // Stored B, G, R, A; kept as R, G, B, A.
+            for (size_t i = 0; i < rowPixels; ++i) {
+                unsigned char blue = row[4 * i];
+                row[4 * i] = row[4 * i + 2];
+                row[4 * i + 2] = blue;
+            }
+        }
+    } else {
+        auto* stored = static_cast<unsigned char*>(std::malloc(rowPixels * 3));
+        BufferFree freeStored{stored};
+        if (stored == nullptr) {
+            releaseImage(image);
+            return RgbaImage{};
+        }
+        for (int32_t k = 0; k < height; ++k) {
+            if (std::fread(stored, 3, rowPixels, file) != rowPixels) break;
+            auto* row = reinterpret_cast<unsigned char*>(image.pixels + static_cast<size_t>(k) * rowPixels);
+            // Stored B, G, R; alpha 0, not opaque.
+            for (size_t i = 0; i < rowPixels; ++i) {
+                row[4 * i] = stored[3 * i + 2];
+                row[4 * i + 1] = stored[3 * i + 1];
+                row[4 * i + 2] = stored[3 * i];
+                row[4 * i + 3] = 0;
+            }
+        }
+    }
+    return image;
+}
