@@ -15,7 +15,7 @@
 
 #include "capture/frame_pixels.h"
 #include "capture/picture_compare.h"
-#include "capture/png_file.h"
+#include "png/png_file.h"
 
 int main(int argc, char** argv)
 {
