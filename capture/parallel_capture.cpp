@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "audio/music_track.h"
+#include "capture/capture_messages.h"
 #include "capture/frame_timing.h"
 #include "capture/frame_writer.h"
 #include "capture/interrupt.h"
@@ -44,20 +45,7 @@ constexpr auto pollInterval = std::chrono::milliseconds(20);
 // shorter segments handed out as workers come free share the work out.
 constexpr int32_t segmentsPerJob = 4;
 
-int fail(const std::string& message)
-{
-    std::fprintf(stderr, "invite-capture: %s\n", message.c_str());
-    return 1;
-}
-
 std::string msText(int32_t ms) { return std::to_string(ms) + "ms"; }
-
-std::string timeText(int32_t ms)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%03d s", ms / 1000, ms % 1000);
-    return text;
-}
 
 // This program, to start the workers with.
 std::string selfPath()
@@ -163,6 +151,345 @@ bool moveFrames(const std::string& from, const std::string& to, int64_t first, i
     return true;
 }
 
+// The plan settled with the soundtrack's length, which may be the range's
+// end and so decides the segments; the soundtrack looked at as the scene
+// would start it. False with the exit status when the plan cannot be done.
+bool settlePlan(const CapturePlan& firstPlan, const CaptureOptions& options, bool haveFfmpeg, CapturePlan& plan,
+                int& status)
+{
+    std::string error;
+    SoundtrackCapture probe;
+    if (!probe.open(error)) {
+        status = fail(error);
+        return false;
+    }
+    MusicTrack track;
+    track.play(soundtrackFile);
+    probe.follow(&track);
+    plan = firstPlan;
+    if (!makeCapturePlan(options, haveFfmpeg, probe.lengthMs(), plan, error)) {
+        status = refuse(error, false);
+        return false;
+    }
+    plan.jobs = firstPlan.jobs;
+    warnAboutSoundtrack(true, plan.sound, probe.lengthMs(), plan.endMs);
+    return true;
+}
+
+// Where the workers' pieces go until they are joined: beside the video, or
+// hidden in the frames' folder; and the folder of the workers' messages,
+// kept apart from the output, whose disk may be the one that filled up.
+// The messages' folder goes with this.
+struct Pieces {
+    bool video = false;
+    std::string base;      // the segments' outputs are base_0, base_1, ...
+    std::string wavPath;   // the soundtrack's, empty without sound
+    std::string logs;
+    ~Pieces()
+    {
+        if (!logs.empty()) removeAll(logs);
+    }
+    std::string segmentOutput(size_t k) const { return base + "_" + std::to_string(k) + (video ? ".mp4" : ""); }
+    std::string listPath() const { return base + ".segments.txt"; }
+};
+
+bool preparePieces(const CapturePlan& plan, Pieces& pieces, std::string& error)
+{
+    pieces.video = plan.kind == OutputKind::video;
+    if (pieces.video) {
+        const fs::path parent = fs::path(plan.output).parent_path();
+        if (!parent.empty() && !makeFolders(parent.string(), error)) return false;
+        pieces.base = plan.output;
+        if (plan.sound) pieces.wavPath = plan.output + ".sound.wav";
+    } else {
+        if (!prepareFrameFolder(plan.output, error)) return false;
+        pieces.base = plan.output + "/.segment";
+        if (plan.sound) pieces.wavPath = plan.output + "/" + soundtrackFileName;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string logs = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/invite-capture-XXXXXX";
+    if (mkdtemp(logs.data()) == nullptr) {
+        error = "cannot make a folder for the workers' messages in " + logs + ": " + std::strerror(errno);
+        return false;
+    }
+    pieces.logs = logs;
+    return true;
+}
+
+// The command line of the worker of one segment: a plain run of it.
+std::vector<std::string> segmentArguments(const std::string& self, const CapturePlan& plan, const Segment& s,
+                                          const std::string& output, bool video)
+{
+    std::vector<std::string> a = {self, "--quiet", "--jobs", "1", "--no-sound",
+                                  "--size", std::to_string(plan.width) + "x" + std::to_string(plan.height),
+                                  "--fps", std::to_string(plan.fps), "--start", msText(s.startMs), "--end",
+                                  msText(s.endMs), "--filter", plan.filter, "--output", output};
+    if (!video) a.push_back("--png");
+    if (plan.outputWidth != plan.width || plan.outputHeight != plan.height)
+        a.insert(a.end(), {"--upscale", std::to_string(plan.outputWidth) + "x" + std::to_string(plan.outputHeight)});
+    if (s.withExit) a.push_back("--with-exit");
+    return a;
+}
+
+// The command line of the soundtrack's worker: the whole range's sound.
+std::vector<std::string> soundArguments(const std::string& self, const CapturePlan& plan, const std::string& output)
+{
+    std::vector<std::string> a = {self, "--quiet", "--sound-only", "--fps", std::to_string(plan.fps), "--start",
+                                  msText(plan.startMs), "--end", msText(plan.endMs), "--output", output};
+    if (plan.withExit) a.push_back("--with-exit");
+    return a;
+}
+
+// One child a segment, in order, and the soundtrack's last.
+std::vector<Child> makeChildren(const std::string& self, const CapturePlan& plan, const std::vector<Segment>& segments,
+                                const Pieces& pieces)
+{
+    std::vector<Child> children;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        Child c;
+        c.output = pieces.segmentOutput(k);
+        c.log = pieces.logs + "/segment_" + std::to_string(k) + ".log";
+        c.arguments = segmentArguments(self, plan, segments[k], c.output, pieces.video);
+        children.push_back(c);
+    }
+    if (plan.sound) {
+        Child c;
+        c.output = pieces.wavPath;
+        c.log = pieces.logs + "/sound.log";
+        c.arguments = soundArguments(self, plan, c.output);
+        children.push_back(c);
+    }
+    return children;
+}
+
+// Removes the workers' outputs (the soundtrack's only when asked) and the
+// join's list.
+void removePieces(const std::vector<Child>& children, const Pieces& pieces, bool sound, bool withSound)
+{
+    for (size_t k = 0; k < children.size(); ++k) {
+        const bool isSound = sound && k == children.size() - 1;
+        if (!isSound || withSound) removeAll(children[k].output);
+    }
+    if (pieces.video) removeAll(pieces.listPath());
+}
+
+// What a failed child says: which it was, how it ended, its messages.
+std::string childFailure(const Child& c, bool isSound, size_t k, size_t segments)
+{
+    std::string failure = (isSound ? std::string("the soundtrack's worker")
+                                   : "the worker of segment " + std::to_string(k + 1) + " of " + std::to_string(segments)) +
+                          (WIFEXITED(c.status) ? " failed" : " was stopped by " + std::string(interruptName(WTERMSIG(c.status))));
+    const std::string log = fileText(c.log);
+    if (!log.empty()) failure += ":\n" + log.substr(0, log.find_last_not_of('\n') + 1);
+    else if (WIFEXITED(c.status))
+        failure += " with status " + std::to_string(WEXITSTATUS(c.status)) + " and no message";
+    return failure;
+}
+
+// The workers at work: the soundtrack's first (one thread, done long before
+// the frames), then the segments in order as workers come free. An
+// interrupt is passed on to every worker once; when one fails the rest are
+// stopped. Returns once every child has ended; false when one failed (or
+// could not start), with the reason in failure.
+class WorkerPool {
+public:
+    WorkerPool(std::vector<Child>& children, const std::vector<Segment>& segments, bool sound, size_t workers,
+               std::vector<std::string> environment, ProgressBar& progress)
+        : children_(children), segments_(segments), sound_(sound), workers_(workers),
+          environment_(std::move(environment)), progress_(progress)
+    {
+    }
+
+    bool run(std::string& failure)
+    {
+        if (sound_ && !startChild(children_.back(), environment_, failure_)) failed_ = true;
+        while (true) {
+            startMore();
+            const size_t running = lookAtChildren();
+            passOnStop();
+            const bool more = !failed_ && interruptSignal() == 0 && next_ < segments_.size();
+            if (running == 0 && !more) break;
+            if (more && drawing_ < workers_) continue;
+            struct timespec pause {0, std::chrono::duration_cast<std::chrono::nanoseconds>(pollInterval).count()};
+            nanosleep(&pause, nullptr);
+        }
+        failure = failure_;
+        return !failed_;
+    }
+
+private:
+    bool isSound(size_t k) const { return sound_ && k == children_.size() - 1; }
+
+    // Segments started while workers are free.
+    void startMore()
+    {
+        while (!failed_ && interruptSignal() == 0 && next_ < segments_.size() && drawing_ < workers_) {
+            if (!startChild(children_[next_++], environment_, failure_)) {
+                failed_ = true;
+                return;
+            }
+            ++drawing_;
+        }
+    }
+
+    // Notes the children that ended; returns how many still run.
+    size_t lookAtChildren()
+    {
+        size_t running = 0;
+        for (size_t k = 0; k < children_.size(); ++k) {
+            Child& c = children_[k];
+            if (!c.running) continue;
+            if (waitpid(c.pid, &c.status, WNOHANG) == 0) {
+                ++running;
+                continue;
+            }
+            c.running = false;
+            if (!isSound(k)) {
+                --drawing_;
+                if (c.succeeded()) {
+                    framesDone_ += segments_[k].frames;
+                    progress_.update(framesDone_, segments_[k].endMs);
+                }
+            }
+            if (!c.succeeded() && interruptSignal() == 0 && !failed_) {
+                failed_ = true;
+                failure_ = childFailure(c, isSound(k), k, segments_.size());
+            }
+        }
+        return running;
+    }
+
+    // An interrupt, or a failure, stops every running child.
+    void passOnStop()
+    {
+        const int signal = interruptSignal() != 0 ? interruptSignal() : failed_ ? SIGTERM : 0;
+        if (signal == 0 || passedOn_) return;
+        passedOn_ = true;
+        for (Child& c : children_)
+            if (c.running) kill(c.pid, signal);
+    }
+
+    std::vector<Child>& children_;
+    const std::vector<Segment>& segments_;
+    bool sound_;
+    size_t workers_;
+    std::vector<std::string> environment_;
+    ProgressBar& progress_;
+    size_t next_ = 0;
+    size_t drawing_ = 0;
+    int64_t framesDone_ = 0;
+    bool failed_ = false;
+    bool passedOn_ = false;
+    std::string failure_;
+};
+
+// What the join kept: the first segments, and their frames.
+struct Joined {
+    size_t segments = 0;
+    int64_t frames = 0;
+    bool partial = false;
+};
+
+// The segments to keep: everything, or after an interrupt the segments up
+// to the first one that did not finish, that one's frames included. PNG
+// frames are moved into the output folder as they are counted.
+bool keepSegments(const CapturePlan& plan, const std::vector<Segment>& segments, const std::vector<Child>& children,
+                  Joined& joined, std::string& error)
+{
+    const bool video = plan.kind == OutputKind::video;
+    const int signal = interruptSignal();
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const Child& c = children[k];
+        const bool done = c.pid > 0 && c.succeeded();
+        std::error_code ec;
+        if (!done && (signal == 0 || c.pid < 0 || !fs::exists(c.output, ec))) break;
+        if (!video) {
+            const int64_t n = framesInARow(c.output, segments[k].frames);
+            if (done && n != segments[k].frames) {
+                error = "segment " + std::to_string(k + 1) + " holds " + std::to_string(n) + " frames, not " +
+                        std::to_string(segments[k].frames);
+                return false;
+            }
+            if (!moveFrames(c.output, plan.output, segments[k].firstFrame, n, error)) return false;
+            joined.frames += n;
+        } else {
+            joined.frames += done ? segments[k].frames : 0;
+        }
+        ++joined.segments;
+        if (!done) {
+            joined.partial = true;
+            break;
+        }
+    }
+    joined.partial = joined.partial || joined.segments < segments.size();
+    return true;
+}
+
+// The kept h.264 segments joined by ffmpeg's concat, the sound added.
+bool joinVideo(const CapturePlan& plan, const std::vector<Child>& children, const Pieces& pieces,
+               const Joined& joined, std::string& error)
+{
+    if (joined.segments == 0) return true;
+    const std::string list = pieces.listPath();
+    std::ofstream out(list);
+    for (size_t k = 0; k < joined.segments; ++k) out << concatLine(fs::absolute(children[k].output).string());
+    out.close();
+    if (!out) {
+        error = "cannot write " + list;
+        return false;
+    }
+    const bool soundThere = plan.sound && fs::exists(pieces.wavPath);
+    const pid_t join = startProgram(joinArguments(list, soundThere ? pieces.wavPath : "", plan.output, joined.partial),
+                                    -1, error);
+    if (join < 0 || !waitProgram(join, "ffmpeg (joining the segments)", error)) {
+        std::remove(plan.output.c_str());
+        return false;
+    }
+    return true;
+}
+
+// After an interrupt the sound ends where the frames kept do.
+bool cutSound(const CapturePlan& plan, const Pieces& pieces, const Joined& joined, std::string& error)
+{
+    if (!plan.sound || !joined.partial || !fs::exists(pieces.wavPath)) return true;
+    if (joined.frames > framesBefore(plan.startMs, plan.endMs, plan.fps)) return true;
+    const int64_t soundFrames = samplesBefore(frameTimeMs(joined.frames, plan.fps, plan.startMs), SoundtrackCapture::rate) -
+                                samplesBefore(plan.startMs, SoundtrackCapture::rate);
+    return cutWavFile(pieces.wavPath, soundFrames, error);
+}
+
+// What an interrupted capture says it kept; returns its exit status.
+int reportInterrupt(const CapturePlan& plan, const Joined& joined, size_t segments, int64_t totalFrames)
+{
+    const int signal = interruptSignal();
+    if (joined.segments == 0) {
+        std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; no segment had begun, "
+                             "so nothing is kept\n", interruptName(signal));
+    } else if (plan.kind == OutputKind::video) {
+        std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds the first %zu "
+                             "of %zu segments, the last of them cut short, with their sound\n",
+                     interruptName(signal), plan.output.c_str(), joined.segments, segments);
+    } else {
+        std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds frames 0 to "
+                             "%lld of %lld without a gap%s\n",
+                     interruptName(signal), plan.output.c_str(), static_cast<long long>(joined.frames - 1),
+                     static_cast<long long>(totalFrames), plan.sound ? " and the soundtrack to the same time" : "");
+    }
+    return interruptStatus(signal);
+}
+
+void reportDone(const CapturePlan& plan, int64_t totalFrames, size_t workers, int32_t threads, size_t segments,
+                double seconds)
+{
+    std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %s, in %s\n",
+                static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,
+                timeText(plan.startMs).c_str(), timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "",
+                plan.sound ? "with the soundtrack" : "no sound", plan.output.c_str());
+    std::printf("invite-capture: %zu workers (LP_NUM_THREADS=%d each) drew, read and wrote them in %zu segments "
+                "in %.2f s: %.1f frames/s\n",
+                workers, threads, segments, seconds, seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0);
+}
+
 }  // namespace
 
 int32_t availableCores()
@@ -176,94 +503,20 @@ int32_t availableCores()
 
 int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, bool haveFfmpeg, int32_t cores)
 {
-    std::string error;
     const std::string self = selfPath();
     if (self.empty()) return fail("cannot find this program's own file to start the workers with");
-
-    // The range's end may be the soundtrack's: its length decides the segments.
-    CapturePlan plan = firstPlan;
-    {
-        SoundtrackCapture probe;
-        if (!probe.open(error)) return fail(error);
-        MusicTrack track;
-        track.play(soundtrackFile);
-        probe.follow(&track);
-        if (!makeCapturePlan(options, haveFfmpeg, probe.lengthMs(), plan, error)) {
-            std::fprintf(stderr, "invite-capture: %s\n", error.c_str());
-            return 2;
-        }
-        if (probe.lengthMs() > 0 && plan.endMs > probe.lengthMs())
-            std::fprintf(stderr,
-                         "invite-capture: the range runs past the soundtrack's end at %s; from there the "
-                         "soundtrack starts over and the demo with it\n",
-                         timeText(probe.lengthMs()).c_str());
-    }
-    plan.jobs = firstPlan.jobs;
+    CapturePlan plan;
+    int status = 0;
+    if (!settlePlan(firstPlan, options, haveFfmpeg, plan, status)) return status;
     const std::vector<Segment> segments = splitRange(plan, plan.jobs * segmentsPerJob);
     const size_t workers = std::min<size_t>(static_cast<size_t>(plan.jobs), segments.size());
     const int32_t threads = rasteriserThreads(cores, static_cast<int32_t>(workers));
     const int64_t totalFrames = segments.back().firstFrame + segments.back().frames;
-    const bool video = plan.kind == OutputKind::video;
 
-    // Where the pieces go: beside the video, or hidden in the frames' folder.
-    std::string wavPath;
-    std::string base;
-    if (video) {
-        const fs::path parent = fs::path(plan.output).parent_path();
-        if (!parent.empty() && !makeFolders(parent.string(), error)) return fail(error);
-        base = plan.output;
-        if (plan.sound) wavPath = plan.output + ".sound.wav";
-    } else {
-        if (!prepareFrameFolder(plan.output, error)) return fail(error);
-        base = plan.output + "/.segment";
-        if (plan.sound) wavPath = plan.output + "/" + soundtrackFileName;
-    }
-
-    // The workers' messages are kept apart from the output, whose disk may
-    // be the one that filled up.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string logs = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/invite-capture-XXXXXX";
-    if (mkdtemp(logs.data()) == nullptr) return fail("cannot make a folder for the workers' messages in " + logs +
-                                                     ": " + std::strerror(errno));
-    struct LogFolder {
-        std::string path;
-        ~LogFolder() { removeAll(path); }
-    } logFolder{logs};
-
-    std::vector<Child> children;
-    for (size_t k = 0; k < segments.size(); ++k) {
-        const Segment& s = segments[k];
-        Child c;
-        c.output = base + "_" + std::to_string(k) + (video ? ".mp4" : "");
-        c.log = logs + "/segment_" + std::to_string(k) + ".log";
-        c.arguments = {self, "--quiet", "--jobs", "1", "--no-sound",
-                       "--size", std::to_string(plan.width) + "x" + std::to_string(plan.height),
-                       "--fps", std::to_string(plan.fps), "--start", msText(s.startMs), "--end", msText(s.endMs),
-                       "--filter", plan.filter, "--output", c.output};
-        if (!video) c.arguments.push_back("--png");
-        if (plan.outputWidth != plan.width || plan.outputHeight != plan.height)
-            c.arguments.insert(c.arguments.end(),
-                               {"--upscale", std::to_string(plan.outputWidth) + "x" + std::to_string(plan.outputHeight)});
-        if (s.withExit) c.arguments.push_back("--with-exit");
-        children.push_back(c);
-    }
-    if (plan.sound) {
-        Child c;
-        c.output = wavPath;
-        c.log = logs + "/sound.log";
-        c.arguments = {self, "--quiet", "--sound-only", "--fps", std::to_string(plan.fps), "--start",
-                       msText(plan.startMs), "--end", msText(plan.endMs), "--output", wavPath};
-        if (plan.withExit) c.arguments.push_back("--with-exit");
-        children.push_back(c);
-    }
-    auto removePieces = [&](bool withSound) {
-        for (size_t k = 0; k < children.size(); ++k) {
-            const bool isSound = plan.sound && k == children.size() - 1;
-            if (!isSound || withSound) removeAll(children[k].output);
-        }
-        if (video) removeAll(base + ".segments.txt");
-    };
-
+    std::string error;
+    Pieces pieces;
+    if (!preparePieces(plan, pieces, error)) return fail(error);
+    std::vector<Child> children = makeChildren(self, plan, segments, pieces);
     if (!plan.quiet)
         std::fprintf(stderr, "invite-capture: %lld frames in %zu segments, drawn by %zu workers at once "
                              "(LP_NUM_THREADS=%d each)%s\n",
@@ -271,165 +524,33 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
                      plan.sound ? ", the soundtrack by one more" : "");
 
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<std::string> environment = workerEnvironment(threads);
-    bool failed = false;
-    std::string failure;
-    // The soundtrack's worker first (one thread, done long before the
-    // frames), then the segments in order as workers come free.
-    if (plan.sound && !startChild(children.back(), environment, failure)) failed = true;
-    size_t next = 0;
-    size_t drawing = 0;
     // Progress by finished segments.
     ProgressBar progress(totalFrames, !plan.quiet);
-    int64_t framesDone = 0;
-
-    // Wait for all; pass an interrupt on, and stop the rest when one fails.
-    int passedOn = 0;
-    while (true) {
-        while (!failed && interruptSignal() == 0 && next < segments.size() && drawing < workers) {
-            if (!startChild(children[next++], environment, failure)) {
-                failed = true;
-                break;
-            }
-            ++drawing;
-        }
-        size_t running = 0;
-        for (size_t k = 0; k < children.size(); ++k) {
-            Child& c = children[k];
-            if (!c.running) continue;
-            const pid_t r = waitpid(c.pid, &c.status, WNOHANG);
-            if (r == 0) {
-                ++running;
-                continue;
-            }
-            c.running = false;
-            const bool isSound = plan.sound && k == children.size() - 1;
-            if (!isSound) {
-                --drawing;
-                if (c.succeeded()) {
-                    framesDone += segments[k].frames;
-                    progress.update(framesDone, segments[k].endMs);
-                }
-            }
-            if (!c.succeeded() && interruptSignal() == 0 && !failed) {
-                failed = true;
-                failure = (isSound ? std::string("the soundtrack's worker") : "the worker of segment " +
-                           std::to_string(k + 1) + " of " + std::to_string(segments.size())) +
-                          (WIFEXITED(c.status) ? " failed" : " was stopped by " + std::string(interruptName(WTERMSIG(c.status))));
-                const std::string log = fileText(c.log);
-                if (!log.empty()) failure += ":\n" + log.substr(0, log.find_last_not_of('\n') + 1);
-                else if (WIFEXITED(c.status))
-                    failure += " with status " + std::to_string(WEXITSTATUS(c.status)) + " and no message";
-            }
-        }
-        const int signal = interruptSignal() != 0 ? interruptSignal() : failed ? SIGTERM : 0;
-        if (signal != 0 && passedOn == 0) {
-            passedOn = signal;
-            for (Child& c : children)
-                if (c.running) kill(c.pid, signal);
-        }
-        const bool more = !failed && interruptSignal() == 0 && next < segments.size();
-        if (running == 0 && !more) break;
-        if (more && drawing < workers) continue;
-        struct timespec pause {0, std::chrono::duration_cast<std::chrono::nanoseconds>(pollInterval).count()};
-        nanosleep(&pause, nullptr);
-    }
+    WorkerPool pool(children, segments, plan.sound, workers, workerEnvironment(threads), progress);
+    const bool good = pool.run(error);
     progress.finish();
-    if (failed) {
-        removePieces(true);
-        return fail(failure.empty() ? "a worker failed" : failure);
+    if (!good) {
+        removePieces(children, pieces, plan.sound, true);
+        return fail(error.empty() ? "a worker failed" : error);
     }
 
-    // Join what was made: everything, or after an interrupt the segments up
-    // to the first one that did not finish, that one's frames included.
-    const int signal = interruptSignal();
-    size_t joined = 0;
-    int64_t framesKept = 0;
-    bool partial = false;
-    for (size_t k = 0; k < segments.size(); ++k) {
-        const Child& c = children[k];
-        const bool done = c.pid > 0 && c.succeeded();
-        std::error_code ec;
-        if (!done && (signal == 0 || c.pid < 0 || !fs::exists(c.output, ec))) break;
-        if (!video) {
-            const int64_t n = framesInARow(c.output, segments[k].frames);
-            if (done && n != segments[k].frames) {
-                removePieces(true);
-                return fail("segment " + std::to_string(k + 1) + " holds " + std::to_string(n) + " frames, not " +
-                            std::to_string(segments[k].frames));
-            }
-            if (!moveFrames(c.output, plan.output, segments[k].firstFrame, n, error)) {
-                removePieces(true);
-                return fail(error);
-            }
-            framesKept += n;
-        } else {
-            framesKept += done ? segments[k].frames : 0;
-        }
-        ++joined;
-        if (!done) {
-            partial = true;
-            break;
-        }
+    Joined joined;
+    const bool video = plan.kind == OutputKind::video;
+    if (!keepSegments(plan, segments, children, joined, error) || (video && !joinVideo(plan, children, pieces, joined, error))) {
+        removePieces(children, pieces, plan.sound, true);
+        return fail(error);
     }
-    partial = partial || joined < segments.size();
+    removePieces(children, pieces, plan.sound, video);
+    if (!video && !cutSound(plan, pieces, joined, error)) return fail(error);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::string soundNote;
-    if (video) {
-        if (joined > 0) {
-            const std::string list = base + ".segments.txt";
-            std::ofstream out(list);
-            for (size_t k = 0; k < joined; ++k) out << concatLine(fs::absolute(children[k].output).string());
-            out.close();
-            const bool soundThere = plan.sound && fs::exists(wavPath);
-            const pid_t join =
-                out ? startProgram(joinArguments(list, soundThere ? wavPath : "", plan.output, partial), -1, error) : -1;
-            if (!out) error = "cannot write " + list;
-            if (join < 0 || !waitProgram(join, "ffmpeg (joining the segments)", error)) {
-                std::remove(plan.output.c_str());
-                removePieces(true);
-                return fail(error);
-            }
-        }
-        removePieces(true);
-    } else {
-        removePieces(false);
-        // After an interrupt the sound ends where the frames kept do.
-        if (plan.sound && partial && fs::exists(wavPath)) {
-            int64_t soundFrames = -1;
-            if (framesKept <= framesBefore(plan.startMs, plan.endMs, plan.fps))
-                soundFrames = samplesBefore(frameTimeMs(framesKept, plan.fps, plan.startMs), SoundtrackCapture::rate) -
-                              samplesBefore(plan.startMs, SoundtrackCapture::rate);
-            if (soundFrames >= 0 && !cutWavFile(wavPath, soundFrames, error)) return fail(error);
-        }
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    if (signal != 0) {
-        if (joined == 0) {
-            removePieces(true);
+    if (interruptSignal() != 0) {
+        if (joined.segments == 0) {
+            removePieces(children, pieces, plan.sound, true);
             if (video) std::remove(plan.output.c_str());
-            std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; no segment had begun, "
-                                 "so nothing is kept\n", interruptName(signal));
-        } else if (video) {
-            std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds the first %zu "
-                                 "of %zu segments, the last of them cut short, with their sound\n",
-                         interruptName(signal), plan.output.c_str(), joined, segments.size());
-        } else {
-            std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds frames 0 to "
-                                 "%lld of %lld without a gap%s\n",
-                         interruptName(signal), plan.output.c_str(), static_cast<long long>(framesKept - 1),
-                         static_cast<long long>(totalFrames), plan.sound ? " and the soundtrack to the same time" : "");
         }
-        return interruptStatus(signal);
+        return reportInterrupt(plan, joined, segments.size(), totalFrames);
     }
-    std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %s, in %s\n",
-                static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,
-                timeText(plan.startMs).c_str(), timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "",
-                plan.sound ? "with the soundtrack" : "no sound", plan.output.c_str());
-    std::printf("invite-capture: %zu workers (LP_NUM_THREADS=%d each) drew, read and wrote them in %zu segments "
-                "in %.2f s: %.1f frames/s\n",
-                workers, threads, segments.size(), seconds, seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0);
+    reportDone(plan, totalFrames, workers, threads, segments.size(), seconds);
     return 0;
 }

@@ -1,0 +1,35 @@
+#include "capture/capture_messages.h"
+
+#include <cstdio>
+
+#include "capture/capture_options.h"
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "invite-capture: %s\n", message.c_str());
+    return 1;
+}
+
+int refuse(const std::string& message, bool withUsage)
+{
+    std::fprintf(stderr, "invite-capture: %s\n%s%s", message.c_str(), withUsage ? "\n" : "",
+                 withUsage ? captureUsage() : "");
+    return 2;
+}
+
+std::string timeText(int32_t ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%03d s", ms / 1000, ms % 1000);
+    return text;
+}
+
+void warnAboutSoundtrack(bool plays, bool withSound, int32_t lengthMs, int32_t endMs)
+{
+    if (!plays && withSound) std::fprintf(stderr, "invite-capture: the scene plays no soundtrack; the sound is silence\n");
+    if (lengthMs > 0 && endMs > lengthMs)
+        std::fprintf(stderr,
+                     "invite-capture: the range runs past the soundtrack's end at %s; from there the soundtrack "
+                     "starts over and the demo with it\n",
+                     timeText(lengthMs).c_str());
+}
