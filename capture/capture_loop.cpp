@@ -21,6 +21,7 @@
 #include "capture/frame_timing.h"
 #include "capture/frame_writer.h"
 #include "capture/interrupt.h"
+#include "capture/output_files.h"
 #include "capture/parallel_capture.h"
 #include "capture/progress_bar.h"
 #include "capture/scene_recorder.h"
@@ -420,6 +421,8 @@ int runCapture(int argc, const char* const* argv)
     std::error_code ec;
     if (!std::filesystem::is_directory("data", ec))
         return fail("no data/ folder here: run it from the folder that holds the demo's data (the build folder)");
+    // An output that cannot be written is refused before the scene is built.
+    if (!checkOutputPath(plan.kind, plan.output, error)) return fail(error);
     const int32_t cores = availableCores();
     if (plan.jobs == 0) plan.jobs = defaultJobs(cores);
     if (plan.kind != OutputKind::sound && plan.jobs > 1) return runParallel(plan, options, haveFfmpeg, cores);

@@ -25,6 +25,7 @@
 #include "capture/frame_timing.h"
 #include "capture/frame_writer.h"
 #include "capture/interrupt.h"
+#include "capture/output_files.h"
 #include "capture/progress_bar.h"
 #include "capture/soundtrack_capture.h"
 #include "capture/video_encoder.h"
@@ -120,12 +121,6 @@ std::string fileText(const std::string& path)
     return text.str();
 }
 
-void removeAll(const std::string& path)
-{
-    std::error_code ec;
-    fs::remove_all(path, ec);
-}
-
 // The frames frame_000000.png ... of a worker's folder that follow each
 // other without a gap.
 int64_t framesInARow(const std::string& folder, int64_t most)
@@ -176,43 +171,42 @@ bool settlePlan(const CapturePlan& firstPlan, const CaptureOptions& options, boo
     return true;
 }
 
-// Where the workers' pieces go until they are joined: beside the video, or
-// hidden in the frames' folder; and the folder of the workers' messages,
-// kept apart from the output, whose disk may be the one that filled up.
-// The messages' folder goes with this.
+// Where the workers' pieces go until they are joined: a folder of their
+// own beside the video, or hidden in the frames' folder, removed with
+// whatever is left in it however the capture ends; and the folder of the
+// workers' messages, kept apart from the output, whose disk may be the one
+// that filled up.
 struct Pieces {
     bool video = false;
-    std::string base;      // the segments' outputs are base_0, base_1, ...
-    std::string wavPath;   // the soundtrack's, empty without sound
-    std::string logs;
-    ~Pieces()
+    PartsFolder parts;
+    PartsFolder logs;
+    bool sound = false;
+    std::string segmentOutput(size_t k) const
     {
-        if (!logs.empty()) removeAll(logs);
+        return parts.path() + "/segment_" + std::to_string(k) + (video ? ".mp4" : "");
     }
-    std::string segmentOutput(size_t k) const { return base + "_" + std::to_string(k) + (video ? ".mp4" : ""); }
-    std::string listPath() const { return base + ".segments.txt"; }
+    // The soundtrack's WAV, until it goes beside the frames.
+    std::string wavPath() const { return parts.path() + "/" + soundtrackFileName; }
+    std::string listPath() const { return parts.path() + "/segments.txt"; }
 };
 
 bool preparePieces(const CapturePlan& plan, Pieces& pieces, std::string& error)
 {
     pieces.video = plan.kind == OutputKind::video;
+    pieces.sound = plan.sound;
     if (pieces.video) {
         const fs::path parent = fs::path(plan.output).parent_path();
         if (!parent.empty() && !makeFolders(parent.string(), error)) return false;
-        pieces.base = plan.output;
-        if (plan.sound) pieces.wavPath = plan.output + ".sound.wav";
+        if (!pieces.parts.make(plan.output + ".parts-", error)) return false;
     } else {
         if (!prepareFrameFolder(plan.output, error)) return false;
-        pieces.base = plan.output + "/.segment";
-        if (plan.sound) pieces.wavPath = plan.output + "/" + soundtrackFileName;
+        if (!pieces.parts.make(plan.output + "/.parts-", error)) return false;
     }
     const char* tmp = std::getenv("TMPDIR");
-    std::string logs = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/invite-capture-XXXXXX";
-    if (mkdtemp(logs.data()) == nullptr) {
-        error = "cannot make a folder for the workers' messages in " + logs + ": " + std::strerror(errno);
+    if (!pieces.logs.make(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/invite-capture-", error)) {
+        error = "cannot make a folder for the workers' messages: " + error;
         return false;
     }
-    pieces.logs = logs;
     return true;
 }
 
@@ -248,29 +242,18 @@ std::vector<Child> makeChildren(const std::string& self, const CapturePlan& plan
     for (size_t k = 0; k < segments.size(); ++k) {
         Child c;
         c.output = pieces.segmentOutput(k);
-        c.log = pieces.logs + "/segment_" + std::to_string(k) + ".log";
+        c.log = pieces.logs.path() + "/segment_" + std::to_string(k) + ".log";
         c.arguments = segmentArguments(self, plan, segments[k], c.output, pieces.video);
         children.push_back(c);
     }
     if (plan.sound) {
         Child c;
-        c.output = pieces.wavPath;
-        c.log = pieces.logs + "/sound.log";
+        c.output = pieces.wavPath();
+        c.log = pieces.logs.path() + "/sound.log";
         c.arguments = soundArguments(self, plan, c.output);
         children.push_back(c);
     }
     return children;
-}
-
-// Removes the workers' outputs (the soundtrack's only when asked) and the
-// join's list.
-void removePieces(const std::vector<Child>& children, const Pieces& pieces, bool sound, bool withSound)
-{
-    for (size_t k = 0; k < children.size(); ++k) {
-        const bool isSound = sound && k == children.size() - 1;
-        if (!isSound || withSound) removeAll(children[k].output);
-    }
-    if (pieces.video) removeAll(pieces.listPath());
 }
 
 // What a failed child says: which it was, how it ended, its messages.
@@ -438,8 +421,8 @@ bool joinVideo(const CapturePlan& plan, const std::vector<Child>& children, cons
         error = "cannot write " + list;
         return false;
     }
-    const bool soundThere = plan.sound && fs::exists(pieces.wavPath);
-    const pid_t join = startProgram(joinArguments(list, soundThere ? pieces.wavPath : "", plan.output, joined.partial),
+    const bool soundThere = plan.sound && fs::exists(pieces.wavPath());
+    const pid_t join = startProgram(joinArguments(list, soundThere ? pieces.wavPath() : "", plan.output, joined.partial),
                                     -1, error);
     if (join < 0 || !waitProgram(join, "ffmpeg (joining the segments)", error)) {
         std::remove(plan.output.c_str());
@@ -448,14 +431,23 @@ bool joinVideo(const CapturePlan& plan, const std::vector<Child>& children, cons
     return true;
 }
 
-// After an interrupt the sound ends where the frames kept do.
-bool cutSound(const CapturePlan& plan, const Pieces& pieces, const Joined& joined, std::string& error)
+// The soundtrack beside the frames: after an interrupt it ends where the
+// frames kept do.
+bool keepSound(const CapturePlan& plan, const Pieces& pieces, const Joined& joined, std::string& error)
 {
-    if (!plan.sound || !joined.partial || !fs::exists(pieces.wavPath)) return true;
-    if (joined.frames > framesBefore(plan.startMs, plan.endMs, plan.fps)) return true;
-    const int64_t soundFrames = samplesBefore(frameTimeMs(joined.frames, plan.fps, plan.startMs), SoundtrackCapture::rate) -
-                                samplesBefore(plan.startMs, SoundtrackCapture::rate);
-    return cutWavFile(pieces.wavPath, soundFrames, error);
+    if (!plan.sound || joined.segments == 0 || !fs::exists(pieces.wavPath())) return true;
+    if (joined.partial && joined.frames <= framesBefore(plan.startMs, plan.endMs, plan.fps)) {
+        const int64_t soundFrames =
+            samplesBefore(frameTimeMs(joined.frames, plan.fps, plan.startMs), SoundtrackCapture::rate) -
+            samplesBefore(plan.startMs, SoundtrackCapture::rate);
+        if (!cutWavFile(pieces.wavPath(), soundFrames, error)) return false;
+    }
+    const std::string wav = plan.output + "/" + soundtrackFileName;
+    if (std::rename(pieces.wavPath().c_str(), wav.c_str()) != 0) {
+        error = "cannot move " + pieces.wavPath() + " to " + wav + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 // What an interrupted capture says it kept; returns its exit status.
@@ -529,28 +521,15 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
     WorkerPool pool(children, segments, plan.sound, workers, workerEnvironment(threads), progress);
     const bool good = pool.run(error);
     progress.finish();
-    if (!good) {
-        removePieces(children, pieces, plan.sound, true);
-        return fail(error.empty() ? "a worker failed" : error);
-    }
+    if (!good) return fail(error.empty() ? "a worker failed" : error);
 
     Joined joined;
     const bool video = plan.kind == OutputKind::video;
-    if (!keepSegments(plan, segments, children, joined, error) || (video && !joinVideo(plan, children, pieces, joined, error))) {
-        removePieces(children, pieces, plan.sound, true);
+    if (!keepSegments(plan, segments, children, joined, error) ||
+        !(video ? joinVideo(plan, children, pieces, joined, error) : keepSound(plan, pieces, joined, error)))
         return fail(error);
-    }
-    removePieces(children, pieces, plan.sound, video);
-    if (!video && !cutSound(plan, pieces, joined, error)) return fail(error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    if (interruptSignal() != 0) {
-        if (joined.segments == 0) {
-            removePieces(children, pieces, plan.sound, true);
-            if (video) std::remove(plan.output.c_str());
-        }
-        return reportInterrupt(plan, joined, segments.size(), totalFrames);
-    }
+    if (interruptSignal() != 0) return reportInterrupt(plan, joined, segments.size(), totalFrames);
     reportDone(plan, totalFrames, workers, threads, segments.size(), seconds);
     return 0;
 }

@@ -18,7 +18,7 @@ for case in "INT 1 130" "INT 3 130" "TERM 4 143"; do
   pid=$!
   # A parallel capture's workers write into hidden folders until the join.
   first="$out/frame_000010.png"
-  [ "$jobs" -gt 1 ] && first="$out/.segment_0/frame_000010.png"
+  [ "$jobs" -gt 1 ] && first="$out/.parts-*/segment_0/frame_000010.png"
   wait_for_file "$first" || fail "SIG$sig, $jobs jobs: no frames after 60 s"
   kill -"$sig" "$pid"
   wait_for_end "$pid"
@@ -65,6 +65,39 @@ if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
       || fail "$what: $video s of pictures and ${sound:-no} s of sound"
   done
 fi
+
+# A worker killed while it draws (SIGKILL: it cannot tidy up after itself):
+# the capture fails and names it, stops the others, and leaves none of the
+# pieces: no part video of the dead worker's, no segment, no sound.
+for kind in MP4 PNG; do
+  [ "$kind" = MP4 ] && ! command -v ffmpeg > /dev/null && continue
+  out="$work/killed_$kind"
+  mkdir -p "$out"
+  target="$out/v.mp4"; part='*.frames.mp4'; option=""
+  [ "$kind" = PNG ] && { target="$out/frames"; part='frame_000005.png'; option="--png"; }
+  # shellcheck disable=SC2086
+  "$capture" $option --fps 30 --duration 60 --jobs 3 --quiet --output "$target" > "$out.out" 2> "$out.err" &
+  pid=$!
+  # A segment's own pieces are there: its part video, or its first frames.
+  for ((i = 0; i < 600; i++)); do
+    [ -n "$(find "$out" -name "$part" 2> /dev/null | head -n 1)" ] && break
+    sleep 0.1
+  done
+  what="a worker killed, $kind"
+  worker=$(pgrep -f -- "--no-sound .*--output $out/" | head -n 1)
+  if [ -z "$worker" ]; then
+    fail "$what: no worker to kill after 60 s"
+    kill -TERM "$pid"
+  else
+    kill -KILL "$worker"
+  fi
+  wait_for_end "$pid"
+  [ "$status" = 1 ] || { fail "$what: status $status, not 1"; cat "$out.err"; }
+  grep -q "was stopped by signal 9" "$out.err" || fail "$what: the dead worker is not named: $(cat "$out.err")"
+  workers_left && fail "$what: workers still run"
+  left=$(find "$out" -mindepth 1 ! -path "$out/frames" | tr '\n' ' ')
+  [ -z "$left" ] || fail "$what: left behind: $left"
+done
 
 [ "$failures" -eq 0 ] && echo "capture interrupts: all checks passed"
 finish
