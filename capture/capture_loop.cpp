@@ -208,6 +208,7 @@ int startScene(const CapturePlan& plan, SerialScene& scene)
 struct SerialOutputs {
     PartFiles parts;
     std::unique_ptr<FrameSink> sink;
+    PngFrameWriter* frames = nullptr;   // the sink, when it writes PNG frames
     std::string wavPath;
     WavWriter wav;
 };
@@ -236,6 +237,7 @@ bool openOutputs(const CapturePlan& plan, SerialOutputs& out, std::string& error
         auto writer = std::make_unique<PngFrameWriter>();
         if (!writer->open(plan.output, error, pngThreads)) return false;
         if (plan.sound) out.wavPath = plan.output + "/" + soundtrackFileName;
+        out.frames = writer.get();
         out.sink = std::move(writer);
     } else {
         const std::filesystem::path parent = std::filesystem::path(plan.output).parent_path();
@@ -289,15 +291,41 @@ bool drawRange(const CapturePlan& plan, SerialScene& scene, CaptureRun& run)
     return good && run.pullSound(samplesBefore(soundEndMs, SoundtrackCapture::rate));
 }
 
-// A failed frame or sound: what was written stays only where it is whole:
-// the frames so far (a failed one leaves no file) and a WAV whose header
-// counts what it holds. A video is not finished: its parts go.
+// Sound frames that go with the capture's first n frames: those before
+// frame n's time; -1 when the frames reach into the exit, whose sound goes
+// with its frames as it was pulled.
+int64_t soundForFrames(const CapturePlan& plan, int64_t n)
+{
+    if (n > rangeFramesOf(plan)) return -1;
+    return samplesBefore(frameTimeMs(n, plan.fps, plan.startMs), SoundtrackCapture::rate) -
+           samplesBefore(plan.startMs, SoundtrackCapture::rate);
+}
+
+// Whether the WAV, closed after a failure, stays: only beside PNG frames
+// that were kept, cut to their length, and only when it reaches that far.
+bool keepSoundAfterFailure(const CapturePlan& plan, SerialOutputs& out, bool wavWhole)
+{
+    if (out.frames == nullptr) return false;
+    const int64_t kept = out.frames->framesKept();
+    if (kept == 0) return false;
+    const int64_t sound = soundForFrames(plan, kept);
+    if (sound < 0) return wavWhole;
+    std::string ignored;
+    return out.wav.soundFrames() >= sound && cutWavFile(out.wavPath, sound, ignored);
+}
+
+// A failed frame or sound: what was written stays only where it is whole
+// and goes with the rest: the frames so far (a failed one leaves no file),
+// with a WAV as long as they are. The sound alone is not kept, nor a WAV
+// that does not reach the frames' end; a video is not finished: its parts go.
 int endAfterFailure(const CapturePlan& plan, SerialOutputs& out, const std::string& error)
 {
     std::string ignored;
-    if (plan.kind == OutputKind::pictures) out.sink->finish(ignored);
+    if (out.frames != nullptr) out.frames->finish(ignored);
     if (!out.wavPath.empty()) out.wav.close();
+    const bool wavWhole = !out.wavPath.empty() && out.wav.error().empty();
     if (plan.kind == OutputKind::video) out.sink.reset();
+    if (!out.wavPath.empty() && !keepSoundAfterFailure(plan, out, wavWhole)) std::remove(out.wavPath.c_str());
     return fail(error);
 }
 
@@ -308,18 +336,12 @@ int finishOutputs(const CapturePlan& plan, SerialOutputs& out, CaptureRun& run)
 {
     std::string error;
     if (run.interrupted && run.done <= rangeFramesOf(plan) &&
-        !run.pullSound(samplesBefore(frameTimeMs(run.done, plan.fps, plan.startMs), SoundtrackCapture::rate))) {
-        if (plan.kind == OutputKind::pictures) out.sink->finish(error);
-        if (!out.wavPath.empty()) out.wav.close();
-        return fail(run.error);
-    }
-    if (!out.wavPath.empty() && !out.wav.close()) {
-        if (plan.kind == OutputKind::pictures) out.sink->finish(error);
-        return fail(out.wav.error());
-    }
+        !run.pullSound(samplesBefore(frameTimeMs(run.done, plan.fps, plan.startMs), SoundtrackCapture::rate)))
+        return endAfterFailure(plan, out, run.error);
+    if (!out.wavPath.empty() && !out.wav.close()) return endAfterFailure(plan, out, out.wav.error());
     if (out.sink && !out.sink->finish(error)) {
         if (plan.kind == OutputKind::video) std::remove(plan.output.c_str());
-        return fail(error);
+        return endAfterFailure(plan, out, error);
     }
     return 0;
 }
