@@ -162,15 +162,6 @@ private:
     std::vector<int16_t> buffer_;
 };
 
-std::string soundText(const CapturePlan& plan, int64_t soundFrames, bool soundtrack)
-{
-    if (!plan.sound) return "no sound";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f s of %s", static_cast<double>(soundFrames) / SoundtrackCapture::rate,
-                  soundtrack ? "soundtrack" : "silence");
-    return text;
-}
-
 // What a plain run draws with: the off-screen context, the scene and the
 // soundtrack's offline run. The sound is declared before the scene, so that
 // the engine's offline run outlives it: the scene's end fades its soundtrack

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "capture/capture_options.h"
+#include "capture/soundtrack_capture.h"
 
 int fail(const std::string& message)
 {
@@ -21,6 +22,15 @@ std::string timeText(int32_t ms)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%d.%03d s", ms / 1000, ms % 1000);
+    return text;
+}
+
+std::string soundText(const CapturePlan& plan, int64_t soundFrames, bool soundtrack)
+{
+    if (!plan.sound) return "no sound";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f s of %s", static_cast<double>(soundFrames) / SoundtrackCapture::rate,
+                  soundtrack ? "soundtrack" : "silence");
     return text;
 }
 

@@ -16,6 +16,12 @@ int refuse(const std::string& message, bool withUsage);
 // A demo time as "12.345 s".
 std::string timeText(int32_t ms);
 
+struct CapturePlan;
+
+// The sound of a finished capture for its report: "no sound", or
+// "1.500 s of soundtrack" ("of silence" when none played).
+std::string soundText(const CapturePlan& plan, int64_t soundFrames, bool soundtrack);
+
 // The warnings of a capture whose soundtrack is settled: none plays (the
 // sound will be silence), or the range runs past its end (lengthMs: one
 // pass, -1 when unknown).

@@ -148,9 +148,10 @@ bool moveFrames(const std::string& from, const std::string& to, int64_t first, i
 
 // The plan settled with the soundtrack's length, which may be the range's
 // end and so decides the segments; the soundtrack looked at as the scene
-// would start it. False with the exit status when the plan cannot be done.
+// would start it, and whether it plays. False with the exit status when the
+// plan cannot be done.
 bool settlePlan(const CapturePlan& firstPlan, const CaptureOptions& options, bool haveFfmpeg, CapturePlan& plan,
-                int& status)
+                bool& soundtrackPlays, int& status)
 {
     std::string error;
     SoundtrackCapture probe;
@@ -162,12 +163,14 @@ bool settlePlan(const CapturePlan& firstPlan, const CaptureOptions& options, boo
     track.play(soundtrackFile);
     probe.follow(&track);
     plan = firstPlan;
+    soundtrackPlays = probe.channel() != 0;
     if (!makeCapturePlan(options, haveFfmpeg, probe.lengthMs(), plan, error)) {
+        warnAboutSoundtrack(soundtrackPlays, firstPlan.sound, -1, 0);
         status = refuse(error, false);
         return false;
     }
     plan.jobs = firstPlan.jobs;
-    warnAboutSoundtrack(true, plan.sound, probe.lengthMs(), plan.endMs);
+    warnAboutSoundtrack(soundtrackPlays, plan.sound, probe.lengthMs(), plan.endMs);
     return true;
 }
 
@@ -470,13 +473,16 @@ int reportInterrupt(const CapturePlan& plan, const Joined& joined, size_t segmen
     return interruptStatus(signal);
 }
 
-void reportDone(const CapturePlan& plan, int64_t totalFrames, size_t workers, int32_t threads, size_t segments,
-                double seconds)
+void reportDone(const CapturePlan& plan, bool soundtrackPlays, int64_t totalFrames, size_t workers, int32_t threads,
+                size_t segments, double seconds)
 {
+    const int32_t soundEndMs = plan.withExit ? plan.endMs + exitFadeMs : plan.endMs;
+    const int64_t soundFrames = samplesBefore(soundEndMs, SoundtrackCapture::rate) -
+                                samplesBefore(plan.startMs, SoundtrackCapture::rate);
     std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %s, in %s\n",
                 static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,
                 timeText(plan.startMs).c_str(), timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "",
-                plan.sound ? "with the soundtrack" : "no sound", plan.output.c_str());
+                soundText(plan, soundFrames, soundtrackPlays).c_str(), plan.output.c_str());
     std::printf("invite-capture: %zu workers (LP_NUM_THREADS=%d each) drew, read and wrote them in %zu segments "
                 "in %.2f s: %.1f frames/s\n",
                 workers, threads, segments, seconds, seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0);
@@ -498,8 +504,9 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
     const std::string self = selfPath();
     if (self.empty()) return fail("cannot find this program's own file to start the workers with");
     CapturePlan plan;
+    bool soundtrackPlays = false;
     int status = 0;
-    if (!settlePlan(firstPlan, options, haveFfmpeg, plan, status)) return status;
+    if (!settlePlan(firstPlan, options, haveFfmpeg, plan, soundtrackPlays, status)) return status;
     const std::vector<Segment> segments = splitRange(plan, plan.jobs * segmentsPerJob);
     const size_t workers = std::min<size_t>(static_cast<size_t>(plan.jobs), segments.size());
     const int32_t threads = rasteriserThreads(cores, static_cast<int32_t>(workers));
@@ -530,6 +537,6 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
         return fail(error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (interruptSignal() != 0) return reportInterrupt(plan, joined, segments.size(), totalFrames);
-    reportDone(plan, totalFrames, workers, threads, segments.size(), seconds);
+    reportDone(plan, soundtrackPlays, totalFrames, workers, threads, segments.size(), seconds);
     return 0;
 }
