@@ -320,6 +320,21 @@ int endAfterFailure(const CapturePlan& plan, SerialOutputs& out, const std::stri
     return fail(error);
 }
 
+// Interrupted before the first frame was made (or the sound alone before
+// any): nothing is kept, not even an empty WAV or video.
+int endBeforeAFrame(const CapturePlan& plan, SerialOutputs& out)
+{
+    std::string ignored;
+    if (out.frames != nullptr) out.frames->finish(ignored);
+    if (!out.wavPath.empty()) {
+        out.wav.close();
+        std::remove(out.wavPath.c_str());
+    }
+    // A video's encoder ends without frames; its parts go.
+    if (plan.kind == OutputKind::video) out.sink.reset();
+    return reportNothingKept(interruptSignal(), false, plan.kind == OutputKind::sound ? "any sound" : "a frame");
+}
+
 // The capture completed, or after an interrupt what was made so far
 // finished as a shorter capture, its sound as long as its frames. Returns
 // 0, or the exit status of a failure.
@@ -395,6 +410,7 @@ int runSerial(const CapturePlan& firstPlan, const CaptureOptions& options, bool 
     const bool good = drawRange(plan, scene, run);
     progress.finish();
     if (!good && !run.interrupted) return endAfterFailure(plan, out, run.error);
+    if (run.interrupted && run.done == 0) return endBeforeAFrame(plan, out);
     if (const int status = finishOutputs(plan, out, run); status != 0) return status;
     const double loopSeconds = secondsSince(loopStart);
     // The farewell has been rendered with the frames; the scene goes now.

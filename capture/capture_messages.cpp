@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "capture/capture_options.h"
+#include "capture/interrupt.h"
 #include "capture/soundtrack_capture.h"
 
 int fail(const std::string& message)
@@ -42,4 +43,11 @@ void warnAboutSoundtrack(bool plays, bool withSound, int32_t lengthMs, int32_t e
                      "invite-capture: the range runs past the soundtrack's end at %s; from there the soundtrack "
                      "starts over and the demo with it\n",
                      timeText(lengthMs).c_str());
+}
+
+int reportNothingKept(int signal, bool workers, const char* what)
+{
+    std::fprintf(stderr, "invite-capture: interrupted by %s%s before %s was made; nothing is kept\n",
+                 interruptName(signal), workers ? "; the workers are stopped" : "", what);
+    return interruptStatus(signal);
 }

@@ -26,3 +26,8 @@ std::string soundText(const CapturePlan& plan, int64_t soundFrames, bool soundtr
 // sound will be silence), or the range runs past its end (lengthMs: one
 // pass, -1 when unknown).
 void warnAboutSoundtrack(bool plays, bool withSound, int32_t lengthMs, int32_t endMs);
+
+// What a capture interrupted before it made a frame (or, for the sound
+// alone, any sound) says: that nothing is kept. Returns the exit status
+// for that signal.
+int reportNothingKept(int signal, bool workers, const char* what);

@@ -279,10 +279,10 @@ std::string childFailure(const Child& c, bool isSound, size_t k, size_t segments
 // could not start), with the reason in failure.
 class WorkerPool {
 public:
-    WorkerPool(std::vector<Child>& children, const std::vector<Segment>& segments, bool sound, size_t workers,
-               std::vector<std::string> environment, ProgressBar& progress)
+    WorkerPool(std::vector<Child>& children, const std::vector<Segment>& segments, int32_t startMs, bool sound,
+               size_t workers, std::vector<std::string> environment, ProgressBar& progress)
         : children_(children), segments_(segments), sound_(sound), workers_(workers),
-          environment_(std::move(environment)), progress_(progress)
+          environment_(std::move(environment)), progress_(progress), done_(segments, startMs)
     {
     }
 
@@ -333,8 +333,8 @@ private:
             if (!isSound(k)) {
                 --drawing_;
                 if (c.succeeded()) {
-                    framesDone_ += segments_[k].frames;
-                    progress_.update(framesDone_, segments_[k].endMs);
+                    done_.finished(k);
+                    progress_.update(done_.framesDone(), done_.doneThroughMs());
                 }
             }
             if (!c.succeeded() && interruptSignal() == 0 && !failed_) {
@@ -361,9 +361,9 @@ private:
     size_t workers_;
     std::vector<std::string> environment_;
     ProgressBar& progress_;
+    SegmentProgress done_;
     size_t next_ = 0;
     size_t drawing_ = 0;
-    int64_t framesDone_ = 0;
     bool failed_ = false;
     bool passedOn_ = false;
     std::string failure_;
@@ -372,9 +372,16 @@ private:
 // What the join kept: the first segments, and their frames.
 struct Joined {
     size_t segments = 0;
-    int64_t frames = 0;
+    int64_t frames = 0;   // of a video, those of the segments that finished
     bool partial = false;
 };
+
+// After an interrupt: no frame to keep. A video's segment cut short before
+// its first frame makes no file, and so is not joined.
+bool nothingKept(const CapturePlan& plan, const Joined& joined)
+{
+    return plan.kind == OutputKind::video ? joined.segments == 0 : joined.frames == 0;
+}
 
 // The segments to keep: everything, or after an interrupt the segments up
 // to the first one that did not finish, that one's frames included. PNG
@@ -438,7 +445,7 @@ bool joinVideo(const CapturePlan& plan, const std::vector<Child>& children, cons
 // frames kept do.
 bool keepSound(const CapturePlan& plan, const Pieces& pieces, const Joined& joined, std::string& error)
 {
-    if (!plan.sound || joined.segments == 0 || !fs::exists(pieces.wavPath())) return true;
+    if (!plan.sound || nothingKept(plan, joined) || !fs::exists(pieces.wavPath())) return true;
     if (joined.partial && joined.frames <= framesBefore(plan.startMs, plan.endMs, plan.fps)) {
         const int64_t soundFrames =
             samplesBefore(frameTimeMs(joined.frames, plan.fps, plan.startMs), SoundtrackCapture::rate) -
@@ -457,10 +464,8 @@ bool keepSound(const CapturePlan& plan, const Pieces& pieces, const Joined& join
 int reportInterrupt(const CapturePlan& plan, const Joined& joined, size_t segments, int64_t totalFrames)
 {
     const int signal = interruptSignal();
-    if (joined.segments == 0) {
-        std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; no segment had begun, "
-                             "so nothing is kept\n", interruptName(signal));
-    } else if (plan.kind == OutputKind::video) {
+    if (nothingKept(plan, joined)) return reportNothingKept(signal, true, "a frame");
+    if (plan.kind == OutputKind::video) {
         std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds the first %zu "
                              "of %zu segments, the last of them cut short, with their sound\n",
                      interruptName(signal), plan.output.c_str(), joined.segments, segments);
@@ -523,9 +528,10 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
                      plan.sound ? ", the soundtrack by one more" : "");
 
     const auto start = std::chrono::steady_clock::now();
-    // Progress by finished segments.
+    // Progress by finished segments, its time that of the frames done
+    // without a gap.
     ProgressBar progress(totalFrames, !plan.quiet);
-    WorkerPool pool(children, segments, plan.sound, workers, workerEnvironment(threads), progress);
+    WorkerPool pool(children, segments, plan.startMs, plan.sound, workers, workerEnvironment(threads), progress);
     const bool good = pool.run(error);
     progress.finish();
     if (!good) return fail(error.empty() ? "a worker failed" : error);

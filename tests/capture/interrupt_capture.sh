@@ -66,6 +66,61 @@ if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
   done
 fi
 
+# Interrupted before a frame is made: the capture says plainly that nothing
+# is kept, and keeps nothing: no empty WAV, no video without frames. The
+# signal is sent from the start, every 20 ms, to a capture that starts with
+# it ignored, so the first that counts comes once its handler is in place
+# and long before its first frame.
+flood() {  # signal pid
+  local i
+  for ((i = 0; i < 500; i++)); do
+    grep -qs '^State:[[:space:]]*[ZX]' "/proc/$2/status" && return
+    kill -"$1" "$2" 2> /dev/null || return
+    sleep 0.02
+  done
+}
+for case in "INT 1 PNG 130" "INT 1 MP4 130" "TERM 3 PNG 143" "INT 3 MP4 130"; do
+  read -r sig jobs kind expected <<< "$case"
+  [ "$kind" = MP4 ] && ! command -v ffmpeg > /dev/null && continue
+  out="$work/early_${sig}_${jobs}_$kind"
+  mkdir -p "$out"
+  target="$out/v.mp4"; option=""
+  [ "$kind" = PNG ] && { target="$out/frames"; option="--png"; }
+  # shellcheck disable=SC2086
+  ( trap '' INT TERM; exec "$capture" $option --fps 30 --duration 20 --jobs "$jobs" --quiet --output "$target" \
+      > "$out.out" 2> "$out.err" ) &
+  pid=$!
+  flood "$sig" "$pid"
+  wait_for_end "$pid"
+  what="SIG$sig before a frame, $kind, $jobs jobs"
+  [ "$status" = "$expected" ] || { fail "$what: status $status, not $expected"; cat "$out.err"; }
+  grep -q "interrupted by SIG$sig.* nothing is kept" "$out.err" || fail "$what: not said plainly: $(cat "$out.err")"
+  left=$(find "$out" -mindepth 1 ! -path "$out/frames" | tr '\n' ' ')
+  [ -z "$left" ] || fail "$what: left behind: $left"
+  workers_left && fail "$what: workers still run"
+done
+
+# Interrupted once the segments' workers have begun their folders: what is
+# said kept is there, and no frame count is ever below one.
+out="$work/begun"
+"$capture" --png --fps 30 --duration 20 --jobs 3 --quiet --output "$out" > "$out.out" 2> "$out.err" &
+pid=$!
+for ((i = 0; i < 3000; i++)); do
+  compgen -G "$out/.parts-*/segment_0" > /dev/null || compgen -G "$out/.segment_0" > /dev/null && break
+  sleep 0.01
+done
+kill -INT "$pid"
+wait_for_end "$pid"
+what="SIGINT as the segments begin"
+[ "$status" = 130 ] || { fail "$what: status $status, not 130"; cat "$out.err"; }
+n=$(check_frames "$out" "$what")
+if grep -q "nothing is kept" "$out.err"; then
+  [ -z "$(ls -A "$out")" ] || fail "$what: nothing is said kept, but $(ls -A "$out" | head -n 3 | tr '\n' ' ')..."
+else
+  grep -q "holds frames 0 to $((n - 1)) of" "$out.err" && [ "$n" -gt 0 ] || fail "$what: $n frames kept: $(cat "$out.err")"
+fi
+echo "$what: $n frames: $(cat "$out.err")"
+
 # A worker killed while it draws (SIGKILL: it cannot tidy up after itself):
 # the capture fails and names it, stops the others, and leaves none of the
 # pieces: no part video of the dead worker's, no segment, no sound.

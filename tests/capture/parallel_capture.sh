@@ -88,5 +88,16 @@ for jobs in 1 3; do
   echo "$what: $(cat "$work/bad.err")"
 done
 
+# 5. The progress of segments that finish out of order: its frames and its
+# time count what is done, so neither goes back.
+"$capture" --png --jobs 3 --fps 30 --start 19 --duration 3 --no-sound --output "$work/progress" \
+  > /dev/null 2> "$work/progress.err" || fail "progress: $(cat "$work/progress.err")"
+sed -n 's/.*\] *[0-9]*%  \([0-9]*\)\/[0-9]* frames  \([0-9.]*\) s .*/\1 \2/p' "$work/progress.err" > "$work/progress.txt"
+[ "$(wc -l < "$work/progress.txt")" -ge 2 ] || fail "progress: no progress lines: $(cat "$work/progress.err")"
+awk 'NR > 1 && ($1 < f || $2 < t) { print "FAIL: progress goes back: " f " frames at " t " s, then " $1 " at " $2 " s"; bad = 1 }
+     { f = $1; t = $2 } END { exit bad }' "$work/progress.txt" || failures=$((failures + 1))
+[ "$(tail -n 1 "$work/progress.txt")" = "90 22.000" ] || fail "progress ends at $(tail -n 1 "$work/progress.txt"), not 90 frames at 22 s"
+echo "progress of 3 workers: $(awk '{ printf "%s ", $2 }' "$work/progress.txt")"
+
 [ "$failures" -eq 0 ] && echo "parallel capture: all checks passed"
 finish
