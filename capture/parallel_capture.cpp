@@ -183,7 +183,6 @@ struct Pieces {
     bool video = false;
     PartsFolder parts;
     PartsFolder logs;
-    bool sound = false;
     std::string segmentOutput(size_t k) const
     {
         return parts.path() + "/segment_" + std::to_string(k) + (video ? ".mp4" : "");
@@ -196,7 +195,6 @@ struct Pieces {
 bool preparePieces(const CapturePlan& plan, Pieces& pieces, std::string& error)
 {
     pieces.video = plan.kind == OutputKind::video;
-    pieces.sound = plan.sound;
     if (pieces.video) {
         const fs::path parent = fs::path(plan.output).parent_path();
         if (!parent.empty() && !makeFolders(parent.string(), error)) return false;

@@ -73,6 +73,11 @@ fi
 # and long before its first frame.
 flood() {  # signal pid
   local i
+  # Not before the exec: until then the shell that runs it may be ended.
+  for ((i = 0; i < 3000; i++)); do
+    tr '\0' ' ' < "/proc/$2/cmdline" 2> /dev/null | grep -q -- "--output" && break
+    sleep 0.01
+  done
   for ((i = 0; i < 500; i++)); do
     grep -qs '^State:[[:space:]]*[ZX]' "/proc/$2/status" && return
     kill -"$1" "$2" 2> /dev/null || return
