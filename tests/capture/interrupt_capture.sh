@@ -48,7 +48,11 @@ if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
     mkdir -p "$out"
     "$capture" --fps 30 --duration 60 --jobs "$jobs" --quiet --output "$out/v.mp4" > "$out.out" 2> "$out.err" &
     pid=$!
-    wait_for_file "$out/v.mp4.*" || fail "SIG$sig, MP4, $jobs jobs: nothing written after 60 s"
+    # Frames go to ffmpeg: its part video is there (a worker's, in the
+    # workers' folder, when there are several).
+    part="$out/v.mp4.frames.mp4"
+    [ "$jobs" -gt 1 ] && part="$out/v.mp4.parts-*/segment_0.mp4.frames.mp4"
+    wait_for_file "$part" || fail "SIG$sig, MP4, $jobs jobs: nothing written after 60 s"
     sleep 1.5
     kill -"$sig" "$pid"
     wait_for_end "$pid"
