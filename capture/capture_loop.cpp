@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "audio/music_track.h"
+#include "capture/capture_messages.h"
 #include "capture/capture_options.h"
 #include "capture/frame_pixels.h"
 #include "capture/frame_timing.h"
 #include "capture/frame_writer.h"
 #include "capture/interrupt.h"
+#include "capture/output_files.h"
 #include "capture/parallel_capture.h"
 #include "capture/progress_bar.h"
 #include "capture/scene_recorder.h"
@@ -34,29 +36,9 @@ namespace {
 // third of a draw; two threads keep up with larger frames too.
 constexpr int pngThreads = 2;
 
-int fail(const std::string& message)
-{
-    std::fprintf(stderr, "invite-capture: %s\n", message.c_str());
-    return 1;
-}
-
-int refuse(const std::string& message, bool withUsage)
-{
-    std::fprintf(stderr, "invite-capture: %s\n%s%s", message.c_str(), withUsage ? "\n" : "",
-                 withUsage ? captureUsage() : "");
-    return 2;
-}
-
 double secondsSince(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-std::string timeText(int32_t ms)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%03d s", ms / 1000, ms % 1000);
-    return text;
 }
 
 // The parts of an MP4 in the making, removed when the capture does not get
@@ -180,168 +162,263 @@ private:
     std::vector<int16_t> buffer_;
 };
 
-std::string soundText(const CapturePlan& plan, int64_t soundFrames, bool soundtrack)
+// What a plain run draws with: the off-screen context, the scene and the
+// soundtrack's offline run. The sound is declared before the scene, so that
+// the engine's offline run outlives it: the scene's end fades its soundtrack
+// out on that engine.
+struct SerialScene {
+    SoundtrackCapture sound;
+    OffscreenGl gl;
+    SceneRecorder recorder;
+    MusicTrack soundOnlyTrack;
+};
+
+// The context, the engine and the scene; for the sound alone, the
+// soundtrack started as the scene starts it. Returns 0, or the exit status.
+int startScene(const CapturePlan& plan, SerialScene& scene)
 {
-    if (!plan.sound) return "no sound";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f s of %s", static_cast<double>(soundFrames) / SoundtrackCapture::rate,
-                  soundtrack ? "soundtrack" : "silence");
-    return text;
+    std::string error;
+    const bool frames = plan.kind != OutputKind::sound;
+    if (frames && !scene.gl.open(plan.width, plan.height))
+        return fail(std::string("no off-screen GL context: ") + scene.gl.error());
+    if (!scene.sound.open(error)) return fail(error);
+    if (frames) {
+        if (!scene.recorder.build(plan.width, plan.height, plan.startMs))
+            return fail("the scene could not be built (a data file is missing?)");
+        scene.sound.follow(scene.recorder.music());
+    } else {
+        scene.soundOnlyTrack.play(soundtrackFile);
+        scene.sound.follow(&scene.soundOnlyTrack);
+    }
+    return 0;
+}
+
+// Where the frames and the sound go: the sink of the frames (none for the
+// sound alone), the WAV file (none without sound), and the parts of an MP4
+// in the making.
+struct SerialOutputs {
+    PartFiles parts;
+    std::unique_ptr<FrameSink> sink;
+    PngFrameWriter* frames = nullptr;   // the sink, when it writes PNG frames
+    std::string wavPath;
+    WavWriter wav;
+};
+
+// The ffmpeg settings of the plan's video; nearest-neighbour upscaling is
+// done here, ffmpeg's filters by ffmpeg.
+VideoSettings videoSettings(const CapturePlan& plan)
+{
+    const bool ffmpegScales = plan.filter != "nearest";
+    VideoSettings settings;
+    settings.output = plan.output;
+    settings.videoPart = plan.output + ".frames.mp4";
+    settings.soundPath = plan.sound ? plan.output + ".sound.wav" : std::string();
+    settings.width = ffmpegScales ? plan.width : plan.outputWidth;
+    settings.height = ffmpegScales ? plan.height : plan.outputHeight;
+    settings.outputWidth = plan.outputWidth;
+    settings.outputHeight = plan.outputHeight;
+    settings.fps = plan.fps;
+    settings.filter = plan.filter;
+    return settings;
+}
+
+bool openOutputs(const CapturePlan& plan, SerialOutputs& out, std::string& error)
+{
+    if (plan.kind == OutputKind::pictures) {
+        auto writer = std::make_unique<PngFrameWriter>();
+        if (!writer->open(plan.output, error, pngThreads)) return false;
+        if (plan.sound) out.wavPath = plan.output + "/" + soundtrackFileName;
+        out.frames = writer.get();
+        out.sink = std::move(writer);
+    } else {
+        const std::filesystem::path parent = std::filesystem::path(plan.output).parent_path();
+        if (!parent.empty() && !makeFolders(parent.string(), error)) return false;
+        if (plan.kind == OutputKind::sound) {
+            out.wavPath = plan.output;
+        } else {
+            const VideoSettings settings = videoSettings(plan);
+            out.wavPath = settings.soundPath;
+            out.parts.paths = {settings.videoPart};
+            if (plan.sound) out.parts.paths.push_back(settings.soundPath);
+            auto encoder = std::make_unique<VideoEncoder>();
+            if (!encoder->open(settings, error)) return false;
+            out.sink = std::move(encoder);
+        }
+    }
+    if (!out.wavPath.empty() &&
+        !out.wav.open(out.wavPath.c_str(), WavFormat{SoundtrackCapture::rate, SoundtrackCapture::channels})) {
+        error = out.wav.error();
+        return false;
+    }
+    return true;
+}
+
+// Frames in the range, and with the exit's fade after it.
+int64_t rangeFramesOf(const CapturePlan& plan) { return framesBefore(plan.startMs, plan.endMs, plan.fps); }
+int64_t totalFramesOf(const CapturePlan& plan)
+{
+    return plan.withExit ? framesBefore(plan.startMs, plan.endMs + exitFadeMs, plan.fps) : rangeFramesOf(plan);
+}
+
+// The whole range: the shell's draw before its loop at the first frame's
+// time, the frames, the exit's farewell, the sound to the end. False when a
+// frame or the sound failed or an interrupt came.
+bool drawRange(const CapturePlan& plan, SerialScene& scene, CaptureRun& run)
+{
+    const bool frames = plan.kind != OutputKind::sound;
+    const int64_t rangeFrames = rangeFramesOf(plan);
+    const int32_t soundEndMs = plan.withExit ? plan.endMs + exitFadeMs : plan.endMs;
+    if (!run.pullSound(samplesThrough(plan.startMs, SoundtrackCapture::rate))) return false;
+    if (frames) scene.recorder.drawFirst();
+    bool good = true;
+    for (int64_t n = 0; good && n < rangeFrames; ++n) {
+        // Past the soundtrack's end the scene's clock starts over with it.
+        const bool inFirstPass =
+            scene.sound.lengthMs() < 0 || frameTimeMs(n, plan.fps, plan.startMs) < scene.sound.lengthMs();
+        good = run.frame(n, inFirstPass);
+    }
+    good = good && run.pullSound(samplesBefore(plan.endMs, SoundtrackCapture::rate));
+    if (good && plan.withExit) good = run.farewell(rangeFrames);
+    return good && run.pullSound(samplesBefore(soundEndMs, SoundtrackCapture::rate));
+}
+
+// Sound frames that go with the capture's first n frames: those before
+// frame n's time; -1 when the frames reach into the exit, whose sound goes
+// with its frames as it was pulled.
+int64_t soundForFrames(const CapturePlan& plan, int64_t n)
+{
+    if (n > rangeFramesOf(plan)) return -1;
+    return samplesBefore(frameTimeMs(n, plan.fps, plan.startMs), SoundtrackCapture::rate) -
+           samplesBefore(plan.startMs, SoundtrackCapture::rate);
+}
+
+// Whether the WAV, closed after a failure, stays: only beside PNG frames
+// that were kept, cut to their length, and only when it reaches that far.
+bool keepSoundAfterFailure(const CapturePlan& plan, SerialOutputs& out, bool wavWhole)
+{
+    if (out.frames == nullptr) return false;
+    const int64_t kept = out.frames->framesKept();
+    if (kept == 0) return false;
+    const int64_t sound = soundForFrames(plan, kept);
+    if (sound < 0) return wavWhole;
+    std::string ignored;
+    return out.wav.soundFrames() >= sound && cutWavFile(out.wavPath, sound, ignored);
+}
+
+// A failed frame or sound: what was written stays only where it is whole
+// and goes with the rest: the frames so far (a failed one leaves no file),
+// with a WAV as long as they are. The sound alone is not kept, nor a WAV
+// that does not reach the frames' end; a video is not finished: its parts go.
+int endAfterFailure(const CapturePlan& plan, SerialOutputs& out, const std::string& error)
+{
+    std::string ignored;
+    if (out.frames != nullptr) out.frames->finish(ignored);
+    if (!out.wavPath.empty()) out.wav.close();
+    const bool wavWhole = !out.wavPath.empty() && out.wav.error().empty();
+    if (plan.kind == OutputKind::video) out.sink.reset();
+    if (!out.wavPath.empty() && !keepSoundAfterFailure(plan, out, wavWhole)) std::remove(out.wavPath.c_str());
+    return fail(error);
+}
+
+// Interrupted before the first frame was made (or the sound alone before
+// any): nothing is kept, not even an empty WAV or video.
+int endBeforeAFrame(const CapturePlan& plan, SerialOutputs& out)
+{
+    std::string ignored;
+    if (out.frames != nullptr) out.frames->finish(ignored);
+    if (!out.wavPath.empty()) {
+        out.wav.close();
+        std::remove(out.wavPath.c_str());
+    }
+    // A video's encoder ends without frames; its parts go.
+    if (plan.kind == OutputKind::video) out.sink.reset();
+    return reportNothingKept(interruptSignal(), false, plan.kind == OutputKind::sound ? "any sound" : "a frame");
+}
+
+// The capture completed, or after an interrupt what was made so far
+// finished as a shorter capture, its sound as long as its frames. Returns
+// 0, or the exit status of a failure.
+int finishOutputs(const CapturePlan& plan, SerialOutputs& out, CaptureRun& run)
+{
+    std::string error;
+    if (run.interrupted && run.done <= rangeFramesOf(plan) &&
+        !run.pullSound(samplesBefore(frameTimeMs(run.done, plan.fps, plan.startMs), SoundtrackCapture::rate)))
+        return endAfterFailure(plan, out, run.error);
+    if (!out.wavPath.empty() && !out.wav.close()) return endAfterFailure(plan, out, out.wav.error());
+    if (out.sink && !out.sink->finish(error)) {
+        if (plan.kind == OutputKind::video) std::remove(plan.output.c_str());
+        return endAfterFailure(plan, out, error);
+    }
+    return 0;
+}
+
+// What an interrupted plain run says it kept; returns its exit status.
+int reportInterrupt(const CapturePlan& plan, const CaptureRun& run, int64_t soundFrames)
+{
+    const int signal = interruptSignal();
+    const char* what = plan.kind == OutputKind::sound ? "sound frames' times" : "frames";
+    std::fprintf(stderr,
+                 "invite-capture: interrupted by %s after %lld of %lld %s; %s holds the capture so far "
+                 "(%.3f s of sound)\n",
+                 interruptName(signal), static_cast<long long>(run.done), static_cast<long long>(totalFramesOf(plan)),
+                 what, plan.output.c_str(), static_cast<double>(soundFrames) / SoundtrackCapture::rate);
+    return interruptStatus(signal);
+}
+
+void reportDone(const CapturePlan& plan, int64_t soundFrames, bool soundtrack, double buildSeconds, double loopSeconds)
+{
+    if (plan.kind == OutputKind::sound) {
+        std::printf("invite-capture: %.3f s of %s (%s to %s%s) in %s\n",
+                    static_cast<double>(soundFrames) / SoundtrackCapture::rate, soundtrack ? "soundtrack" : "silence",
+                    timeText(plan.startMs).c_str(), timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "",
+                    plan.output.c_str());
+        return;
+    }
+    const int64_t totalFrames = totalFramesOf(plan);
+    std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %s, in %s\n",
+                static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,
+                timeText(plan.startMs).c_str(), timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "",
+                soundText(plan, soundFrames, soundtrack).c_str(), plan.output.c_str());
+    std::printf("invite-capture: scene built in %.2f s; frames drawn, read and written in %.2f s: %.1f frames/s\n",
+                buildSeconds, loopSeconds, loopSeconds > 0 ? static_cast<double>(totalFrames) / loopSeconds : 0.0);
 }
 
 // The frames and the sound of a plain run, or the sound alone; the
 // command line has been read and the data folder found.
 int runSerial(const CapturePlan& firstPlan, const CaptureOptions& options, bool haveFfmpeg)
 {
+    SerialScene scene;
+    const auto buildStart = std::chrono::steady_clock::now();
+    if (const int status = startScene(firstPlan, scene); status != 0) return status;
     CapturePlan plan = firstPlan;
     std::string error;
-    const bool frames = plan.kind != OutputKind::sound;
-    // Declared before the scene, so that the engine's offline run outlives it:
-    // the scene's end fades its soundtrack out on that engine.
-    SoundtrackCapture sound;
-    OffscreenGl gl;
-    SceneRecorder recorder;
-    MusicTrack soundOnlyTrack;
-    const auto buildStart = std::chrono::steady_clock::now();
-    if (frames && !gl.open(plan.width, plan.height))
-        return fail(std::string("no off-screen GL context: ") + gl.error());
-    if (!sound.open(error)) return fail(error);
-    if (frames) {
-        if (!recorder.build(plan.width, plan.height, plan.startMs))
-            return fail("the scene could not be built (a data file is missing?)");
-        sound.follow(recorder.music());
-    } else {
-        // The sound alone: the scene's soundtrack started as the scene starts it.
-        soundOnlyTrack.play(soundtrackFile);
-        sound.follow(&soundOnlyTrack);
+    if (!makeCapturePlan(options, haveFfmpeg, scene.sound.lengthMs(), plan, error)) {
+        warnAboutSoundtrack(scene.sound.channel() != 0, firstPlan.sound, -1, 0);
+        return refuse(error, false);
     }
-    if (sound.channel() == 0 && plan.sound)
-        std::fprintf(stderr, "invite-capture: the scene plays no soundtrack; the sound is silence\n");
-    if (!makeCapturePlan(options, haveFfmpeg, sound.lengthMs(), plan, error)) return refuse(error, false);
     plan.jobs = 1;
     const double buildSeconds = secondsSince(buildStart);
-    if (sound.lengthMs() > 0 && plan.endMs > sound.lengthMs())
-        std::fprintf(stderr,
-                     "invite-capture: the range runs past the soundtrack's end at %s; from there the soundtrack "
-                     "starts over and the demo with it\n",
-                     timeText(sound.lengthMs()).c_str());
+    warnAboutSoundtrack(scene.sound.channel() != 0, firstPlan.sound, scene.sound.lengthMs(), plan.endMs);
 
-    // Where the frames and the sound go.
-    PartFiles parts;
-    std::unique_ptr<FrameSink> sink;
-    std::string wavPath;
-    if (plan.kind == OutputKind::sound) {
-        const std::filesystem::path parent = std::filesystem::path(plan.output).parent_path();
-        if (!parent.empty() && !makeFolders(parent.string(), error)) return fail(error);
-        wavPath = plan.output;
-    } else if (plan.kind == OutputKind::pictures) {
-        auto writer = std::make_unique<PngFrameWriter>();
-        if (!writer->open(plan.output, error, pngThreads)) return fail(error);
-        if (plan.sound) wavPath = plan.output + "/" + soundtrackFileName;
-        sink = std::move(writer);
-    } else {
-        const std::filesystem::path parent = std::filesystem::path(plan.output).parent_path();
-        if (!parent.empty() && !makeFolders(parent.string(), error)) return fail(error);
-        const bool ffmpegScales = plan.filter != "nearest";
-        VideoSettings settings;
-        settings.output = plan.output;
-        settings.videoPart = plan.output + ".frames.mp4";
-        settings.soundPath = plan.sound ? plan.output + ".sound.wav" : std::string();
-        settings.width = ffmpegScales ? plan.width : plan.outputWidth;
-        settings.height = ffmpegScales ? plan.height : plan.outputHeight;
-        settings.outputWidth = plan.outputWidth;
-        settings.outputHeight = plan.outputHeight;
-        settings.fps = plan.fps;
-        settings.filter = plan.filter;
-        wavPath = settings.soundPath;
-        parts.paths = {settings.videoPart};
-        if (plan.sound) parts.paths.push_back(settings.soundPath);
-        auto encoder = std::make_unique<VideoEncoder>();
-        if (!encoder->open(settings, error)) return fail(error);
-        sink = std::move(encoder);
-    }
-    WavWriter wav;
-    if (!wavPath.empty() && !wav.open(wavPath.c_str(), WavFormat{SoundtrackCapture::rate, SoundtrackCapture::channels}))
-        return fail(wav.error());
-
-    const int64_t rangeFrames = framesBefore(plan.startMs, plan.endMs, plan.fps);
-    const int64_t totalFrames =
-        plan.withExit ? framesBefore(plan.startMs, plan.endMs + exitFadeMs, plan.fps) : rangeFrames;
-    const int32_t soundEndMs = plan.withExit ? plan.endMs + exitFadeMs : plan.endMs;
-    ProgressBar progress(totalFrames, !plan.quiet);
-    CaptureRun run(plan, frames ? &recorder : nullptr, sound, sink.get(), wavPath.empty() ? nullptr : &wav, progress,
-                   totalFrames);
-
-    // The shell's draw before its loop, at the first frame's time.
-    if (!run.pullSound(samplesThrough(plan.startMs, SoundtrackCapture::rate))) return fail(run.error);
-    if (frames) recorder.drawFirst();
-
+    SerialOutputs out;
+    if (!openOutputs(plan, out, error)) return fail(error);
+    const bool frames = plan.kind != OutputKind::sound;
+    ProgressBar progress(totalFramesOf(plan), !plan.quiet);
+    CaptureRun run(plan, frames ? &scene.recorder : nullptr, scene.sound, out.sink.get(),
+                   out.wavPath.empty() ? nullptr : &out.wav, progress, totalFramesOf(plan));
     const auto loopStart = std::chrono::steady_clock::now();
-    bool good = true;
-    for (int64_t n = 0; good && n < rangeFrames; ++n) {
-        // Past the soundtrack's end the scene's clock starts over with it.
-        const bool inFirstPass = sound.lengthMs() < 0 || frameTimeMs(n, plan.fps, plan.startMs) < sound.lengthMs();
-        good = run.frame(n, inFirstPass);
-    }
-    good = good && run.pullSound(samplesBefore(plan.endMs, SoundtrackCapture::rate));
-    if (good && plan.withExit) good = run.farewell(rangeFrames);
-    good = good && run.pullSound(samplesBefore(soundEndMs, SoundtrackCapture::rate));
+    const bool good = drawRange(plan, scene, run);
     progress.finish();
-
-    if (!good && !run.interrupted) {
-        // What was written stays only where it is whole: the frames so far
-        // (a failed one leaves no file) and a WAV whose header counts what
-        // it holds. A video is not finished: its parts go.
-        std::string ignored;
-        if (plan.kind == OutputKind::pictures) sink->finish(ignored);
-        if (!wavPath.empty()) wav.close();
-        if (plan.kind == OutputKind::video) sink.reset();
-        return fail(run.error);
-    }
-    // Interrupted: what was made so far is finished as a shorter capture,
-    // its sound as long as its frames.
-    if (run.interrupted && run.done <= rangeFrames &&
-        !run.pullSound(samplesBefore(frameTimeMs(run.done, plan.fps, plan.startMs), SoundtrackCapture::rate))) {
-        if (plan.kind == OutputKind::pictures) sink->finish(error);
-        if (!wavPath.empty()) wav.close();
-        return fail(run.error);
-    }
-    const int64_t soundFrames = wav.soundFrames();
-    if (!wavPath.empty() && !wav.close()) {
-        if (plan.kind == OutputKind::pictures) sink->finish(error);
-        return fail(wav.error());
-    }
-    if (sink && !sink->finish(error)) {
-        if (plan.kind == OutputKind::video) std::remove(plan.output.c_str());
-        return fail(error);
-    }
+    if (!good && !run.interrupted) return endAfterFailure(plan, out, run.error);
+    if (run.interrupted && run.done == 0) return endBeforeAFrame(plan, out);
+    if (const int status = finishOutputs(plan, out, run); status != 0) return status;
     const double loopSeconds = secondsSince(loopStart);
     // The farewell has been rendered with the frames; the scene goes now.
-    recorder.destroy();
+    scene.recorder.destroy();
 
-    const char* what = plan.kind == OutputKind::sound ? "sound frames' times" : "frames";
-    if (run.interrupted) {
-        const int signal = interruptSignal();
-        std::fprintf(stderr,
-                     "invite-capture: interrupted by %s after %lld of %lld %s; %s holds the capture so far "
-                     "(%.3f s of sound)\n",
-                     interruptName(signal), static_cast<long long>(run.done), static_cast<long long>(totalFrames),
-                     what, plan.output.c_str(), static_cast<double>(soundFrames) / SoundtrackCapture::rate);
-        return interruptStatus(signal);
-    }
-    if (plan.kind == OutputKind::sound) {
-        std::printf("invite-capture: %.3f s of %s (%s to %s%s) in %s\n",
-                    static_cast<double>(soundFrames) / SoundtrackCapture::rate,
-                    sound.channel() != 0 ? "soundtrack" : "silence", timeText(plan.startMs).c_str(),
-                    timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "", plan.output.c_str());
-        return 0;
-    }
-    std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %s, in %s\n",
-                static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,
-                timeText(plan.startMs).c_str(), timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "",
-                soundText(plan, soundFrames, sound.channel() != 0).c_str(), plan.output.c_str());
-    std::printf("invite-capture: scene built in %.2f s; frames drawn, read and written in %.2f s: %.1f frames/s\n",
-                buildSeconds, loopSeconds, loopSeconds > 0 ? static_cast<double>(totalFrames) / loopSeconds : 0.0);
+    const int64_t soundFrames = out.wav.soundFrames();
+    if (run.interrupted) return reportInterrupt(plan, run, soundFrames);
+    reportDone(plan, soundFrames, scene.sound.channel() != 0, buildSeconds, loopSeconds);
     return 0;
 }
 
@@ -373,6 +450,8 @@ int runCapture(int argc, const char* const* argv)
     std::error_code ec;
     if (!std::filesystem::is_directory("data", ec))
         return fail("no data/ folder here: run it from the folder that holds the demo's data (the build folder)");
+    // An output that cannot be written is refused before the scene is built.
+    if (!checkOutputPath(plan.kind, plan.output, error)) return fail(error);
     const int32_t cores = availableCores();
     if (plan.jobs == 0) plan.jobs = defaultJobs(cores);
     if (plan.kind != OutputKind::sound && plan.jobs > 1) return runParallel(plan, options, haveFfmpeg, cores);

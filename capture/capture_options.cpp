@@ -114,6 +114,212 @@ std::string seconds(int32_t ms)
     return text + " s";
 }
 
+// One argument of the command line: an option's name and its value when
+// given as --name=value.
+struct Argument {
+    std::string_view name;
+    std::string_view value;
+    bool inlineValue = false;
+};
+
+// "--name", "--name=value", "-o" or "-h"; false for anything else.
+bool readArgument(std::string_view arg, Argument& a, std::string& error)
+{
+    a = Argument{arg, {}, false};
+    if (arg.substr(0, 2) == "--") {
+        const size_t eq = arg.find('=');
+        if (eq != std::string_view::npos) a = Argument{arg.substr(0, eq), arg.substr(eq + 1), true};
+        return true;
+    }
+    if (arg == "-o") {
+        a.name = "--output";
+        return true;
+    }
+    if (arg == "-h") {
+        a.name = "--help";
+        return true;
+    }
+    error = "unexpected argument " + std::string(arg);
+    return false;
+}
+
+// The options without a value, and what each sets.
+struct Flag {
+    const char* name;
+    bool CaptureOptions::*field;
+};
+constexpr Flag flags[] = {
+    {"--png", &CaptureOptions::png},           {"--with-exit", &CaptureOptions::withExit},
+    {"--quiet", &CaptureOptions::quiet},       {"--help", &CaptureOptions::help},
+    {"--no-sound", &CaptureOptions::noSound},  {"--sound-only", &CaptureOptions::soundOnly},
+};
+
+const Flag* findFlag(std::string_view name)
+{
+    for (const Flag& f : flags)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+constexpr const char* valuedOptions[] = {"--output", "--size",  "--fps",     "--start",  "--end",
+                                         "--duration", "--scale", "--upscale", "--filter", "--jobs"};
+
+bool takesValue(std::string_view name)
+{
+    for (const char* o : valuedOptions)
+        if (name == o) return true;
+    return false;
+}
+
+// Reads the value of one option into options; false with what was expected.
+bool readValue(std::string_view name, std::string_view value, CaptureOptions& options, const char*& expected)
+{
+    if (name == "--output") {
+        expected = "a path";
+        options.output = std::string(value);
+        return !value.empty();
+    }
+    if (name == "--size") {
+        expected = "a size WxH from 1x1 to 8192x8192";
+        return parseSize(value, maxSize, options.width, options.height);
+    }
+    if (name == "--fps") {
+        expected = "a whole number of frames per second from 1 to 1000";
+        return parseCount(value, maxFps, options.fps);
+    }
+    if (name == "--start" || name == "--end" || name == "--duration") {
+        expected = "a time in seconds (like 1.5) or milliseconds (like 1500ms), to the millisecond";
+        return parseTime(value, name == "--start" ? options.startMs
+                                : name == "--end" ? options.endMs
+                                                  : options.durationMs);
+    }
+    if (name == "--scale") {
+        expected = "a whole factor from 1 to 16";
+        return parseCount(value, maxScale, options.scale);
+    }
+    if (name == "--upscale") {
+        expected = "a size WxH up to 16384x16384";
+        return parseSize(value, maxOutputSize, options.upscaleWidth, options.upscaleHeight);
+    }
+    if (name == "--jobs") {
+        expected = "a whole number of worker processes from 1 to 256";
+        return parseCount(value, maxJobs, options.jobs);
+    }
+    // --filter
+    expected = "nearest, neighbor, fast_bilinear, bilinear, bicubic, bicublin, area, gauss, sinc, lanczos or spline";
+    options.filter = std::string(value);
+    return knownFilter(value);
+}
+
+// The range: --end or --duration, else the soundtrack's end (or the
+// fallback when it is not known).
+bool settleRange(const CaptureOptions& options, int32_t soundtrackMs, CapturePlan& p, std::string& error)
+{
+    if (options.endMs >= 0 && options.durationMs >= 0) {
+        error = "--end and --duration exclude each other";
+        return false;
+    }
+    if (options.durationMs >= 0)
+        p.endMs = options.startMs + options.durationMs;
+    else if (options.endMs >= 0)
+        p.endMs = options.endMs;
+    else
+        p.endMs = soundtrackMs > 0 ? soundtrackMs : fallbackEndMs;
+    if (p.endMs <= p.startMs) {
+        error = "the range is empty: it ends at " + seconds(p.endMs) + " and starts at " + seconds(p.startMs);
+        return false;
+    }
+    return true;
+}
+
+// The size the frames are written at: --scale or --upscale, else the
+// drawn size.
+bool settleOutputSize(const CaptureOptions& options, CapturePlan& p, std::string& error)
+{
+    if (options.scale > 0 && options.upscaleWidth > 0) {
+        error = "--scale and --upscale exclude each other";
+        return false;
+    }
+    p.outputWidth = p.width;
+    p.outputHeight = p.height;
+    if (options.scale > 0) {
+        p.outputWidth = p.width * options.scale;
+        p.outputHeight = p.height * options.scale;
+    } else if (options.upscaleWidth > 0) {
+        p.outputWidth = options.upscaleWidth;
+        p.outputHeight = options.upscaleHeight;
+    }
+    if (p.outputWidth > maxOutputSize || p.outputHeight > maxOutputSize) {
+        error = "the frames would be " + std::to_string(p.outputWidth) + "x" + std::to_string(p.outputHeight) +
+                ", larger than 16384x16384";
+        return false;
+    }
+    return true;
+}
+
+// --sound-only: a WAV file, drawn by one process.
+bool settleSoundOnly(const CaptureOptions& options, bool mp4, CapturePlan& p, std::string& error)
+{
+    if (options.noSound) {
+        error = "--sound-only and --no-sound exclude each other";
+        return false;
+    }
+    if (options.png || mp4) {
+        error = "--sound-only writes a WAV file, not " + std::string(options.png ? "PNG frames" : "a video");
+        return false;
+    }
+    p.kind = OutputKind::sound;
+    p.output = options.output.empty() ? defaultSoundOutput : options.output;
+    p.jobs = 1;
+    return true;
+}
+
+// A video or a folder of pictures, from the path and ffmpeg's presence.
+bool settleFramesOutput(const CaptureOptions& options, bool mp4, bool haveFfmpeg, CapturePlan& p, std::string& error)
+{
+    p.sound = !options.noSound;
+    if (options.png && mp4) {
+        error = "--png writes a folder of pictures, but --output " + options.output + " names a video";
+        return false;
+    }
+    if (options.output.empty()) {
+        p.kind = haveFfmpeg && !options.png ? OutputKind::video : OutputKind::pictures;
+        p.output = p.kind == OutputKind::video ? "invite.mp4" : "invite-frames";
+    } else {
+        p.kind = mp4 ? OutputKind::video : OutputKind::pictures;
+        p.output = options.output;
+    }
+    return true;
+}
+
+// What ffmpeg needs of a video; PNG frames take no ffmpeg filter.
+bool checkVideo(bool haveFfmpeg, const CapturePlan& p, std::string& error)
+{
+    if (p.kind != OutputKind::video) {
+        if (p.filter == "nearest") return true;
+        error = "--filter " + p.filter + " is ffmpeg's and needs a video output; PNG frames are upscaled "
+                "by nearest neighbour";
+        return false;
+    }
+    if (!haveFfmpeg) {
+        error = "ffmpeg is not installed (not found in PATH), so " + p.output +
+                " cannot be written; use --png, or an --output folder, for PNG frames and a WAV";
+        return false;
+    }
+    if (p.outputWidth % 2 != 0 || p.outputHeight % 2 != 0) {
+        error = "an h.264 video needs an even width and height, and the frames would be " +
+                std::to_string(p.outputWidth) + "x" + std::to_string(p.outputHeight);
+        return false;
+    }
+    if (!ffmpegTakesSize(p.outputWidth, p.outputHeight)) {
+        error = "ffmpeg takes no frames as large as " + std::to_string(p.outputWidth) + "x" +
+                std::to_string(p.outputHeight) + " (it wants (width + 128) x (height + 128) below " +
+                std::to_string(INT_MAX / 8 + 1) + " pixels); use a smaller size or --png";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* captureUsage()
@@ -153,91 +359,31 @@ const char* captureUsage()
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view name = arg;
-        std::string_view value;
-        bool inlineValue = false;
-        if (arg.substr(0, 2) == "--") {
-            const size_t eq = arg.find('=');
-            if (eq != std::string_view::npos) {
-                name = arg.substr(0, eq);
-                value = arg.substr(eq + 1);
-                inlineValue = true;
-            }
-        } else if (arg == "-o") {
-            name = "--output";
-        } else if (arg == "-h") {
-            name = "--help";
-        } else {
-            error = "unexpected argument " + std::string(arg);
+        Argument a;
+        if (!readArgument(argv[i], a, error)) return false;
+        const Flag* flag = findFlag(a.name);
+        if (flag == nullptr && !takesValue(a.name)) {
+            error = "unknown option " + std::string(a.name);
             return false;
         }
-
-        const bool flag = name == "--png" || name == "--with-exit" || name == "--quiet" || name == "--help" ||
-                          name == "--no-sound" || name == "--sound-only";
-        const bool valued = name == "--output" || name == "--size" || name == "--fps" || name == "--start" ||
-                            name == "--end" || name == "--duration" || name == "--scale" || name == "--upscale" ||
-                            name == "--filter" || name == "--jobs";
-        if (!flag && !valued) {
-            error = "unknown option " + std::string(name);
-            return false;
-        }
-        if (flag) {
-            if (inlineValue) {
-                error = std::string(name) + " takes no value";
+        if (flag != nullptr) {
+            if (a.inlineValue) {
+                error = std::string(a.name) + " takes no value";
                 return false;
             }
-            if (name == "--png") options.png = true;
-            if (name == "--with-exit") options.withExit = true;
-            if (name == "--quiet") options.quiet = true;
-            if (name == "--help") options.help = true;
-            if (name == "--no-sound") options.noSound = true;
-            if (name == "--sound-only") options.soundOnly = true;
+            options.*flag->field = true;
             continue;
         }
-        if (!inlineValue) {
+        if (!a.inlineValue) {
             if (i + 1 >= argc) {
-                error = std::string(name) + " needs a value";
+                error = std::string(a.name) + " needs a value";
                 return false;
             }
-            value = argv[++i];
+            a.value = argv[++i];
         }
-        const std::string shown = std::string(name) + " " + std::string(value);
-        bool good = true;
         const char* expected = "";
-        if (name == "--output") {
-            good = !value.empty();
-            expected = "a path";
-            options.output = std::string(value);
-        } else if (name == "--size") {
-            good = parseSize(value, maxSize, options.width, options.height);
-            expected = "a size WxH from 1x1 to 8192x8192";
-        } else if (name == "--fps") {
-            good = parseCount(value, maxFps, options.fps);
-            expected = "a whole number of frames per second from 1 to 1000";
-        } else if (name == "--start" || name == "--end" || name == "--duration") {
-            int32_t& target = name == "--start" ? options.startMs
-                              : name == "--end" ? options.endMs
-                                                : options.durationMs;
-            good = parseTime(value, target);
-            expected = "a time in seconds (like 1.5) or milliseconds (like 1500ms), to the millisecond";
-        } else if (name == "--scale") {
-            good = parseCount(value, maxScale, options.scale);
-            expected = "a whole factor from 1 to 16";
-        } else if (name == "--upscale") {
-            good = parseSize(value, maxOutputSize, options.upscaleWidth, options.upscaleHeight);
-            expected = "a size WxH up to 16384x16384";
-        } else if (name == "--jobs") {
-            good = parseCount(value, maxJobs, options.jobs);
-            expected = "a whole number of worker processes from 1 to 256";
-        } else if (name == "--filter") {
-            good = knownFilter(value);
-            expected = "nearest, neighbor, fast_bilinear, bilinear, bicubic, bicublin, area, gauss, sinc, "
-                       "lanczos or spline";
-            options.filter = std::string(value);
-        }
-        if (!good) {
-            error = shown + ": expected " + expected;
+        if (!readValue(a.name, a.value, options, expected)) {
+            error = std::string(a.name) + " " + std::string(a.value) + ": expected " + expected;
             return false;
         }
     }
@@ -255,90 +401,12 @@ bool makeCapturePlan(const CaptureOptions& options, bool haveFfmpeg, int32_t sou
     p.withExit = options.withExit;
     p.quiet = options.quiet;
     p.filter = options.filter;
-
-    if (options.endMs >= 0 && options.durationMs >= 0) {
-        error = "--end and --duration exclude each other";
-        return false;
-    }
-    if (options.durationMs >= 0)
-        p.endMs = options.startMs + options.durationMs;
-    else if (options.endMs >= 0)
-        p.endMs = options.endMs;
-    else
-        p.endMs = soundtrackMs > 0 ? soundtrackMs : fallbackEndMs;
-    if (p.endMs <= p.startMs) {
-        error = "the range is empty: it ends at " + seconds(p.endMs) + " and starts at " + seconds(p.startMs);
-        return false;
-    }
-
-    if (options.scale > 0 && options.upscaleWidth > 0) {
-        error = "--scale and --upscale exclude each other";
-        return false;
-    }
-    p.outputWidth = p.width;
-    p.outputHeight = p.height;
-    if (options.scale > 0) {
-        p.outputWidth = p.width * options.scale;
-        p.outputHeight = p.height * options.scale;
-    } else if (options.upscaleWidth > 0) {
-        p.outputWidth = options.upscaleWidth;
-        p.outputHeight = options.upscaleHeight;
-    }
-    if (p.outputWidth > maxOutputSize || p.outputHeight > maxOutputSize) {
-        error = "the frames would be " + std::to_string(p.outputWidth) + "x" + std::to_string(p.outputHeight) +
-                ", larger than 16384x16384";
-        return false;
-    }
-
     p.jobs = options.jobs;
+    if (!settleRange(options, soundtrackMs, p, error) || !settleOutputSize(options, p, error)) return false;
     const bool mp4 = endsWithMp4(options.output);
     if (options.soundOnly) {
-        if (options.noSound) {
-            error = "--sound-only and --no-sound exclude each other";
-            return false;
-        }
-        if (options.png || mp4) {
-            error = "--sound-only writes a WAV file, not " + std::string(options.png ? "PNG frames" : "a video");
-            return false;
-        }
-        p.kind = OutputKind::sound;
-        p.output = options.output.empty() ? defaultSoundOutput : options.output;
-        p.jobs = 1;
-        plan = p;
-        return true;
-    }
-    p.sound = !options.noSound;
-    if (options.png && mp4) {
-        error = "--png writes a folder of pictures, but --output " + options.output + " names a video";
-        return false;
-    }
-    if (options.output.empty()) {
-        p.kind = haveFfmpeg && !options.png ? OutputKind::video : OutputKind::pictures;
-        p.output = p.kind == OutputKind::video ? "invite.mp4" : "invite-frames";
-    } else {
-        p.kind = mp4 ? OutputKind::video : OutputKind::pictures;
-        p.output = options.output;
-    }
-    if (p.kind == OutputKind::video) {
-        if (!haveFfmpeg) {
-            error = "ffmpeg is not installed (not found in PATH), so " + p.output +
-                    " cannot be written; use --png, or an --output folder, for PNG frames and a WAV";
-            return false;
-        }
-        if (p.outputWidth % 2 != 0 || p.outputHeight % 2 != 0) {
-            error = "an h.264 video needs an even width and height, and the frames would be " +
-                    std::to_string(p.outputWidth) + "x" + std::to_string(p.outputHeight);
-            return false;
-        }
-        if (!ffmpegTakesSize(p.outputWidth, p.outputHeight)) {
-            error = "ffmpeg takes no frames as large as " + std::to_string(p.outputWidth) + "x" +
-                    std::to_string(p.outputHeight) + " (it wants (width + 128) x (height + 128) below " +
-                    std::to_string(INT_MAX / 8 + 1) + " pixels); use a smaller size or --png";
-            return false;
-        }
-    } else if (p.filter != "nearest") {
-        error = "--filter " + p.filter + " is ffmpeg's and needs a video output; PNG frames are upscaled "
-                "by nearest neighbour";
+        if (!settleSoundOnly(options, mp4, p, error)) return false;
+    } else if (!settleFramesOutput(options, mp4, haveFfmpeg, p, error) || !checkVideo(haveFfmpeg, p, error)) {
         return false;
     }
     plan = p;

@@ -137,6 +137,12 @@ bool PngFrameWriter::finish(std::string& error)
     return true;
 }
 
+int64_t PngFrameWriter::framesKept()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failedIndex_ >= 0 ? failedIndex_ : next_;
+}
+
 void PngFrameWriter::stop()
 {
     {

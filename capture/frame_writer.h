@@ -44,6 +44,8 @@ public:
     bool finish(std::string& error) override;
     // Frames handed in so far.
     int64_t frames() const { return next_; }
+    // After finish: the frames the folder holds, from the first on.
+    int64_t framesKept();
 
     static std::string frameName(int64_t index);
 

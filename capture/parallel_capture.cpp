@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "audio/music_track.h"
+#include "capture/capture_messages.h"
 #include "capture/frame_timing.h"
 #include "capture/frame_writer.h"
 #include "capture/interrupt.h"
+#include "capture/output_files.h"
 #include "capture/progress_bar.h"
 #include "capture/soundtrack_capture.h"
 #include "capture/video_encoder.h"
@@ -44,20 +46,7 @@ constexpr auto pollInterval = std::chrono::milliseconds(20);
 // shorter segments handed out as workers come free share the work out.
 constexpr int32_t segmentsPerJob = 4;
 
-int fail(const std::string& message)
-{
-    std::fprintf(stderr, "invite-capture: %s\n", message.c_str());
-    return 1;
-}
-
 std::string msText(int32_t ms) { return std::to_string(ms) + "ms"; }
-
-std::string timeText(int32_t ms)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%03d s", ms / 1000, ms % 1000);
-    return text;
-}
 
 // This program, to start the workers with.
 std::string selfPath()
@@ -132,12 +121,6 @@ std::string fileText(const std::string& path)
     return text.str();
 }
 
-void removeAll(const std::string& path)
-{
-    std::error_code ec;
-    fs::remove_all(path, ec);
-}
-
 // The frames frame_000000.png ... of a worker's folder that follow each
 // other without a gap.
 int64_t framesInARow(const std::string& folder, int64_t most)
@@ -163,6 +146,351 @@ bool moveFrames(const std::string& from, const std::string& to, int64_t first, i
     return true;
 }
 
+// The plan settled with the soundtrack's length, which may be the range's
+// end and so decides the segments; the soundtrack looked at as the scene
+// would start it, and whether it plays. False with the exit status when the
+// plan cannot be done.
+bool settlePlan(const CapturePlan& firstPlan, const CaptureOptions& options, bool haveFfmpeg, CapturePlan& plan,
+                bool& soundtrackPlays, int& status)
+{
+    std::string error;
+    SoundtrackCapture probe;
+    if (!probe.open(error)) {
+        status = fail(error);
+        return false;
+    }
+    MusicTrack track;
+    track.play(soundtrackFile);
+    probe.follow(&track);
+    plan = firstPlan;
+    soundtrackPlays = probe.channel() != 0;
+    if (!makeCapturePlan(options, haveFfmpeg, probe.lengthMs(), plan, error)) {
+        warnAboutSoundtrack(soundtrackPlays, firstPlan.sound, -1, 0);
+        status = refuse(error, false);
+        return false;
+    }
+    plan.jobs = firstPlan.jobs;
+    warnAboutSoundtrack(soundtrackPlays, plan.sound, probe.lengthMs(), plan.endMs);
+    return true;
+}
+
+// Where the workers' pieces go until they are joined: a folder of their
+// own beside the video, or hidden in the frames' folder, removed with
+// whatever is left in it however the capture ends; and the folder of the
+// workers' messages, kept apart from the output, whose disk may be the one
+// that filled up.
+struct Pieces {
+    bool video = false;
+    PartsFolder parts;
+    PartsFolder logs;
+    std::string segmentOutput(size_t k) const
+    {
+        return parts.path() + "/segment_" + std::to_string(k) + (video ? ".mp4" : "");
+    }
+    // The soundtrack's WAV, until it goes beside the frames.
+    std::string wavPath() const { return parts.path() + "/" + soundtrackFileName; }
+    std::string listPath() const { return parts.path() + "/segments.txt"; }
+};
+
+bool preparePieces(const CapturePlan& plan, Pieces& pieces, std::string& error)
+{
+    pieces.video = plan.kind == OutputKind::video;
+    if (pieces.video) {
+        const fs::path parent = fs::path(plan.output).parent_path();
+        if (!parent.empty() && !makeFolders(parent.string(), error)) return false;
+        if (!pieces.parts.make(plan.output + ".parts-", error)) return false;
+    } else {
+        if (!prepareFrameFolder(plan.output, error)) return false;
+        if (!pieces.parts.make(plan.output + "/.parts-", error)) return false;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    if (!pieces.logs.make(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/invite-capture-", error)) {
+        error = "cannot make a folder for the workers' messages: " + error;
+        return false;
+    }
+    return true;
+}
+
+// The command line of the worker of one segment: a plain run of it.
+std::vector<std::string> segmentArguments(const std::string& self, const CapturePlan& plan, const Segment& s,
+                                          const std::string& output, bool video)
+{
+    std::vector<std::string> a = {self, "--quiet", "--jobs", "1", "--no-sound",
+                                  "--size", std::to_string(plan.width) + "x" + std::to_string(plan.height),
+                                  "--fps", std::to_string(plan.fps), "--start", msText(s.startMs), "--end",
+                                  msText(s.endMs), "--filter", plan.filter, "--output", output};
+    if (!video) a.push_back("--png");
+    if (plan.outputWidth != plan.width || plan.outputHeight != plan.height)
+        a.insert(a.end(), {"--upscale", std::to_string(plan.outputWidth) + "x" + std::to_string(plan.outputHeight)});
+    if (s.withExit) a.push_back("--with-exit");
+    return a;
+}
+
+// The command line of the soundtrack's worker: the whole range's sound.
+std::vector<std::string> soundArguments(const std::string& self, const CapturePlan& plan, const std::string& output)
+{
+    std::vector<std::string> a = {self, "--quiet", "--sound-only", "--fps", std::to_string(plan.fps), "--start",
+                                  msText(plan.startMs), "--end", msText(plan.endMs), "--output", output};
+    if (plan.withExit) a.push_back("--with-exit");
+    return a;
+}
+
+// One child a segment, in order, and the soundtrack's last.
+std::vector<Child> makeChildren(const std::string& self, const CapturePlan& plan, const std::vector<Segment>& segments,
+                                const Pieces& pieces)
+{
+    std::vector<Child> children;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        Child c;
+        c.output = pieces.segmentOutput(k);
+        c.log = pieces.logs.path() + "/segment_" + std::to_string(k) + ".log";
+        c.arguments = segmentArguments(self, plan, segments[k], c.output, pieces.video);
+        children.push_back(c);
+    }
+    if (plan.sound) {
+        Child c;
+        c.output = pieces.wavPath();
+        c.log = pieces.logs.path() + "/sound.log";
+        c.arguments = soundArguments(self, plan, c.output);
+        children.push_back(c);
+    }
+    return children;
+}
+
+// What a failed child says: which it was, how it ended, its messages.
+std::string childFailure(const Child& c, bool isSound, size_t k, size_t segments)
+{
+    std::string failure = (isSound ? std::string("the soundtrack's worker")
+                                   : "the worker of segment " + std::to_string(k + 1) + " of " + std::to_string(segments)) +
+                          (WIFEXITED(c.status) ? " failed" : " was stopped by " + std::string(interruptName(WTERMSIG(c.status))));
+    const std::string log = fileText(c.log);
+    if (!log.empty()) failure += ":\n" + log.substr(0, log.find_last_not_of('\n') + 1);
+    else if (WIFEXITED(c.status))
+        failure += " with status " + std::to_string(WEXITSTATUS(c.status)) + " and no message";
+    return failure;
+}
+
+// The workers at work: the soundtrack's first (one thread, done long before
+// the frames), then the segments in order as workers come free. An
+// interrupt is passed on to every worker once; when one fails the rest are
+// stopped. Returns once every child has ended; false when one failed (or
+// could not start), with the reason in failure.
+class WorkerPool {
+public:
+    WorkerPool(std::vector<Child>& children, const std::vector<Segment>& segments, int32_t startMs, bool sound,
+               size_t workers, std::vector<std::string> environment, ProgressBar& progress)
+        : children_(children), segments_(segments), sound_(sound), workers_(workers),
+          environment_(std::move(environment)), progress_(progress), done_(segments, startMs)
+    {
+    }
+
+    bool run(std::string& failure)
+    {
+        if (sound_ && !startChild(children_.back(), environment_, failure_)) failed_ = true;
+        while (true) {
+            startMore();
+            const size_t running = lookAtChildren();
+            passOnStop();
+            const bool more = !failed_ && interruptSignal() == 0 && next_ < segments_.size();
+            if (running == 0 && !more) break;
+            if (more && drawing_ < workers_) continue;
+            struct timespec pause {0, std::chrono::duration_cast<std::chrono::nanoseconds>(pollInterval).count()};
+            nanosleep(&pause, nullptr);
+        }
+        failure = failure_;
+        return !failed_;
+    }
+
+private:
+    bool isSound(size_t k) const { return sound_ && k == children_.size() - 1; }
+
+    // Segments started while workers are free.
+    void startMore()
+    {
+        while (!failed_ && interruptSignal() == 0 && next_ < segments_.size() && drawing_ < workers_) {
+            if (!startChild(children_[next_++], environment_, failure_)) {
+                failed_ = true;
+                return;
+            }
+            ++drawing_;
+        }
+    }
+
+    // Notes the children that ended; returns how many still run.
+    size_t lookAtChildren()
+    {
+        size_t running = 0;
+        for (size_t k = 0; k < children_.size(); ++k) {
+            Child& c = children_[k];
+            if (!c.running) continue;
+            if (waitpid(c.pid, &c.status, WNOHANG) == 0) {
+                ++running;
+                continue;
+            }
+            c.running = false;
+            if (!isSound(k)) {
+                --drawing_;
+                if (c.succeeded()) {
+                    done_.finished(k);
+                    progress_.update(done_.framesDone(), done_.doneThroughMs());
+                }
+            }
+            if (!c.succeeded() && interruptSignal() == 0 && !failed_) {
+                failed_ = true;
+                failure_ = childFailure(c, isSound(k), k, segments_.size());
+            }
+        }
+        return running;
+    }
+
+    // An interrupt, or a failure, stops every running child.
+    void passOnStop()
+    {
+        const int signal = interruptSignal() != 0 ? interruptSignal() : failed_ ? SIGTERM : 0;
+        if (signal == 0 || passedOn_) return;
+        passedOn_ = true;
+        for (Child& c : children_)
+            if (c.running) kill(c.pid, signal);
+    }
+
+    std::vector<Child>& children_;
+    const std::vector<Segment>& segments_;
+    bool sound_;
+    size_t workers_;
+    std::vector<std::string> environment_;
+    ProgressBar& progress_;
+    SegmentProgress done_;
+    size_t next_ = 0;
+    size_t drawing_ = 0;
+    bool failed_ = false;
+    bool passedOn_ = false;
+    std::string failure_;
+};
+
+// What the join kept: the first segments, and their frames.
+struct Joined {
+    size_t segments = 0;
+    int64_t frames = 0;   // of a video, those of the segments that finished
+    bool partial = false;
+};
+
+// After an interrupt: no frame to keep. A video's segment cut short before
+// its first frame makes no file, and so is not joined.
+bool nothingKept(const CapturePlan& plan, const Joined& joined)
+{
+    return plan.kind == OutputKind::video ? joined.segments == 0 : joined.frames == 0;
+}
+
+// The segments to keep: everything, or after an interrupt the segments up
+// to the first one that did not finish, that one's frames included. PNG
+// frames are moved into the output folder as they are counted.
+bool keepSegments(const CapturePlan& plan, const std::vector<Segment>& segments, const std::vector<Child>& children,
+                  Joined& joined, std::string& error)
+{
+    const bool video = plan.kind == OutputKind::video;
+    const int signal = interruptSignal();
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const Child& c = children[k];
+        const bool done = c.pid > 0 && c.succeeded();
+        std::error_code ec;
+        if (!done && (signal == 0 || c.pid < 0 || !fs::exists(c.output, ec))) break;
+        if (!video) {
+            const int64_t n = framesInARow(c.output, segments[k].frames);
+            if (done && n != segments[k].frames) {
+                error = "segment " + std::to_string(k + 1) + " holds " + std::to_string(n) + " frames, not " +
+                        std::to_string(segments[k].frames);
+                return false;
+            }
+            if (!moveFrames(c.output, plan.output, segments[k].firstFrame, n, error)) return false;
+            joined.frames += n;
+        } else {
+            joined.frames += done ? segments[k].frames : 0;
+        }
+        ++joined.segments;
+        if (!done) {
+            joined.partial = true;
+            break;
+        }
+    }
+    joined.partial = joined.partial || joined.segments < segments.size();
+    return true;
+}
+
+// The kept h.264 segments joined by ffmpeg's concat, the sound added.
+bool joinVideo(const CapturePlan& plan, const std::vector<Child>& children, const Pieces& pieces,
+               const Joined& joined, std::string& error)
+{
+    if (joined.segments == 0) return true;
+    const std::string list = pieces.listPath();
+    std::ofstream out(list);
+    for (size_t k = 0; k < joined.segments; ++k) out << concatLine(fs::absolute(children[k].output).string());
+    out.close();
+    if (!out) {
+        error = "cannot write " + list;
+        return false;
+    }
+    const bool soundThere = plan.sound && fs::exists(pieces.wavPath());
+    const pid_t join = startProgram(joinArguments(list, soundThere ? pieces.wavPath() : "", plan.output, joined.partial),
+                                    -1, error);
+    if (join < 0 || !waitProgram(join, "ffmpeg (joining the segments)", error)) {
+        std::remove(plan.output.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The soundtrack beside the frames: after an interrupt it ends where the
+// frames kept do.
+bool keepSound(const CapturePlan& plan, const Pieces& pieces, const Joined& joined, std::string& error)
+{
+    if (!plan.sound || nothingKept(plan, joined) || !fs::exists(pieces.wavPath())) return true;
+    if (joined.partial && joined.frames <= framesBefore(plan.startMs, plan.endMs, plan.fps)) {
+        const int64_t soundFrames =
+            samplesBefore(frameTimeMs(joined.frames, plan.fps, plan.startMs), SoundtrackCapture::rate) -
+            samplesBefore(plan.startMs, SoundtrackCapture::rate);
+        if (!cutWavFile(pieces.wavPath(), soundFrames, error)) return false;
+    }
+    const std::string wav = plan.output + "/" + soundtrackFileName;
+    if (std::rename(pieces.wavPath().c_str(), wav.c_str()) != 0) {
+        error = "cannot move " + pieces.wavPath() + " to " + wav + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// What an interrupted capture says it kept; returns its exit status.
+int reportInterrupt(const CapturePlan& plan, const Joined& joined, size_t segments, int64_t totalFrames)
+{
+    const int signal = interruptSignal();
+    if (nothingKept(plan, joined)) return reportNothingKept(signal, true, "a frame");
+    if (plan.kind == OutputKind::video) {
+        std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds the first %zu "
+                             "of %zu segments, the last of them cut short, with their sound\n",
+                     interruptName(signal), plan.output.c_str(), joined.segments, segments);
+    } else {
+        std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds frames 0 to "
+                             "%lld of %lld without a gap%s\n",
+                     interruptName(signal), plan.output.c_str(), static_cast<long long>(joined.frames - 1),
+                     static_cast<long long>(totalFrames), plan.sound ? " and the soundtrack to the same time" : "");
+    }
+    return interruptStatus(signal);
+}
+
+void reportDone(const CapturePlan& plan, bool soundtrackPlays, int64_t totalFrames, size_t workers, int32_t threads,
+                size_t segments, double seconds)
+{
+    const int32_t soundEndMs = plan.withExit ? plan.endMs + exitFadeMs : plan.endMs;
+    const int64_t soundFrames = samplesBefore(soundEndMs, SoundtrackCapture::rate) -
+                                samplesBefore(plan.startMs, SoundtrackCapture::rate);
+    std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %s, in %s\n",
+                static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,
+                timeText(plan.startMs).c_str(), timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "",
+                soundText(plan, soundFrames, soundtrackPlays).c_str(), plan.output.c_str());
+    std::printf("invite-capture: %zu workers (LP_NUM_THREADS=%d each) drew, read and wrote them in %zu segments "
+                "in %.2f s: %.1f frames/s\n",
+                workers, threads, segments, seconds, seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0);
+}
+
 }  // namespace
 
 int32_t availableCores()
@@ -176,94 +504,21 @@ int32_t availableCores()
 
 int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, bool haveFfmpeg, int32_t cores)
 {
-    std::string error;
     const std::string self = selfPath();
     if (self.empty()) return fail("cannot find this program's own file to start the workers with");
-
-    // The range's end may be the soundtrack's: its length decides the segments.
-    CapturePlan plan = firstPlan;
-    {
-        SoundtrackCapture probe;
-        if (!probe.open(error)) return fail(error);
-        MusicTrack track;
-        track.play(soundtrackFile);
-        probe.follow(&track);
-        if (!makeCapturePlan(options, haveFfmpeg, probe.lengthMs(), plan, error)) {
-            std::fprintf(stderr, "invite-capture: %s\n", error.c_str());
-            return 2;
-        }
-        if (probe.lengthMs() > 0 && plan.endMs > probe.lengthMs())
-            std::fprintf(stderr,
-                         "invite-capture: the range runs past the soundtrack's end at %s; from there the "
-                         "soundtrack starts over and the demo with it\n",
-                         timeText(probe.lengthMs()).c_str());
-    }
-    plan.jobs = firstPlan.jobs;
+    CapturePlan plan;
+    bool soundtrackPlays = false;
+    int status = 0;
+    if (!settlePlan(firstPlan, options, haveFfmpeg, plan, soundtrackPlays, status)) return status;
     const std::vector<Segment> segments = splitRange(plan, plan.jobs * segmentsPerJob);
     const size_t workers = std::min<size_t>(static_cast<size_t>(plan.jobs), segments.size());
     const int32_t threads = rasteriserThreads(cores, static_cast<int32_t>(workers));
     const int64_t totalFrames = segments.back().firstFrame + segments.back().frames;
-    const bool video = plan.kind == OutputKind::video;
 
-    // Where the pieces go: beside the video, or hidden in the frames' folder.
-    std::string wavPath;
-    std::string base;
-    if (video) {
-        const fs::path parent = fs::path(plan.output).parent_path();
-        if (!parent.empty() && !makeFolders(parent.string(), error)) return fail(error);
-        base = plan.output;
-        if (plan.sound) wavPath = plan.output + ".sound.wav";
-    } else {
-        if (!prepareFrameFolder(plan.output, error)) return fail(error);
-        base = plan.output + "/.segment";
-        if (plan.sound) wavPath = plan.output + "/" + soundtrackFileName;
-    }
-
-    // The workers' messages are kept apart from the output, whose disk may
-    // be the one that filled up.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string logs = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/invite-capture-XXXXXX";
-    if (mkdtemp(logs.data()) == nullptr) return fail("cannot make a folder for the workers' messages in " + logs +
-                                                     ": " + std::strerror(errno));
-    struct LogFolder {
-        std::string path;
-        ~LogFolder() { removeAll(path); }
-    } logFolder{logs};
-
-    std::vector<Child> children;
-    for (size_t k = 0; k < segments.size(); ++k) {
-        const Segment& s = segments[k];
-        Child c;
-        c.output = base + "_" + std::to_string(k) + (video ? ".mp4" : "");
-        c.log = logs + "/segment_" + std::to_string(k) + ".log";
-        c.arguments = {self, "--quiet", "--jobs", "1", "--no-sound",
-                       "--size", std::to_string(plan.width) + "x" + std::to_string(plan.height),
-                       "--fps", std::to_string(plan.fps), "--start", msText(s.startMs), "--end", msText(s.endMs),
-                       "--filter", plan.filter, "--output", c.output};
-        if (!video) c.arguments.push_back("--png");
-        if (plan.outputWidth != plan.width || plan.outputHeight != plan.height)
-            c.arguments.insert(c.arguments.end(),
-                               {"--upscale", std::to_string(plan.outputWidth) + "x" + std::to_string(plan.outputHeight)});
-        if (s.withExit) c.arguments.push_back("--with-exit");
-        children.push_back(c);
-    }
-    if (plan.sound) {
-        Child c;
-        c.output = wavPath;
-        c.log = logs + "/sound.log";
-        c.arguments = {self, "--quiet", "--sound-only", "--fps", std::to_string(plan.fps), "--start",
-                       msText(plan.startMs), "--end", msText(plan.endMs), "--output", wavPath};
-        if (plan.withExit) c.arguments.push_back("--with-exit");
-        children.push_back(c);
-    }
-    auto removePieces = [&](bool withSound) {
-        for (size_t k = 0; k < children.size(); ++k) {
-            const bool isSound = plan.sound && k == children.size() - 1;
-            if (!isSound || withSound) removeAll(children[k].output);
-        }
-        if (video) removeAll(base + ".segments.txt");
-    };
-
+    std::string error;
+    Pieces pieces;
+    if (!preparePieces(plan, pieces, error)) return fail(error);
+    std::vector<Child> children = makeChildren(self, plan, segments, pieces);
     if (!plan.quiet)
         std::fprintf(stderr, "invite-capture: %lld frames in %zu segments, drawn by %zu workers at once "
                              "(LP_NUM_THREADS=%d each)%s\n",
@@ -271,165 +526,21 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
                      plan.sound ? ", the soundtrack by one more" : "");
 
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<std::string> environment = workerEnvironment(threads);
-    bool failed = false;
-    std::string failure;
-    // The soundtrack's worker first (one thread, done long before the
-    // frames), then the segments in order as workers come free.
-    if (plan.sound && !startChild(children.back(), environment, failure)) failed = true;
-    size_t next = 0;
-    size_t drawing = 0;
-    // Progress by finished segments.
+    // Progress by finished segments, its time that of the frames done
+    // without a gap.
     ProgressBar progress(totalFrames, !plan.quiet);
-    int64_t framesDone = 0;
-
-    // Wait for all; pass an interrupt on, and stop the rest when one fails.
-    int passedOn = 0;
-    while (true) {
-        while (!failed && interruptSignal() == 0 && next < segments.size() && drawing < workers) {
-            if (!startChild(children[next++], environment, failure)) {
-                failed = true;
-                break;
-            }
-            ++drawing;
-        }
-        size_t running = 0;
-        for (size_t k = 0; k < children.size(); ++k) {
-            Child& c = children[k];
-            if (!c.running) continue;
-            const pid_t r = waitpid(c.pid, &c.status, WNOHANG);
-            if (r == 0) {
-                ++running;
-                continue;
-            }
-            c.running = false;
-            const bool isSound = plan.sound && k == children.size() - 1;
-            if (!isSound) {
-                --drawing;
-                if (c.succeeded()) {
-                    framesDone += segments[k].frames;
-                    progress.update(framesDone, segments[k].endMs);
-                }
-            }
-            if (!c.succeeded() && interruptSignal() == 0 && !failed) {
-                failed = true;
-                failure = (isSound ? std::string("the soundtrack's worker") : "the worker of segment " +
-                           std::to_string(k + 1) + " of " + std::to_string(segments.size())) +
-                          (WIFEXITED(c.status) ? " failed" : " was stopped by " + std::string(interruptName(WTERMSIG(c.status))));
-                const std::string log = fileText(c.log);
-                if (!log.empty()) failure += ":\n" + log.substr(0, log.find_last_not_of('\n') + 1);
-                else if (WIFEXITED(c.status))
-                    failure += " with status " + std::to_string(WEXITSTATUS(c.status)) + " and no message";
-            }
-        }
-        const int signal = interruptSignal() != 0 ? interruptSignal() : failed ? SIGTERM : 0;
-        if (signal != 0 && passedOn == 0) {
-            passedOn = signal;
-            for (Child& c : children)
-                if (c.running) kill(c.pid, signal);
-        }
-        const bool more = !failed && interruptSignal() == 0 && next < segments.size();
-        if (running == 0 && !more) break;
-        if (more && drawing < workers) continue;
-        struct timespec pause {0, std::chrono::duration_cast<std::chrono::nanoseconds>(pollInterval).count()};
-        nanosleep(&pause, nullptr);
-    }
+    WorkerPool pool(children, segments, plan.startMs, plan.sound, workers, workerEnvironment(threads), progress);
+    const bool good = pool.run(error);
     progress.finish();
-    if (failed) {
-        removePieces(true);
-        return fail(failure.empty() ? "a worker failed" : failure);
-    }
+    if (!good) return fail(error.empty() ? "a worker failed" : error);
 
-    // Join what was made: everything, or after an interrupt the segments up
-    // to the first one that did not finish, that one's frames included.
-    const int signal = interruptSignal();
-    size_t joined = 0;
-    int64_t framesKept = 0;
-    bool partial = false;
-    for (size_t k = 0; k < segments.size(); ++k) {
-        const Child& c = children[k];
-        const bool done = c.pid > 0 && c.succeeded();
-        std::error_code ec;
-        if (!done && (signal == 0 || c.pid < 0 || !fs::exists(c.output, ec))) break;
-        if (!video) {
-            const int64_t n = framesInARow(c.output, segments[k].frames);
-            if (done && n != segments[k].frames) {
-                removePieces(true);
-                return fail("segment " + std::to_string(k + 1) + " holds " + std::to_string(n) + " frames, not " +
-                            std::to_string(segments[k].frames));
-            }
-            if (!moveFrames(c.output, plan.output, segments[k].firstFrame, n, error)) {
-                removePieces(true);
-                return fail(error);
-            }
-            framesKept += n;
-        } else {
-            framesKept += done ? segments[k].frames : 0;
-        }
-        ++joined;
-        if (!done) {
-            partial = true;
-            break;
-        }
-    }
-    partial = partial || joined < segments.size();
-
-    std::string soundNote;
-    if (video) {
-        if (joined > 0) {
-            const std::string list = base + ".segments.txt";
-            std::ofstream out(list);
-            for (size_t k = 0; k < joined; ++k) out << concatLine(fs::absolute(children[k].output).string());
-            out.close();
-            const bool soundThere = plan.sound && fs::exists(wavPath);
-            const pid_t join =
-                out ? startProgram(joinArguments(list, soundThere ? wavPath : "", plan.output, partial), -1, error) : -1;
-            if (!out) error = "cannot write " + list;
-            if (join < 0 || !waitProgram(join, "ffmpeg (joining the segments)", error)) {
-                std::remove(plan.output.c_str());
-                removePieces(true);
-                return fail(error);
-            }
-        }
-        removePieces(true);
-    } else {
-        removePieces(false);
-        // After an interrupt the sound ends where the frames kept do.
-        if (plan.sound && partial && fs::exists(wavPath)) {
-            int64_t soundFrames = -1;
-            if (framesKept <= framesBefore(plan.startMs, plan.endMs, plan.fps))
-                soundFrames = samplesBefore(frameTimeMs(framesKept, plan.fps, plan.startMs), SoundtrackCapture::rate) -
-                              samplesBefore(plan.startMs, SoundtrackCapture::rate);
-            if (soundFrames >= 0 && !cutWavFile(wavPath, soundFrames, error)) return fail(error);
-        }
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    if (signal != 0) {
-        if (joined == 0) {
-            removePieces(true);
-            if (video) std::remove(plan.output.c_str());
-            std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; no segment had begun, "
-                                 "so nothing is kept\n", interruptName(signal));
-        } else if (video) {
-            std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds the first %zu "
-                                 "of %zu segments, the last of them cut short, with their sound\n",
-                         interruptName(signal), plan.output.c_str(), joined, segments.size());
-        } else {
-            std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds frames 0 to "
-                                 "%lld of %lld without a gap%s\n",
-                         interruptName(signal), plan.output.c_str(), static_cast<long long>(framesKept - 1),
-                         static_cast<long long>(totalFrames), plan.sound ? " and the soundtrack to the same time" : "");
-        }
-        return interruptStatus(signal);
-    }
-    std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %s, in %s\n",
-                static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,
-                timeText(plan.startMs).c_str(), timeText(plan.endMs).c_str(), plan.withExit ? " and the exit" : "",
-                plan.sound ? "with the soundtrack" : "no sound", plan.output.c_str());
-    std::printf("invite-capture: %zu workers (LP_NUM_THREADS=%d each) drew, read and wrote them in %zu segments "
-                "in %.2f s: %.1f frames/s\n",
-                workers, threads, segments.size(), seconds, seconds > 0 ? static_cast<double>(totalFrames) / seconds : 0.0);
+    Joined joined;
+    const bool video = plan.kind == OutputKind::video;
+    if (!keepSegments(plan, segments, children, joined, error) ||
+        !(video ? joinVideo(plan, children, pieces, joined, error) : keepSound(plan, pieces, joined, error)))
+        return fail(error);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (interruptSignal() != 0) return reportInterrupt(plan, joined, segments.size(), totalFrames);
+    reportDone(plan, soundtrackPlays, totalFrames, workers, threads, segments.size(), seconds);
     return 0;
 }

@@ -60,3 +60,18 @@ void ProgressBar::finish()
 {
     if (enabled_ && terminal_ && drawn_) std::fputc('\n', stderr);
 }
+
+SegmentProgress::SegmentProgress(const std::vector<Segment>& segments, int32_t startMs)
+    : segments_(segments), finished_(segments.size(), false), startMs_(startMs)
+{
+}
+
+void SegmentProgress::finished(size_t k)
+{
+    if (k >= finished_.size() || finished_[k]) return;
+    finished_[k] = true;
+    framesDone_ += segments_[k].frames;
+    while (through_ < finished_.size() && finished_[through_]) ++through_;
+}
+
+int32_t SegmentProgress::doneThroughMs() const { return through_ == 0 ? startMs_ : segments_[through_ - 1].endMs; }

@@ -31,13 +31,29 @@ for jobs in 1 3; do
     check_frames "$disk/frames" "$what" > "$work/count"
     grep '^FAIL' "$work/count"
     [ -z "$(find "$disk/frames" -type f -size 0)" ] || fail "$what: empty files: $(find "$disk/frames" -type f -size 0)"
-    [ -f "$disk/frames/soundtrack.wav" ] && check_wav "$disk/frames/soundtrack.wav" "$what"
+    wav="$disk/frames/soundtrack.wav"
+    if [ -f "$wav" ]; then
+      # The sound stays only as long as the frames that stayed.
+      check_wav "$wav" "$what"
+      n=$(cat "$work/count")
+      [ "$(le32 "$wav" 40)" -eq $(($(sound_frames_for "$n" 10 0) * 4)) ] \
+        || fail "$what: the WAV holds $(le32 "$wav" 40) bytes of sound for $n frames"
+    fi
     [ "$(ls -A "$disk/frames" | grep -v '^frame_[0-9]\{6\}\.png$' | grep -vc '^soundtrack\.wav$')" -eq 0 ] \
       || fail "$what: left over: $(ls -A "$disk/frames" | grep -v '^frame_')"
   fi
   echo "$what: $(head -n 1 "$work/err")"
   rm -rf "${disk:?}"/*
 done
+
+# The sound alone: a WAV cut short by the full disk does not stay.
+"$capture" --quiet --sound-only --duration 20 --output "$disk/sound.wav" > /dev/null 2> "$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "sound only: status $status on a full disk"
+grep -q "$nospace" "$work/err" || fail "sound only: the reason is not given: $(cat "$work/err")"
+[ -z "$(ls -A "$disk")" ] || fail "sound only: left behind: $(ls -lA "$disk" | tail -n +2 | tr '\n' ' ')"
+echo "sound only: $(head -n 1 "$work/err")"
+rm -rf "${disk:?}"/*
 
 # The MP4: nothing of it stays.
 if command -v ffmpeg > /dev/null; then

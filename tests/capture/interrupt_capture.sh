@@ -18,7 +18,7 @@ for case in "INT 1 130" "INT 3 130" "TERM 4 143"; do
   pid=$!
   # A parallel capture's workers write into hidden folders until the join.
   first="$out/frame_000010.png"
-  [ "$jobs" -gt 1 ] && first="$out/.segment_0/frame_000010.png"
+  [ "$jobs" -gt 1 ] && first="$out/.parts-*/segment_0/frame_000010.png"
   wait_for_file "$first" || fail "SIG$sig, $jobs jobs: no frames after 60 s"
   kill -"$sig" "$pid"
   wait_for_end "$pid"
@@ -48,7 +48,11 @@ if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
     mkdir -p "$out"
     "$capture" --fps 30 --duration 60 --jobs "$jobs" --quiet --output "$out/v.mp4" > "$out.out" 2> "$out.err" &
     pid=$!
-    wait_for_file "$out/v.mp4.*" || fail "SIG$sig, MP4, $jobs jobs: nothing written after 60 s"
+    # Frames go to ffmpeg: its part video is there (a worker's, in the
+    # workers' folder, when there are several).
+    part="$out/v.mp4.frames.mp4"
+    [ "$jobs" -gt 1 ] && part="$out/v.mp4.parts-*/segment_0.mp4.frames.mp4"
+    wait_for_file "$part" || fail "SIG$sig, MP4, $jobs jobs: nothing written after 60 s"
     sleep 1.5
     kill -"$sig" "$pid"
     wait_for_end "$pid"
@@ -65,6 +69,99 @@ if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
       || fail "$what: $video s of pictures and ${sound:-no} s of sound"
   done
 fi
+
+# Interrupted before a frame is made: the capture says plainly that nothing
+# is kept, and keeps nothing: no empty WAV, no video without frames. The
+# signal is sent from the start, every 20 ms, to a capture that starts with
+# it ignored, so the first that counts comes once its handler is in place
+# and long before its first frame.
+flood() {  # signal pid
+  local i
+  # Not before the exec: until then the shell that runs it may be ended.
+  for ((i = 0; i < 3000; i++)); do
+    tr '\0' ' ' < "/proc/$2/cmdline" 2> /dev/null | grep -q -- "--output" && break
+    sleep 0.01
+  done
+  for ((i = 0; i < 500; i++)); do
+    grep -qs '^State:[[:space:]]*[ZX]' "/proc/$2/status" && return
+    kill -"$1" "$2" 2> /dev/null || return
+    sleep 0.02
+  done
+}
+for case in "INT 1 PNG 130" "INT 1 MP4 130" "TERM 3 PNG 143" "INT 3 MP4 130"; do
+  read -r sig jobs kind expected <<< "$case"
+  [ "$kind" = MP4 ] && ! command -v ffmpeg > /dev/null && continue
+  out="$work/early_${sig}_${jobs}_$kind"
+  mkdir -p "$out"
+  target="$out/v.mp4"; option=""
+  [ "$kind" = PNG ] && { target="$out/frames"; option="--png"; }
+  # shellcheck disable=SC2086
+  ( trap '' INT TERM; exec "$capture" $option --fps 30 --duration 20 --jobs "$jobs" --quiet --output "$target" \
+      > "$out.out" 2> "$out.err" ) &
+  pid=$!
+  flood "$sig" "$pid"
+  wait_for_end "$pid"
+  what="SIG$sig before a frame, $kind, $jobs jobs"
+  [ "$status" = "$expected" ] || { fail "$what: status $status, not $expected"; cat "$out.err"; }
+  grep -q "interrupted by SIG$sig.* nothing is kept" "$out.err" || fail "$what: not said plainly: $(cat "$out.err")"
+  left=$(find "$out" -mindepth 1 ! -path "$out/frames" | tr '\n' ' ')
+  [ -z "$left" ] || fail "$what: left behind: $left"
+  workers_left && fail "$what: workers still run"
+done
+
+# Interrupted once the segments' workers have begun their folders: what is
+# said kept is there, and no frame count is ever below one.
+out="$work/begun"
+"$capture" --png --fps 30 --duration 20 --jobs 3 --quiet --output "$out" > "$out.out" 2> "$out.err" &
+pid=$!
+for ((i = 0; i < 3000; i++)); do
+  compgen -G "$out/.parts-*/segment_0" > /dev/null || compgen -G "$out/.segment_0" > /dev/null && break
+  sleep 0.01
+done
+kill -INT "$pid"
+wait_for_end "$pid"
+what="SIGINT as the segments begin"
+[ "$status" = 130 ] || { fail "$what: status $status, not 130"; cat "$out.err"; }
+n=$(check_frames "$out" "$what")
+if grep -q "nothing is kept" "$out.err"; then
+  [ -z "$(ls -A "$out")" ] || fail "$what: nothing is said kept, but $(ls -A "$out" | head -n 3 | tr '\n' ' ')..."
+else
+  grep -q "holds frames 0 to $((n - 1)) of" "$out.err" && [ "$n" -gt 0 ] || fail "$what: $n frames kept: $(cat "$out.err")"
+fi
+echo "$what: $n frames: $(cat "$out.err")"
+
+# A worker killed while it draws (SIGKILL: it cannot tidy up after itself):
+# the capture fails and names it, stops the others, and leaves none of the
+# pieces: no part video of the dead worker's, no segment, no sound.
+for kind in MP4 PNG; do
+  [ "$kind" = MP4 ] && ! command -v ffmpeg > /dev/null && continue
+  out="$work/killed_$kind"
+  mkdir -p "$out"
+  target="$out/v.mp4"; part='*.frames.mp4'; option=""
+  [ "$kind" = PNG ] && { target="$out/frames"; part='frame_000005.png'; option="--png"; }
+  # shellcheck disable=SC2086
+  "$capture" $option --fps 30 --duration 60 --jobs 3 --quiet --output "$target" > "$out.out" 2> "$out.err" &
+  pid=$!
+  # A segment's own pieces are there: its part video, or its first frames.
+  for ((i = 0; i < 600; i++)); do
+    [ -n "$(find "$out" -name "$part" 2> /dev/null | head -n 1)" ] && break
+    sleep 0.1
+  done
+  what="a worker killed, $kind"
+  worker=$(pgrep -f -- "--no-sound .*--output $out/" | head -n 1)
+  if [ -z "$worker" ]; then
+    fail "$what: no worker to kill after 60 s"
+    kill -TERM "$pid"
+  else
+    kill -KILL "$worker"
+  fi
+  wait_for_end "$pid"
+  [ "$status" = 1 ] || { fail "$what: status $status, not 1"; cat "$out.err"; }
+  grep -q "was stopped by signal 9" "$out.err" || fail "$what: the dead worker is not named: $(cat "$out.err")"
+  workers_left && fail "$what: workers still run"
+  left=$(find "$out" -mindepth 1 ! -path "$out/frames" | tr '\n' ' ')
+  [ -z "$left" ] || fail "$what: left behind: $left"
+done
 
 [ "$failures" -eq 0 ] && echo "capture interrupts: all checks passed"
 finish

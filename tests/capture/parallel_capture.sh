@@ -70,5 +70,34 @@ if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
     || fail "--sound-only gives other sound than the capture with frames"
 fi
 
+# 4. A soundtrack that cannot be played: one worker or three, the capture
+# warns that the sound is silence, says so in its report, and the WAV is
+# silence. It runs from a data folder whose soundtrack is damaged.
+mkdir -p "$work/bad/data"
+for f in data/*; do ln -s "$PWD/$f" "$work/bad/data/"; done
+rm "$work/bad/data/data6.dat"
+head -c 4000 /dev/zero | tr '\0' 'x' > "$work/bad/data/data6.dat"
+for jobs in 1 3; do
+  what="an unplayable soundtrack, $jobs jobs"
+  (cd "$work/bad" && "$capture" --png --quiet --jobs "$jobs" --fps 10 --duration 1 --output "$work/bad/out" \
+    > "$work/bad.out" 2> "$work/bad.err") || { fail "$what: $(cat "$work/bad.err")"; continue; }
+  grep -q "the scene plays no soundtrack; the sound is silence" "$work/bad.err" || fail "$what: no warning: $(cat "$work/bad.err")"
+  grep -q "1.000 s of silence" "$work/bad.out" || fail "$what: the report does not say silence: $(head -n 1 "$work/bad.out")"
+  grep -q "soundtrack" "$work/bad.out" && fail "$what: the report claims a soundtrack: $(head -n 1 "$work/bad.out")"
+  [ "$(tail -c +45 "$work/bad/out/soundtrack.wav" | tr -d '\0' | wc -c)" -eq 0 ] || fail "$what: the WAV is not silence"
+  echo "$what: $(cat "$work/bad.err")"
+done
+
+# 5. The progress of segments that finish out of order: its frames and its
+# time count what is done, so neither goes back.
+"$capture" --png --jobs 3 --fps 30 --start 19 --duration 3 --no-sound --output "$work/progress" \
+  > /dev/null 2> "$work/progress.err" || fail "progress: $(cat "$work/progress.err")"
+sed -n 's/.*\] *[0-9]*%  \([0-9]*\)\/[0-9]* frames  \([0-9.]*\) s .*/\1 \2/p' "$work/progress.err" > "$work/progress.txt"
+[ "$(wc -l < "$work/progress.txt")" -ge 2 ] || fail "progress: no progress lines: $(cat "$work/progress.err")"
+awk 'NR > 1 && ($1 < f || $2 < t) { print "FAIL: progress goes back: " f " frames at " t " s, then " $1 " at " $2 " s"; bad = 1 }
+     { f = $1; t = $2 } END { exit bad }' "$work/progress.txt" || failures=$((failures + 1))
+[ "$(tail -n 1 "$work/progress.txt")" = "90 22.000" ] || fail "progress ends at $(tail -n 1 "$work/progress.txt"), not 90 frames at 22 s"
+echo "progress of 3 workers: $(awk '{ printf "%s ", $2 }' "$work/progress.txt")"
+
 [ "$failures" -eq 0 ] && echo "parallel capture: all checks passed"
 finish

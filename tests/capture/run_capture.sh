@@ -82,6 +82,29 @@ mkdir -p "$work/here"
 [ "$(ls "$work/here/invite-frames" 2>/dev/null | tr '\n' ' ')" = "frame_000000.png frame_000001.png soundtrack.wav " ] \
   || fail "default capture without ffmpeg: $(ls "$work/here")"
 
+# 7b. An output that cannot be written is refused before a frame is drawn:
+# no progress, no workers' plan, nothing made.
+mkdir -p "$work/taken/dir.mp4" "$work/taken/dir.wav"
+: > "$work/taken/file"
+ffmpeg_here=$(command -v ffmpeg > /dev/null && echo yes)
+while IFS="|" read -r what args reason; do
+  [ "$what" = mp4 ] && [ -z "$ffmpeg_here" ] && continue
+  for jobs in 1 3; do
+    # shellcheck disable=SC2086
+    "$capture" --fps 10 --duration 3 --jobs "$jobs" $args > /dev/null 2> "$work/taken.err"; status=$?
+    case="$what, $jobs jobs"
+    [ "$status" -eq 1 ] || fail "$case: status $status"
+    grep -q "$reason" "$work/taken.err" || fail "$case: not refused for its output: $(head -n 3 "$work/taken.err")"
+    grep -q 'frames/s\|segments' "$work/taken.err" && fail "$case: drawing started: $(grep 'frames/s\|segments' "$work/taken.err" | head -n 1)"
+    made=$(find "$work/taken" -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')
+    [ "$made" = "dir.mp4 dir.wav file " ] || fail "$case: made or removed: $made"
+  done
+done << EOF
+mp4|--output=$work/taken/dir.mp4|cannot write .*/dir.mp4: it is a folder
+wav|--sound-only --output=$work/taken/dir.wav|cannot write .*/dir.wav
+png|--png --output=$work/taken/file|cannot make the folder .*/file
+EOF
+
 # 8. The MP4, when ffmpeg is there.
 if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
   "$capture" --fps 10 --duration 0.5 --scale 2 --output "$work/v/invite.mp4" --quiet > /dev/null 2> "$work/v.err" \
