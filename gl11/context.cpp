@@ -40,10 +40,9 @@ unsigned kindOf(unsigned mode)
     return GL_TRIANGLES;
 }
 
-// A glBegin block as separate points, lines or triangles. Quads split as
-// Mesa splits them, which shows in how colours blend across them: a block of
-// one quad along the diagonal from its second to its fourth vertex, a block
-// of several quads (a quad strip's too) along the first to the third. A vertex left over from an incomplete primitive is dropped, as in
+// A glBegin block as separate points, lines or triangles. Quads (a quad
+// strip's too) split along the diagonal from their first to their third
+// vertex, as Mesa splits them, which shows in how colours blend across them. A vertex left over from an incomplete primitive is dropped, as in
 // GL.
 void toPrimitives(unsigned mode, const std::vector<Vertex>& v, std::vector<Vertex>& out)
 {
@@ -81,11 +80,6 @@ void toPrimitives(unsigned mode, const std::vector<Vertex>& v, std::vector<Verte
         for (size_t i = 1; i + 1 < n; ++i) triangle(0, i, i + 1);
         break;
     case GL_QUADS:
-        if (n == 4) {
-            triangle(0, 1, 3);
-            triangle(1, 3, 2);
-            break;
-        }
         for (size_t i = 0; i + 3 < n; i += 4) {
             triangle(i, i + 1, i + 2);
             triangle(i, i + 2, i + 3);

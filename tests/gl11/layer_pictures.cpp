@@ -23,8 +23,10 @@ namespace {
 
 // Two pictures agree when no channel of a pixel differs by more than
 // channelTolerance levels of 255, but for at most strayPixels pixels (the
-// edges where the two pipelines round a vertex position differently).
-constexpr int channelTolerance = 3;
+// edges where the two pipelines round a vertex position differently). Each
+// pass of blending may round a level the other way: four passes added up
+// (the screen copies) differ by up to four.
+constexpr int channelTolerance = 4;
 constexpr int strayPixels = 24;  // of 128 x 128
 
 struct Comparison {
