@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -27,7 +28,7 @@ namespace {
 // pass of blending may round a level the other way: four passes added up
 // (the screen copies) differ by up to four.
 constexpr int channelTolerance = 4;
-constexpr int strayPixels = 24;  // of 128 x 128
+constexpr int strayPixels = 8;  // of 128 x 128
 
 struct Comparison {
     int worst = 0;
@@ -114,12 +115,14 @@ TEST_P(Gl11Picture, MatchesMesa)
     keep(std::string(mesa::scenes[i].name) + "-layer", drawn);
     ASSERT_GE(distinctColours(reference), 8) << "the drawing shows next to nothing";
     const Comparison c = compare(reference, drawn);
+    std::printf("%s: %d pixels differ by more than %d levels, the worst by %d\n", mesa::scenes[i].name, c.over,
+                channelTolerance, c.worst);
     EXPECT_LE(c.over, strayPixels) << c.over << " pixels differ by more than " << channelTolerance
                                    << " levels; the worst by " << c.worst;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, Gl11Picture, ::testing::Range(0, mesa::sceneCount),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(mesa::scenes[info.param].name); });
+                         [](const ::testing::TestParamInfo<int>& p) { return std::string(mesa::scenes[p.param].name); });
 
 class Gl11Errors : public Gl11Layer, public ::testing::WithParamInterface<int> {};
 
@@ -133,7 +136,7 @@ TEST_P(Gl11Errors, AreMesasErrors)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, Gl11Errors, ::testing::Range(0, mesa::errorCaseCount),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(mesa::errorCases[info.param].name); });
+                         [](const ::testing::TestParamInfo<int>& p) { return std::string(mesa::errorCases[p.param].name); });
 
 TEST_F(Gl11Layer, QueriesGiveMesasValues)
 {
