@@ -35,9 +35,10 @@
 //                glPixelStorei (PACK/UNPACK ALIGNMENT ROW_LENGTH SKIP_ROWS
 //                SKIP_PIXELS SWAP_BYTES LSB_FIRST)
 //   textures     glGenTextures glDeleteTextures glBindTexture glTexParameteri
-//                glTexImage2D (RGB, RGBA of unsigned bytes) gluBuild2DMipmaps
-//                (GLU's 2 x 2 box filter; sizes that are not powers of two are
-//                first scaled as GLU scales them)
+//                glTexImage2D (RGB, RGBA of unsigned bytes; GL_CLAMP stands as
+//                CLAMP_TO_EDGE) gluBuild2DMipmaps (powers of two: GLU's 2 x 2
+//                box filter, rounded as GLU rounds); a texture without all the
+//                levels its filter needs turns texturing off, as in GL 1.1
 //   framebuffer  glCopyTexImage2D glCopyTexSubImage2D glReadPixels (RGBA bytes)
 //   queries      glGetError glGetFloatv glGetDoublev glGetIntegerv (matrices,
 //                matrix mode, stack depths, current colour/normal/texture
@@ -54,15 +55,19 @@
 // state is the uniforms of one shader program, lit per vertex as GL 1.1 lights
 // (infinite viewer, two-sided lighting choosing by the window-space facing).
 //
+// Quads split into triangles along the diagonal Mesa uses; where a quad
+// crosses the edge of the view, Mesa's clipper blends its attributes a little
+// otherwise.
+//
 // What it does not cover: the GLU tessellator (letters arrive as meshes),
+// gluBuild2DMipmaps of sizes that are not powers of two (GLU_INVALID_VALUE),
 // vertex arrays, colour material, flat shading, fog, alpha and stencil tests,
 // spot lights and attenuation (glLightf), local viewer, texture generation
-// other than the sphere map, the texture border and GL_CLAMP, textures other
-// than 2D RGB/RGBA bytes, texture parameters kept by glPushAttrib (only the
-// binding), glCallLists, selection and feedback, accumulation, line and point
-// sizes and stipples. Such calls, enums and values set GL_INVALID_ENUM.
-// Sampling a texture whose mipmaps are incomplete gives black, as in ES, not
-// "texturing off" as in GL 1.1.
+// other than the sphere map, the texture border, textures other than 2D
+// RGB/RGBA bytes, texture parameters kept by glPushAttrib (only the binding),
+// glMaterial between glBegin and glEnd (it applies to the whole block),
+// glCallLists, selection and feedback, accumulation, line and point sizes and
+// stipples. Such calls, enums and values set GL_INVALID_ENUM.
 
 namespace gl11 {
 
