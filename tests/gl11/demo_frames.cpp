@@ -6,6 +6,8 @@
 //   gl11_demo_frames_mesa <folder>
 //   gl11_demo_frames_layer <folder> <folder of Mesa's frames>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -84,9 +86,14 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "sound: %s\n", error.c_str());
                 return 1;
             }
+            // How long the frame takes, the read-back waiting for the drawing:
+            // a figure to read, never judged.
+            const auto start = std::chrono::steady_clock::now();
             recorder.drawFrame(shot.timeMs);
             Picture frame;
             recorder.readFrame(frame);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::printf("%-16s %6d ms: drawn and read in %.1f ms\n", shot.name, shot.timeMs, ms);
             const std::string path = folder + "/" + shot.name + ".png";
             if (!writePng(path.c_str(), frame, 3, error)) {
                 std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
