@@ -111,8 +111,11 @@ void glLightModeli(GLenum pname, GLint param) { WITH_CONTEXT(lightModel(pname, p
 void glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) { WITH_CONTEXT(material(face, pname, params)); }
 void glMateriali(GLenum face, GLenum pname, GLint param)
 {
+    // Only the shininess is a single value; the other names take four.
     const GLfloat value = static_cast<GLfloat>(param);
-    WITH_CONTEXT(material(face, pname, &value));
+    if (!current) return;
+    if (pname != GL_SHININESS) current->raise(GL_INVALID_ENUM);
+    else current->material(face, pname, &value);
 }
 void glTexGeni(GLenum coord, GLenum pname, GLint param) { WITH_CONTEXT(texGen(coord, pname, param)); }
 void glTexEnvi(GLenum target, GLenum pname, GLint param) { WITH_CONTEXT(texEnv(target, pname, param)); }
