@@ -1186,17 +1186,23 @@ void Context::texImage2D(unsigned target, int level, int internalFormat, int wid
     op();
 }
 
-// GLU's mipmaps: level 0 as given, then each level the box-filtered half of
-// the one above, down to 1 x 1, each given to the texture as glTexImage2D.
+// GLU's mipmaps: level 0 as given (rescaled to powers of two), then each
+// level the box-filtered half of the one above, down to 1 x 1, each given to
+// the texture as glTexImage2D.
 int Context::build2DMipmaps(unsigned target, int components, int width, int height, unsigned format, unsigned type,
                             const void* data)
 {
     if (width < 1 || height < 1) return GLU_INVALID_VALUE;
     const int given = componentsOfFormat(format);
     if (given == 0 || type != GL_UNSIGNED_BYTE) return GLU_INVALID_ENUM;
-    // Sizes GLU would first rescale to powers of two are not covered.
-    if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0) return GLU_INVALID_VALUE;
     std::vector<uint8_t> level = unpackImage(width, height, format, data);
+    // Sides that are not powers of two are first rescaled, as GLU does.
+    const int w2 = nearestPowerOfTwo(width), h2 = nearestPowerOfTwo(height);
+    if (w2 != width || h2 != height) {
+        level = scaleImage(level.data(), width, height, w2, h2, given);
+        width = w2;
+        height = h2;
+    }
     const PixelStore saved = pixels_;
     pixels_.unpack[2] = pixels_.unpack[3] = pixels_.unpack[4] = 0;
     pixels_.unpack[5] = 1;

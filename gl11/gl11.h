@@ -36,9 +36,10 @@
 //                SKIP_PIXELS SWAP_BYTES LSB_FIRST)
 //   textures     glGenTextures glDeleteTextures glBindTexture glTexParameteri
 //                glTexImage2D (RGB, RGBA of unsigned bytes; GL_CLAMP stands as
-//                CLAMP_TO_EDGE) gluBuild2DMipmaps (powers of two: GLU's 2 x 2
-//                box filter, rounded as GLU rounds); a texture without all the
-//                levels its filter needs turns texturing off, as in GL 1.1
+//                CLAMP_TO_EDGE) gluBuild2DMipmaps (GLU's texels: other sides
+//                rescaled to the nearest power of two by GLU's box filter, then
+//                halved 2 x 2, rounded as GLU rounds); a texture without all
+//                the levels its filter needs turns texturing off, as in GL 1.1
 //   framebuffer  glCopyTexImage2D glCopyTexSubImage2D glReadPixels (RGBA bytes)
 //   queries      glGetError glGetFloatv glGetDoublev glGetIntegerv (matrices,
 //                matrix mode, stack depths, current colour/normal/texture
@@ -60,7 +61,7 @@
 // otherwise.
 //
 // What it does not cover: the GLU tessellator (letters arrive as meshes),
-// gluBuild2DMipmaps of sizes that are not powers of two (GLU_INVALID_VALUE),
+// gluBuild2DMipmaps of images larger than GL_MAX_TEXTURE_SIZE (GLU shrinks them),
 // vertex arrays, colour material, flat shading, fog, alpha and stencil tests,
 // spot lights and attenuation (glLightf), local viewer, texture generation
 // other than the sphere map, the texture border, textures other than 2D

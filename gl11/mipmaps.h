@@ -14,3 +14,18 @@ namespace gl11 {
 std::vector<uint8_t> halveImage(const uint8_t* above, int width, int height, int components);
 
 }  // namespace gl11
+
+namespace gl11 {
+
+// The power of two GLU rescales a side that is not one to: the nearest, a
+// side from 1.5 times a power of two up going to the next.
+int nearestPowerOfTwo(int side);
+
+// A width x height image rescaled to outWidth x outHeight as GLU rescales
+// unsigned bytes: each texel the mean of the box of the input it covers,
+// texels cut by the box's edges weighted by the part inside, the mean
+// truncated to a byte.
+std::vector<uint8_t> scaleImage(const uint8_t* in, int width, int height, int outWidth, int outHeight,
+                                int components);
+
+}  // namespace gl11

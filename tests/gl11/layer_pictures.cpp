@@ -148,13 +148,15 @@ TEST_F(Gl11Layer, QueriesGiveMesasValues)
 }
 
 // Every level gluBuild2DMipmaps gives the texture, read back from Mesa, is
-// the level the layer's box filter makes.
+// the level the layer's box filter makes, sides that are not powers of two
+// rescaled first.
 TEST_F(Gl11Layer, MipmapsAreGlusLevels)
 {
     pair_.useReference();
     std::mt19937 random(7);
     for (const auto& [width, height, components] :
-         {std::tuple{32, 32, 4}, {64, 8, 4}, {4, 32, 3}, {16, 1, 4}, {1, 8, 3}}) {
+         {std::tuple{32, 32, 4}, {64, 8, 4}, {4, 32, 3}, {16, 1, 4}, {1, 8, 3}, {24, 40, 4}, {100, 7, 3},
+          {3, 5, 4}, {37, 1, 4}, {640, 480, 3}}) {
         std::vector<uint8_t> level(static_cast<size_t>(width * height * components));
         for (uint8_t& b : level) b = static_cast<uint8_t>(random());
         const GLenum format = components == 4 ? GL_RGBA : GL_RGB;
@@ -163,15 +165,26 @@ TEST_F(Gl11Layer, MipmapsAreGlusLevels)
         glBindTexture(GL_TEXTURE_2D, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, format, GL_UNSIGNED_BYTE, level.data()), 0);
-        int w = width, h = height;
-        for (int n = 1; w > 1 || h > 1; ++n) {
+        // GLU reads a texel past the end of an image it rescales (with weight 0).
+        std::vector<uint8_t> padded(level);
+        padded.resize(level.size() + static_cast<size_t>(width * components) + 16);
+        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, format, GL_UNSIGNED_BYTE, padded.data()), 0);
+        int w = gl11::nearestPowerOfTwo(width), h = gl11::nearestPowerOfTwo(height);
+        if (w != width || h != height) level = gl11::scaleImage(level.data(), width, height, w, h, components);
+        for (int n = 0;; ++n) {
+            SCOPED_TRACE(::testing::Message() << width << " x " << height << " x " << components << ", level " << n);
+            GLint size[2] = {};
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, n, GL_TEXTURE_WIDTH, &size[0]);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, n, GL_TEXTURE_HEIGHT, &size[1]);
+            ASSERT_EQ(size[0], w);
+            ASSERT_EQ(size[1], h);
+            std::vector<uint8_t> glu(level.size());
+            glGetTexImage(GL_TEXTURE_2D, n, format, GL_UNSIGNED_BYTE, glu.data());
+            ASSERT_EQ(glu, level);
+            if (w == 1 && h == 1) break;
             level = gl11::halveImage(level.data(), w, h, components);
             w = std::max(w / 2, 1);
             h = std::max(h / 2, 1);
-            std::vector<uint8_t> glu(level.size());
-            glGetTexImage(GL_TEXTURE_2D, n, format, GL_UNSIGNED_BYTE, glu.data());
-            ASSERT_EQ(glu, level) << width << " x " << height << " x " << components << ", level " << n;
         }
         glDeleteTextures(1, &name);
     }
