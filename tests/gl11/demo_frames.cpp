@@ -39,7 +39,7 @@ const Shot shots[] = {
 // Frames agree when at most fractionOff of their pixels differ by more than
 // threshold levels in a channel.
 constexpr int threshold = 8;
-constexpr double fractionOff = 0.002;
+constexpr double fractionOff = 0.0005;  // 65 pixels of 512 x 256
 
 constexpr int skipped = 77;  // what CTest takes as skipped
 
