@@ -1,0 +1,235 @@
+// The gl11 layer against Mesa's own GL 1.1: each drawing made both ways in
+// headless contexts of the same size and compared pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "egl_pair.h"
+#include "gl11/gl11.h"
+#include "gl11/mipmaps.h"
+#include "scenes.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace {
+
+// Two pictures agree when no channel of a pixel differs by more than
+// channelTolerance levels of 255, but for at most strayPixels pixels (the
+// edges where the two pipelines round a vertex position differently). Each
+// pass of blending may round a level the other way: four passes added up
+// (the screen copies) differ by up to four.
+constexpr int channelTolerance = 4;
+constexpr int strayPixels = 8;  // of 128 x 128
+
+struct Comparison {
+    int worst = 0;
+    int over = 0;
+};
+
+Comparison compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    Comparison c;
+    for (size_t p = 0; p + 3 < a.size(); p += 4) {
+        int worst = 0;
+        for (size_t k = 0; k < 4; ++k) worst = std::max(worst, std::abs(int{a[p + k]} - int{b[p + k]}));
+        c.worst = std::max(c.worst, worst);
+        if (worst > channelTolerance) ++c.over;
+    }
+    return c;
+}
+
+int distinctColours(const std::vector<uint8_t>& frame)
+{
+    std::vector<uint32_t> colours;
+    for (size_t p = 0; p + 3 < frame.size(); p += 4)
+        colours.push_back(uint32_t{frame[p]} | uint32_t{frame[p + 1]} << 8 | uint32_t{frame[p + 2]} << 16);
+    std::sort(colours.begin(), colours.end());
+    return static_cast<int>(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+// With GL11_PICTURES set to a folder, both pictures of each drawing are
+// written there as PNG, to be looked at.
+void keep(const std::string& name, const std::vector<uint8_t>& frame)
+{
+    const char* folder = std::getenv("GL11_PICTURES");
+    if (folder == nullptr) return;
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    // Rows bottom-up as GL reads them.
+    stbi_flip_vertically_on_write(1);
+    stbi_write_png(path.c_str(), sceneSize, sceneSize, 4, frame.data(), sceneSize * 4);
+}
+
+class Gl11Layer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!pair_.open(sceneSize, sceneSize))
+            GTEST_SKIP() << "no headless OpenGL and OpenGL ES 3 contexts on this machine: " << pair_.error();
+    }
+
+    template <class Draw>
+    auto throughMesa(Draw draw)
+    {
+        pair_.useReference();
+        return draw();
+    }
+
+    template <class Draw>
+    auto throughLayer(Draw draw)
+    {
+        pair_.useEs();
+        gl11::Context* context = gl11::createContext();
+        gl11::makeCurrent(context);
+        auto result = draw();
+        gl11::destroyContext(context);
+        return result;
+    }
+
+    EglPair pair_;
+};
+
+class Gl11Picture : public Gl11Layer, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Gl11Picture, MatchesMesa)
+{
+    const int i = GetParam();
+    ASSERT_STREQ(mesa::scenes[i].name, layer::scenes[i].name);
+    const auto reference = throughMesa([&] {
+        mesa::scenes[i].draw();
+        return mesa::readFrame();
+    });
+    const auto drawn = throughLayer([&] {
+        layer::scenes[i].draw();
+        return layer::readFrame();
+    });
+    keep(std::string(mesa::scenes[i].name) + "-mesa", reference);
+    keep(std::string(mesa::scenes[i].name) + "-layer", drawn);
+    ASSERT_GE(distinctColours(reference), 8) << "the drawing shows next to nothing";
+    const Comparison c = compare(reference, drawn);
+    std::printf("%s: %d pixels differ by more than %d levels, the worst by %d\n", mesa::scenes[i].name, c.over,
+                channelTolerance, c.worst);
+    EXPECT_LE(c.over, strayPixels) << c.over << " pixels differ by more than " << channelTolerance
+                                   << " levels; the worst by " << c.worst;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, Gl11Picture, ::testing::Range(0, mesa::sceneCount),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::string(mesa::scenes[p.param].name); });
+
+class Gl11Errors : public Gl11Layer, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Gl11Errors, AreMesasErrors)
+{
+    const int i = GetParam();
+    const auto reference = throughMesa([&] { return mesa::errorCases[i].run(); });
+    const auto given = throughLayer([&] { return layer::errorCases[i].run(); });
+    EXPECT_EQ(given, reference);
+    EXPECT_TRUE(std::any_of(reference.begin(), reference.end(), [](unsigned e) { return e != GL_NO_ERROR; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, Gl11Errors, ::testing::Range(0, mesa::errorCaseCount),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::string(mesa::errorCases[p.param].name); });
+
+TEST_F(Gl11Layer, QueriesGiveMesasValues)
+{
+    const auto reference = throughMesa([] { return mesa::queries(); });
+    const auto given = throughLayer([] { return layer::queries(); });
+    ASSERT_EQ(given.size(), reference.size());
+    for (size_t k = 0; k < given.size(); ++k)
+        EXPECT_NEAR(given[k], reference[k], 1e-5 * std::max(1.0, std::abs(reference[k]))) << "value " << k;
+}
+
+// Every level gluBuild2DMipmaps gives the texture, read back from Mesa, is
+// the level the layer's box filter makes, sides that are not powers of two
+// rescaled first.
+TEST_F(Gl11Layer, MipmapsAreGlusLevels)
+{
+    pair_.useReference();
+    std::mt19937 random(7);
+    for (const auto& [width, height, components] :
+         {std::tuple{32, 32, 4}, {64, 8, 4}, {4, 32, 3}, {16, 1, 4}, {1, 8, 3}, {24, 40, 4}, {100, 7, 3},
+          {3, 5, 4}, {37, 1, 4}, {640, 480, 3}}) {
+        std::vector<uint8_t> level(static_cast<size_t>(width * height * components));
+        for (uint8_t& b : level) b = static_cast<uint8_t>(random());
+        const GLenum format = components == 4 ? GL_RGBA : GL_RGB;
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // GLU reads a texel past the end of an image it rescales (with weight 0).
+        std::vector<uint8_t> padded(level);
+        padded.resize(level.size() + static_cast<size_t>(width * components) + 16);
+        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, format, GL_UNSIGNED_BYTE, padded.data()), 0);
+        int w = gl11::nearestPowerOfTwo(width), h = gl11::nearestPowerOfTwo(height);
+        if (w != width || h != height) level = gl11::scaleImage(level.data(), width, height, w, h, components);
+        for (int n = 0;; ++n) {
+            SCOPED_TRACE(::testing::Message() << width << " x " << height << " x " << components << ", level " << n);
+            GLint size[2] = {};
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, n, GL_TEXTURE_WIDTH, &size[0]);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, n, GL_TEXTURE_HEIGHT, &size[1]);
+            ASSERT_EQ(size[0], w);
+            ASSERT_EQ(size[1], h);
+            std::vector<uint8_t> glu(level.size());
+            glGetTexImage(GL_TEXTURE_2D, n, format, GL_UNSIGNED_BYTE, glu.data());
+            ASSERT_EQ(glu, level);
+            if (w == 1 && h == 1) break;
+            level = gl11::halveImage(level.data(), w, h, components);
+            w = std::max(w / 2, 1);
+            h = std::max(h / 2, 1);
+        }
+        glDeleteTextures(1, &name);
+    }
+}
+
+// Blocks of immediate mode share one draw while the state they are drawn
+// with stays the same, whatever matrices, colours and toggles lie between.
+TEST_F(Gl11Layer, BlocksBatchWhileTheStateStaysTheSame)
+{
+    throughLayer([] {
+        gl11::takeCounters();
+        auto triangle = [](float x) {
+            gl11::glBegin(GL_TRIANGLES);
+            gl11::glVertex3f(x, 0, 0);
+            gl11::glVertex3f(x + 0.1f, 0, 0);
+            gl11::glVertex3f(x, 0.1f, 0);
+            gl11::glEnd();
+        };
+        for (int i = 0; i < 50; ++i) {
+            gl11::glColor3f(0.02f * static_cast<float>(i), 0, 1);
+            gl11::glPushMatrix();
+            gl11::glTranslatef(0.01f * static_cast<float>(i), 0, 0);
+            gl11::glEnable(GL_TEXTURE_2D);
+            gl11::glDisable(GL_TEXTURE_2D);
+            triangle(-0.5f);
+            gl11::glPopMatrix();
+        }
+        gl11::flushPending();
+        gl11::Counters same = gl11::takeCounters();
+        EXPECT_EQ(same.draws, 1);
+        EXPECT_EQ(same.vertices, 150);
+        for (int i = 0; i < 10; ++i) {
+            if (i % 2 == 0) gl11::glEnable(GL_BLEND);
+            else gl11::glDisable(GL_BLEND);
+            triangle(0);
+        }
+        gl11::flushPending();
+        EXPECT_EQ(gl11::takeCounters().draws, 10);
+        gl11::glBegin(GL_QUADS);
+        for (int i = 0; i < 8; ++i) gl11::glVertex3f(0, 0, 0);
+        gl11::glEnd();
+        gl11::glFlush();
+        EXPECT_EQ(gl11::takeCounters().vertices, 12) << "two quads, as four triangles";
+        return 0;
+    });
+}
+
+}  // namespace
