@@ -71,6 +71,20 @@ uint64_t loopStartComment(stb_vorbis* v)
     return 0;
 }
 
+// A decoded sample in 16 bits, rounded as the decoder's own conversion to
+// 16 bits rounds it (the float's bits after adding 1.5 * 2^8, so the
+// addition does the rounding), but in 64-bit arithmetic: a damaged stream
+// can decode to samples so large that the decoder's 32-bit subtraction
+// overflows. Those are clamped like any other sample out of range.
+int16_t vorbisSample(float x)
+{
+    const float shifted = x + (1.5f * (1 << (23 - 15)) + 0.5f / (1 << 15));
+    int32_t bits = 0;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    const int64_t v = int64_t{bits} - ((int64_t{150 - 15} << 23) + (1 << 22));
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
+
 // What the decoder may take for its tables of one file: enough for any
 // channel count and block size it plays, plus 64 bytes a byte of file. Real
 // encoders' files need 40 or so (a 5 KB file about 190 KB, the Windows
@@ -193,10 +207,83 @@ bool commentsFit(const std::vector<unsigned char>& packet, size_t& memory)
     return true;
 }
 
-// The setup header's codebooks against the bits that describe them and
-// against the memory limit: every entry's length and every lookup value must
-// be there to be read, and an expanded lookup table must fit the limit.
-bool codebooksFit(const std::vector<unsigned char>& packet, size_t memoryLimit)
+// The setup header after its codebooks, field by field; false at a field
+// that is not there or a value the decoder cannot hold.
+bool restOfSetupFits(HeaderBits& bits, uint32_t channels)
+{
+    uint32_t count = 0, value = 0, kind = 0;
+    auto skip = [&](unsigned n) { return bits.read(n, value); };
+    if (!bits.read(6, count)) return false;   // time-domain transforms
+    for (uint32_t i = 0; i <= count; ++i)
+        if (!skip(16)) return false;
+    if (!bits.read(6, count)) return false;   // floors
+    for (uint32_t i = 0; i <= count; ++i) {
+        if (!bits.read(16, kind) || kind != 1) return false;   // type 0 is not decoded
+        uint32_t partitions = 0;
+        if (!bits.read(5, partitions)) return false;
+        uint32_t classOf[31] = {};
+        int highestClass = -1;
+        for (uint32_t p = 0; p < partitions; ++p) {
+            if (!bits.read(4, classOf[p])) return false;
+            highestClass = std::max(highestClass, static_cast<int>(classOf[p]));
+        }
+        uint32_t dimensions[16] = {};
+        for (int c = 0; c <= highestClass; ++c) {
+            uint32_t subclasses = 0;
+            if (!bits.read(3, dimensions[c]) || !bits.read(2, subclasses)) return false;
+            if (subclasses && !skip(8)) return false;
+            for (uint32_t k = 0; k < (1u << subclasses); ++k)
+                if (!skip(8)) return false;
+        }
+        uint32_t rangeBits = 0;
+        if (!skip(2) || !bits.read(4, rangeBits)) return false;
+        for (uint32_t p = 0; p < partitions; ++p)
+            for (uint32_t k = 0; k <= dimensions[classOf[p]]; ++k)
+                if (!skip(rangeBits)) return false;
+    }
+    if (!bits.read(6, count)) return false;   // residues
+    for (uint32_t i = 0; i <= count; ++i) {
+        uint32_t classifications = 0;
+        if (!skip(16) || !skip(24) || !skip(24) || !skip(24) || !bits.read(6, classifications) || !skip(8))
+            return false;
+        uint32_t books = 0;
+        for (uint32_t c = 0; c <= classifications; ++c) {
+            uint32_t low = 0, more = 0, high = 0;
+            if (!bits.read(3, low) || !bits.read(1, more) || (more && !bits.read(5, high))) return false;
+            for (uint32_t cascade = high << 3 | low; cascade; cascade >>= 1) books += cascade & 1;
+        }
+        for (uint32_t b = 0; b < books; ++b)
+            if (!skip(8)) return false;
+    }
+    if (!bits.read(6, count)) return false;   // mappings
+    const unsigned channelBits = bitsFor(channels - 1);
+    for (uint32_t i = 0; i <= count; ++i) {
+        uint32_t flag = 0, submaps = 0, steps = 0;
+        if (!bits.read(16, kind) || kind != 0 || !bits.read(1, flag) || (flag && !bits.read(4, submaps))) return false;
+        if (submaps + 1 > 15) return false;
+        if (!bits.read(1, flag)) return false;
+        if (flag) {
+            if (!bits.read(8, steps)) return false;
+            for (uint32_t k = 0; k <= steps; ++k)
+                if (!skip(channelBits) || !skip(channelBits)) return false;
+        }
+        if (!skip(2)) return false;
+        if (submaps > 0)
+            for (uint32_t c = 0; c < channels; ++c)
+                if (!skip(4)) return false;
+        for (uint32_t k = 0; k <= submaps; ++k)
+            if (!skip(8) || !skip(8) || !skip(8)) return false;
+    }
+    return true;   // the modes are fixed fields the decoder checks itself
+}
+
+// The setup header read through as the decoder reads it. Its codebooks
+// against the bits that describe them and against the memory limit: every
+// entry's length and every lookup value must be there to be read, and an
+// expanded lookup table must fit the limit. Then the floors, residues,
+// mappings and modes, for the one count the decoder keeps too little room
+// for: a mapping's 16 submaps (it has room for 15).
+bool setupFits(const std::vector<unsigned char>& packet, uint32_t channels, size_t memoryLimit)
 {
     if (packet.size() < 7 || packet[0] != 5 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return false;
     HeaderBits bits(packet);
@@ -249,7 +336,7 @@ bool codebooksFit(const std::vector<unsigned char>& packet, size_t memoryLimit)
         const uint64_t expanded = (keptSparse ? used : uint64_t{entries}) * dimensions;
         if (expanded > memoryLimit / sizeof(float)) return false;
     }
-    return true;
+    return restOfSetupFits(bits, channels);
 }
 
 // The decoder's tables live in one zeroed arena of ours: the decoder then
@@ -288,8 +375,8 @@ bool decodeVorbis(const unsigned char* bytes, size_t size, DecodedSound& out)
     const size_t limit = std::min(vorbisMemoryLimit(size), static_cast<size_t>(std::numeric_limits<int>::max()) & ~size_t{7});
     std::vector<std::vector<unsigned char>> headers;
     size_t commentMemory = 0;
-    if (!firstOggPackets(bytes, size, 3, headers) || !commentsFit(headers[1], commentMemory) ||
-        !codebooksFit(headers[2], limit))
+    if (!firstOggPackets(bytes, size, 3, headers) || headers[0].size() < 12 ||
+        !commentsFit(headers[1], commentMemory) || !setupFits(headers[2], headers[0][11], limit))
         return false;
     headers.clear();
     VorbisDecoder h;
@@ -297,19 +384,19 @@ bool decodeVorbis(const unsigned char* bytes, size_t size, DecodedSound& out)
     const stb_vorbis_info info = stb_vorbis_get_info(h.v);
     if (info.channels < 1 || info.sample_rate < 1) return false;
     const size_t channels = static_cast<size_t>(info.channels);
-    std::vector<short> chunk(static_cast<size_t>(vorbisChunkFrames) * channels);
+    std::vector<float> chunk(static_cast<size_t>(vorbisChunkFrames) * channels);
     for (;;) {
         // Frames per channel; 0 at the end of the stream or at damage, where
         // what came before it is kept.
-        const int got = stb_vorbis_get_samples_short_interleaved(h.v, info.channels, chunk.data(),
+        const int got = stb_vorbis_get_samples_float_interleaved(h.v, info.channels, chunk.data(),
                                                                  static_cast<int>(chunk.size()));
         if (got <= 0) break;
         if (out.stereo.size() / 2 + static_cast<size_t>(got) > std::min<uint64_t>(maxFrames, decodedFrameLimit(size)))
             return false;
         for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
-            const short* frame = &chunk[f * channels];
-            out.stereo.push_back(frame[0]);
-            out.stereo.push_back(channels > 1 ? frame[1] : frame[0]);
+            const float* frame = &chunk[f * channels];
+            out.stereo.push_back(vorbisSample(frame[0]));
+            out.stereo.push_back(vorbisSample(channels > 1 ? frame[1] : frame[0]));
         }
     }
     out.rate = info.sample_rate;

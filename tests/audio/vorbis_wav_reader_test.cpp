@@ -138,11 +138,14 @@ TEST(VorbisWavReader, HeadersClaimingMoreThanTheFileHoldsAreRefused)
     const std::string comments = vs::comments({"LOOPSTART=5"});
     const std::string setup = vs::setup();
 
-    audio::DecodedSound sound;
-    ASSERT_TRUE(decode(vs::stream(id, comments, setup, 5000), sound));
-    EXPECT_EQ(sound.rate, 44100u);
-    EXPECT_EQ(sound.stereo, std::vector<int16_t>(size_t{4999} * 128 * 2, 0));
-    EXPECT_EQ(sound.loopStart, 5u);
+    const auto noBooks = [](vs::Bits&) { return 0u; };
+    for (const std::string& sound : {setup, vs::setup(noBooks, 15)}) {
+        audio::DecodedSound out;
+        ASSERT_TRUE(decode(vs::stream(id, comments, sound, 5000), out));
+        EXPECT_EQ(out.rate, 44100u);
+        EXPECT_EQ(out.stereo, std::vector<int16_t>(size_t{4999} * 128 * 2, 0));
+        EXPECT_EQ(out.loopStart, 5u);
+    }
 
     const struct {
         const char* name;
@@ -195,6 +198,8 @@ TEST(VorbisWavReader, HeadersClaimingMoreThanTheFileHoldsAreRefused)
                                                             return 1u;
                                                         }),
                                                         50)},
+        // The decoder keeps room for 15 submaps; the format allows 16.
+        {"a mapping of 16 submaps", vs::stream(id, comments, vs::setup(noBooks, 16), 50)},
         {"the setup header cut short", vs::stream(id, comments, setup.substr(0, 12), 50)},
         {"no setup header", vs::page({id}, 2, 0, 0) + vs::page({comments}, 0, 0, 1)},
     };

@@ -72,9 +72,10 @@ inline void orderedCodebook(Bits& b, uint32_t entries, unsigned length, uint32_t
 }
 
 // The setup header; extraBooks writes codebooks that nothing uses after the
-// one the residue needs, and returns how many it wrote.
+// one the residue needs, and returns how many it wrote. The mapping has
+// `submaps` submaps (1 to 16), every channel in the first.
 template <typename ExtraBooks>
-std::string setup(ExtraBooks extraBooks)
+std::string setup(ExtraBooks extraBooks, unsigned submaps = 1, unsigned channels = 2)
 {
     // The extra books' count goes first, so they are written once to count them.
     Bits counted;
@@ -88,8 +89,13 @@ std::string setup(ExtraBooks extraBooks)
     again.put(0, 6).put(1, 16).put(0, 5).put(1, 2).put(7, 4);           // floor 1: no partitions
     again.put(0, 6).put(0, 16).put(0, 24).put(0, 24).put(31, 24);       // residue 0, empty range
     again.put(0, 6).put(0, 8).put(0, 3).put(0, 1);                      // one class from book 0
-    again.put(0, 6).put(0, 16).put(0, 1).put(0, 1).put(0, 2);           // mapping 0
-    again.put(0, 8).put(0, 8).put(0, 8);                                // submap: floor 0, residue 0
+    again.put(0, 6).put(0, 16);                                         // mapping 0
+    if (submaps > 1) again.put(1, 1).put(submaps - 1, 4);
+    else again.put(0, 1);
+    again.put(0, 1).put(0, 2);                                          // no coupling
+    if (submaps > 1)
+        for (unsigned c = 0; c < channels; ++c) again.put(0, 4);
+    for (unsigned m = 0; m < submaps; ++m) again.put(0, 8).put(0, 8).put(0, 8);   // floor 0, residue 0
     again.put(0, 6).put(0, 1).put(0, 16).put(0, 16).put(0, 8);          // mode 0: short blocks
     again.put(1, 1);                                                    // framing
     return header(5) + again.bytes();
