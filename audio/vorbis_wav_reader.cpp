@@ -135,14 +135,14 @@ bool firstOggPackets(const unsigned char* bytes, size_t size, size_t count,
 class HeaderBits {
 public:
     explicit HeaderBits(const std::vector<unsigned char>& packet) : packet_(packet) {}
-    uint64_t left() const { return packet_.size() * 8 - at_; }
+    uint64_t left() const { return uint64_t{packet_.size()} * 8 - at_; }
     // False, taking nothing, when fewer than n bits are left.
     bool read(unsigned n, uint32_t& value)
     {
         if (left() < n) return false;
         value = 0;
         for (unsigned i = 0; i < n; ++i, ++at_)
-            value |= static_cast<uint32_t>(packet_[at_ / 8] >> (at_ % 8) & 1) << i;
+            value |= static_cast<uint32_t>(packet_[static_cast<size_t>(at_ / 8)] >> (at_ % 8) & 1) << i;
         return true;
     }
 

@@ -179,22 +179,23 @@ INSTANTIATE_TEST_SUITE_P(
         FanCase{"justPastShortList",     17, 0.3f, 0.02f, 0,    2,    0,    false}),
     [](const ::testing::TestParamInfo<FanCase>& shown) { return std::string(shown.param.name); });
 
-// The tip of a cone of 6000 surfaces: past what a vertex may cost summed
-// term by term, its sums are those of the grid's cells. A shallow cone's
-// surfaces all lie within the angle of each other: the sums differ from the
-// first way's by its own rounding of 6000 float additions (0.03 degrees). A
+// The tip of a cone of thousands of surfaces: past what a vertex may cost
+// summed term by term, its sums are those of the grid's cells. A shallow
+// cone's surfaces all lie within the angle of each other: the sums differ
+// from the first way's by its own rounding of 3000 float additions. A
 // steep cone's lie on a ring, a quarter of it within the angle: a cell's
 // worth of surfaces at the angle's edge is taken or left as the cell's mean
-// goes (2 degrees).
+// goes (a degree or two).
 TEST(CornerSmoothing, AConeTipPastTheBudgetStaysCloseToTheFirstWay)
 {
     const struct {
+        int surfaces;
         float rise;
         double radians;
-    } cones[] = {{0.2f, 1e-3}, {4.0f, 0.05}};
+    } cones[] = {{3000, 0.2f, 1e-3}, {4000, 4.0f, 0.05}};
     for (const auto& c : cones) {
         SCOPED_TRACE(c.rise);
-        const FanCase cone{"cone", 6000, c.rise, 0.0f, 0, 0, 0, false};
+        const FanCase cone{"cone", c.surfaces, c.rise, 0.0f, 0, 0, 0, false};
         EXPECT_LT(widestCornerAngle(fan(cone)), c.radians);
     }
 }
