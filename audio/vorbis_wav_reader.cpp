@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -70,38 +71,332 @@ uint64_t loopStartComment(stb_vorbis* v)
     return 0;
 }
 
-// Closes the decoder on every way out.
-struct VorbisHandle {
+// A decoded sample in 16 bits, rounded as the decoder's own conversion to
+// 16 bits rounds it (the float's bits after adding 1.5 * 2^8, so the
+// addition does the rounding), but in 64-bit arithmetic: a damaged stream
+// can decode to samples so large that the decoder's 32-bit subtraction
+// overflows. Those are clamped like any other sample out of range.
+int16_t vorbisSample(float x)
+{
+    const float shifted = x + (1.5f * (1 << (23 - 15)) + 0.5f / (1 << 15));
+    int32_t bits = 0;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    const int64_t v = int64_t{bits} - ((int64_t{150 - 15} << 23) + (1 << 22));
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+// What the decoder may take for its tables of one file: enough for any
+// channel count and block size it plays, plus 64 bytes a byte of file. Real
+// encoders' files need 40 or so (a 5 KB file about 190 KB, the Windows
+// soundtrack 190 KB); a header claiming tables far beyond its own size is
+// refused before they are made, so start-up grows at most linearly with the file.
+constexpr size_t vorbisFixedMemory = size_t{4} << 20;
+constexpr size_t vorbisMemoryPerByte = 64;
+constexpr size_t vorbisFirstArena = size_t{512} << 10;
+
+size_t vorbisMemoryLimit(size_t fileBytes)
+{
+    const size_t most = (std::numeric_limits<size_t>::max() - vorbisFixedMemory) / vorbisMemoryPerByte;
+    return vorbisFixedMemory + std::min(fileBytes, most) * vorbisMemoryPerByte;
+}
+
+// The first packets of an Ogg stream, joined across segments and pages.
+// False when the file ends before they do or a page is not where it should be.
+bool firstOggPackets(const unsigned char* bytes, size_t size, size_t count,
+                     std::vector<std::vector<unsigned char>>& packets)
+{
+    std::vector<unsigned char> current;
+    size_t at = 0;
+    while (packets.size() < count) {
+        if (size - at < 27 || std::memcmp(bytes + at, "OggS", 4) != 0) return false;
+        const size_t segments = bytes[at + 26];
+        if (size - at - 27 < segments) return false;
+        const unsigned char* lacing = bytes + at + 27;
+        size_t body = at + 27 + segments;
+        for (size_t s = 0; s < segments; ++s) {
+            const size_t n = lacing[s];
+            if (size - body < n) return false;
+            current.insert(current.end(), bytes + body, bytes + body + n);
+            body += n;
+            // A segment shorter than 255 bytes ends its packet.
+            if (n < 255) {
+                packets.push_back(std::move(current));
+                current.clear();
+                if (packets.size() == count) return true;
+            }
+        }
+        at = body;
+    }
+    return true;
+}
+
+// A header packet read as the decoder reads it: bits from the least
+// significant up, after the packet's seven-byte type and name.
+class HeaderBits {
+public:
+    explicit HeaderBits(const std::vector<unsigned char>& packet) : packet_(packet) {}
+    uint64_t left() const { return uint64_t{packet_.size()} * 8 - at_; }
+    // False, taking nothing, when fewer than n bits are left.
+    bool read(unsigned n, uint32_t& value)
+    {
+        if (left() < n) return false;
+        value = 0;
+        for (unsigned i = 0; i < n; ++i, ++at_)
+            value |= static_cast<uint32_t>(packet_[static_cast<size_t>(at_ / 8)] >> (at_ % 8) & 1) << i;
+        return true;
+    }
+
+private:
+    const std::vector<unsigned char>& packet_;
+    uint64_t at_ = 7 * 8;
+};
+
+unsigned bitsFor(uint32_t n)   // the Vorbis ilog: 0 for 0, else the highest set bit's place
+{
+    unsigned bits = 0;
+    for (; n; n >>= 1) ++bits;
+    return bits;
+}
+
+// The lookup-1 value count: the largest r with r^dimensions <= entries. 0,
+// refusing the book, when (r + 1)^dimensions is past a 32-bit int, where the
+// decoder's own float estimate of r would overflow its integer conversion.
+uint64_t lookup1Values(uint64_t entries, uint64_t dimensions)
+{
+    constexpr uint64_t past = uint64_t{1} << 31;
+    auto power = [&](uint64_t r) {   // r^dimensions, or past when at or above it
+        uint64_t p = 1;
+        for (uint64_t d = 0; d < dimensions && p < past; ++d) p = std::min(p * r, past);
+        return p;
+    };
+    if (entries == 0 || dimensions == 0) return 0;
+    // From a float estimate, then exact.
+    auto r = static_cast<uint64_t>(std::pow(static_cast<double>(entries), 1.0 / static_cast<double>(dimensions)));
+    r = std::max<uint64_t>(r, 1);
+    while (r > 1 && power(r) > entries) --r;
+    while (power(r + 1) <= entries) ++r;
+    return power(r + 1) >= past ? 0 : r;
+}
+
+// The comment header's counts and lengths against the packet that holds
+// them; how much the decoder will keep of it, in its 8-byte steps, in
+// `memory`.
+bool commentsFit(const std::vector<unsigned char>& packet, size_t& memory)
+{
+    if (packet.size() < 7 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return false;
+    auto step = [](uint64_t n) { return static_cast<size_t>((n + 7) & ~uint64_t{7}); };
+    size_t at = 7;
+    auto length = [&](uint64_t& n) {
+        if (packet.size() - at < 4) return false;
+        n = le32(packet.data() + at);
+        at += 4;
+        return true;
+    };
+    uint64_t vendor = 0, count = 0;
+    if (!length(vendor) || vendor > packet.size() - at) return false;
+    at += static_cast<size_t>(vendor);
+    memory = step(vendor + 1);
+    if (!length(count) || count > (packet.size() - at) / 4) return false;
+    memory += step(count * sizeof(char*));
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t n = 0;
+        if (!length(n) || n > packet.size() - at) return false;
+        at += static_cast<size_t>(n);
+        memory += step(n + 1);
+    }
+    return true;
+}
+
+// The setup header after its codebooks, field by field; false at a field
+// that is not there or a value the decoder cannot hold.
+bool restOfSetupFits(HeaderBits& bits, uint32_t channels)
+{
+    uint32_t count = 0, value = 0, kind = 0;
+    auto skip = [&](unsigned n) { return bits.read(n, value); };
+    if (!bits.read(6, count)) return false;   // time-domain transforms
+    for (uint32_t i = 0; i <= count; ++i)
+        if (!skip(16)) return false;
+    if (!bits.read(6, count)) return false;   // floors
+    for (uint32_t i = 0; i <= count; ++i) {
+        if (!bits.read(16, kind) || kind != 1) return false;   // type 0 is not decoded
+        uint32_t partitions = 0;
+        if (!bits.read(5, partitions)) return false;
+        uint32_t classOf[31] = {};
+        int highestClass = -1;
+        for (uint32_t p = 0; p < partitions; ++p) {
+            if (!bits.read(4, classOf[p])) return false;
+            highestClass = std::max(highestClass, static_cast<int>(classOf[p]));
+        }
+        uint32_t dimensions[16] = {};
+        for (int c = 0; c <= highestClass; ++c) {
+            uint32_t subclasses = 0;
+            if (!bits.read(3, dimensions[c]) || !bits.read(2, subclasses)) return false;
+            if (subclasses && !skip(8)) return false;
+            for (uint32_t k = 0; k < (1u << subclasses); ++k)
+                if (!skip(8)) return false;
+        }
+        uint32_t rangeBits = 0;
+        if (!skip(2) || !bits.read(4, rangeBits)) return false;
+        for (uint32_t p = 0; p < partitions; ++p)
+            for (uint32_t k = 0; k <= dimensions[classOf[p]]; ++k)
+                if (!skip(rangeBits)) return false;
+    }
+    if (!bits.read(6, count)) return false;   // residues
+    for (uint32_t i = 0; i <= count; ++i) {
+        uint32_t classifications = 0;
+        if (!skip(16) || !skip(24) || !skip(24) || !skip(24) || !bits.read(6, classifications) || !skip(8))
+            return false;
+        uint32_t books = 0;
+        for (uint32_t c = 0; c <= classifications; ++c) {
+            uint32_t low = 0, more = 0, high = 0;
+            if (!bits.read(3, low) || !bits.read(1, more) || (more && !bits.read(5, high))) return false;
+            for (uint32_t cascade = high << 3 | low; cascade; cascade >>= 1) books += cascade & 1;
+        }
+        for (uint32_t b = 0; b < books; ++b)
+            if (!skip(8)) return false;
+    }
+    if (!bits.read(6, count)) return false;   // mappings
+    const unsigned channelBits = bitsFor(channels - 1);
+    for (uint32_t i = 0; i <= count; ++i) {
+        uint32_t flag = 0, submaps = 0, steps = 0;
+        if (!bits.read(16, kind) || kind != 0 || !bits.read(1, flag) || (flag && !bits.read(4, submaps))) return false;
+        if (submaps + 1 > 15) return false;
+        if (!bits.read(1, flag)) return false;
+        if (flag) {
+            if (!bits.read(8, steps)) return false;
+            for (uint32_t k = 0; k <= steps; ++k)
+                if (!skip(channelBits) || !skip(channelBits)) return false;
+        }
+        if (!skip(2)) return false;
+        if (submaps > 0)
+            for (uint32_t c = 0; c < channels; ++c)
+                if (!skip(4)) return false;
+        for (uint32_t k = 0; k <= submaps; ++k)
+            if (!skip(8) || !skip(8) || !skip(8)) return false;
+    }
+    return true;   // the modes are fixed fields the decoder checks itself
+}
+
+// The setup header read through as the decoder reads it. Its codebooks
+// against the bits that describe them and against the memory limit: every
+// entry's length and every lookup value must be there to be read, and an
+// expanded lookup table must fit the limit. Then the floors, residues,
+// mappings and modes, for the one count the decoder keeps too little room
+// for: a mapping's 16 submaps (it has room for 15).
+bool setupFits(const std::vector<unsigned char>& packet, uint32_t channels, size_t memoryLimit)
+{
+    if (packet.size() < 7 || packet[0] != 5 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return false;
+    HeaderBits bits(packet);
+    uint32_t books = 0;
+    if (!bits.read(8, books)) return false;
+    for (uint32_t b = 0; b <= books; ++b) {
+        uint32_t sync = 0, dimensions = 0, entries = 0, ordered = 0, sparse = 0;
+        if (!bits.read(24, sync) || sync != 0x564342 || !bits.read(16, dimensions) || !bits.read(24, entries) ||
+            !bits.read(1, ordered))
+            return false;
+        if (!ordered && !bits.read(1, sparse)) return false;
+        if (dimensions == 0 && entries != 0) return false;
+        uint64_t used = 0;   // entries with a codeword
+        uint32_t value = 0;
+        if (ordered) {
+            // Runs of entries of one length each: few bits can claim many
+            // entries; what they cost in memory is the limit's to judge.
+            uint32_t length = 0;
+            if (!bits.read(5, length)) return false;
+            for (uint64_t current = 0; current < entries; ++length) {
+                if (!bits.read(bitsFor(static_cast<uint32_t>(entries - current)), value)) return false;
+                if (length + 1 >= 32 || current + value > entries) return false;
+                current += value;
+            }
+            used = entries;
+        } else {
+            // One or six bits an entry.
+            if (bits.left() < entries) return false;
+            for (uint32_t e = 0; e < entries; ++e) {
+                uint32_t present = 1;
+                if (sparse && !bits.read(1, present)) return false;
+                if (present) {
+                    if (!bits.read(5, value)) return false;
+                    ++used;
+                }
+            }
+        }
+        uint32_t lookup = 0;
+        if (!bits.read(4, lookup) || lookup > 2) return false;
+        if (lookup == 0) continue;
+        uint32_t skipped = 0, valueBits = 0, sequence = 0;
+        if (!bits.read(32, skipped) || !bits.read(32, skipped) || !bits.read(4, valueBits) || !bits.read(1, sequence))
+            return false;
+        const uint64_t values = lookup == 1 ? lookup1Values(entries, dimensions) : uint64_t{entries} * dimensions;
+        if (values == 0 || values > bits.left() / (valueBits + 1)) return false;
+        for (uint64_t v = 0; v < values; ++v) bits.read(valueBits + 1, value);
+        // A lookup-1 table is expanded to a value per entry and dimension
+        // (per coded entry of a sparse book the decoder keeps sparse).
+        const bool keptSparse = sparse && used < entries / 4;
+        const uint64_t expanded = (keptSparse ? used : uint64_t{entries}) * dimensions;
+        if (expanded > memoryLimit / sizeof(float)) return false;
+    }
+    return restOfSetupFits(bits, channels);
+}
+
+// The decoder's tables live in one zeroed arena of ours: the decoder then
+// frees nothing itself, whatever state a damaged header leaves it in, and
+// cannot take more than the arena holds.
+struct VorbisDecoder {
     stb_vorbis* v = nullptr;
-    ~VorbisHandle()
+    char* arena = nullptr;
+    ~VorbisDecoder()
     {
         if (v) stb_vorbis_close(v);
+        std::free(arena);
+    }
+    // Opens the stream in an arena of `first` bytes, doubled while the
+    // decoder runs out of it, up to `limit`.
+    bool open(const unsigned char* bytes, size_t size, size_t first, size_t limit)
+    {
+        for (size_t arenaBytes = std::min(first, limit);; arenaBytes = std::min(arenaBytes * 2, limit)) {
+            std::free(arena);
+            arena = static_cast<char*>(std::calloc(arenaBytes, 1));
+            if (!arena) return false;
+            stb_vorbis_alloc place{arena, static_cast<int>(arenaBytes)};
+            int error = 0;
+            v = stb_vorbis_open_memory(bytes, static_cast<int>(size), &error, &place);
+            if (v) return true;
+            if (error != VORBIS_outofmem || arenaBytes == limit) return false;
+        }
     }
 };
 
 bool decodeVorbis(const unsigned char* bytes, size_t size, DecodedSound& out)
 {
     if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
-    int error = 0;
-    VorbisHandle h;
-    h.v = stb_vorbis_open_memory(bytes, static_cast<int>(size), &error, nullptr);
-    if (!h.v) return false;
+    // What the headers claim is checked first: the decoder trusts the counts
+    // and lengths it reads, and sizes its tables from them.
+    const size_t limit = std::min(vorbisMemoryLimit(size), static_cast<size_t>(std::numeric_limits<int>::max()) & ~size_t{7});
+    std::vector<std::vector<unsigned char>> headers;
+    size_t commentMemory = 0;
+    if (!firstOggPackets(bytes, size, 3, headers) || headers[0].size() < 12 ||
+        !commentsFit(headers[1], commentMemory) || !setupFits(headers[2], headers[0][11], limit))
+        return false;
+    headers.clear();
+    VorbisDecoder h;
+    if (!h.open(bytes, size, vorbisFirstArena + commentMemory, limit)) return false;
     const stb_vorbis_info info = stb_vorbis_get_info(h.v);
     if (info.channels < 1 || info.sample_rate < 1) return false;
     const size_t channels = static_cast<size_t>(info.channels);
-    std::vector<short> chunk(static_cast<size_t>(vorbisChunkFrames) * channels);
+    std::vector<float> chunk(static_cast<size_t>(vorbisChunkFrames) * channels);
     for (;;) {
         // Frames per channel; 0 at the end of the stream or at damage, where
         // what came before it is kept.
-        const int got = stb_vorbis_get_samples_short_interleaved(h.v, info.channels, chunk.data(),
+        const int got = stb_vorbis_get_samples_float_interleaved(h.v, info.channels, chunk.data(),
                                                                  static_cast<int>(chunk.size()));
         if (got <= 0) break;
         if (out.stereo.size() / 2 + static_cast<size_t>(got) > std::min<uint64_t>(maxFrames, decodedFrameLimit(size)))
             return false;
         for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
-            const short* frame = &chunk[f * channels];
-            out.stereo.push_back(frame[0]);
-            out.stereo.push_back(channels > 1 ? frame[1] : frame[0]);
+            const float* frame = &chunk[f * channels];
+            out.stereo.push_back(vorbisSample(frame[0]));
+            out.stereo.push_back(vorbisSample(channels > 1 ? frame[1] : frame[0]));
         }
     }
     out.rate = info.sample_rate;

@@ -1,6 +1,7 @@
 #include "models/model_preparation.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -116,6 +117,152 @@ bool isLinkList(const std::vector<int32_t>& list, size_t surfaceCount)
     return true;
 }
 
+// The distinct normals at one vertex by where they point: a cube over the
+// unit sphere, each face cut into cells, so a normal's neighbours within the
+// smoothing angle are looked for only in the cells that can hold them.
+class NormalGrid {
+public:
+    static constexpr int side = 16;   // cells along a cube face's edge
+
+    explicit NormalGrid(const std::vector<Vec3>& normals) : normals_(normals), classesOf_(6 * side * side)
+    {
+        for (size_t c = 0; c < normals.size(); ++c) {
+            const int cell = cellOf(normals[c]);
+            if (cell < 0) continue;   // no direction: within the angle of nothing
+            if (classesOf_[static_cast<size_t>(cell)].empty()) occupied_.push_back(cell);
+            classesOf_[static_cast<size_t>(cell)].push_back(static_cast<uint32_t>(c));
+        }
+        reach_.resize(classesOf_.size());
+        reached_.resize(classesOf_.size());
+    }
+
+    // The cell a direction falls in, or -1 for none (zero or not finite).
+    static int cellOf(Vec3 v)
+    {
+        const double a[3] = {v.x, v.y, v.z};
+        int major = 0;
+        for (int k = 1; k < 3; ++k)
+            if (std::fabs(a[k]) > std::fabs(a[major])) major = k;
+        const double m = std::fabs(a[major]);
+        if (!(m > 0.0) || !std::isfinite(m)) return -1;
+        const int face = major * 2 + (a[major] < 0.0 ? 1 : 0);
+        auto index = [m](double t) { return std::clamp(static_cast<int>((t / m + 1.0) * 0.5 * side), 0, side - 1); };
+        return (face * side + index(a[(major + 1) % 3])) * side + index(a[(major + 2) % 3]);
+    }
+
+    // The classes whose normal lies within the smoothing angle of `own`, by
+    // the same float test as everywhere, appended to out; the number of
+    // normals tested is added to work.
+    void gather(Vec3 own, std::vector<uint32_t>& out, size_t& work)
+    {
+        const int cell = cellOf(own);
+        if (cell < 0) return;
+        for (int near : reach(cell)) {
+            for (uint32_t c : classesOf_[static_cast<size_t>(near)]) {
+                ++work;
+                if (dot(normals_[c], own) >= smoothingThreshold) out.push_back(c);
+            }
+        }
+    }
+
+    // The sum, in doubles, of every entry's normal (counted per entry, from
+    // counts by class) in the cells whose mean normal lies within the
+    // smoothing angle of `own`: the bounded stand-in for a vertex whose exact
+    // sums would cost too much. A cell wholly within the angle or wholly
+    // outside it is taken or left as the exact sum would; one the angle's
+    // edge cuts goes as its mean does.
+    std::array<double, 3> cellSum(Vec3 own, const std::vector<uint32_t>& entriesOf)
+    {
+        std::array<double, 3> total{};
+        const int cell = cellOf(own);
+        if (cell < 0) return total;
+        if (sums_.empty()) {
+            sums_.resize(classesOf_.size());
+            for (int c : occupied_) {
+                Summed& s = sums_[static_cast<size_t>(c)];
+                for (uint32_t k : classesOf_[static_cast<size_t>(c)]) {
+                    const double times = entriesOf[k];
+                    s.sum[0] += times * normals_[k].x;
+                    s.sum[1] += times * normals_[k].y;
+                    s.sum[2] += times * normals_[k].z;
+                }
+                const double length = std::sqrt(s.sum[0] * s.sum[0] + s.sum[1] * s.sum[1] + s.sum[2] * s.sum[2]);
+                for (size_t k = 0; k < 3; ++k) s.mean[k] = length > 0.0 ? s.sum[k] / length : 0.0;
+            }
+        }
+        for (int near : reach(cell)) {
+            const Summed& s = sums_[static_cast<size_t>(near)];
+            if (own.x * s.mean[0] + own.y * s.mean[1] + own.z * s.mean[2] < smoothingThreshold) continue;
+            for (size_t k = 0; k < 3; ++k) total[k] += s.sum[k];
+        }
+        return total;
+    }
+
+private:
+    struct Summed {
+        std::array<double, 3> sum{}, mean{};
+    };
+
+    static std::array<double, 3> direction(int face, double u, double w)
+    {
+        std::array<double, 3> d{};
+        const int major = face / 2;
+        d[static_cast<size_t>(major)] = face % 2 ? -1.0 : 1.0;
+        d[static_cast<size_t>((major + 1) % 3)] = u;
+        d[static_cast<size_t>((major + 2) % 3)] = w;
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (double& x : d) x /= length;
+        return d;
+    }
+    static std::array<double, 3> centreOf(int cell)
+    {
+        const int face = cell / (side * side), u = cell / side % side, w = cell % side;
+        return direction(face, (u + 0.5) * 2.0 / side - 1.0, (w + 0.5) * 2.0 / side - 1.0);
+    }
+    // The largest angle from a cell's centre to a point of it: at a corner,
+    // as the cell's edges are great circles.
+    static double radiusOf(int cell)
+    {
+        const int face = cell / (side * side), u = cell / side % side, w = cell % side;
+        const std::array<double, 3> c = centreOf(cell);
+        double widest = 0.0;
+        for (int du = 0; du <= 1; ++du) {
+            for (int dw = 0; dw <= 1; ++dw) {
+                const std::array<double, 3> p =
+                    direction(face, (u + du) * 2.0 / side - 1.0, (w + dw) * 2.0 / side - 1.0);
+                widest = std::max(widest, std::acos(std::clamp(c[0] * p[0] + c[1] * p[1] + c[2] * p[2], -1.0, 1.0)));
+            }
+        }
+        return widest;
+    }
+    // The occupied cells that can hold a normal within the smoothing angle of
+    // a normal in this one: centres at most 45 degrees and both radii apart,
+    // with a margin far above the float test's rounding.
+    const std::vector<int>& reach(int cell)
+    {
+        if (!reached_[static_cast<size_t>(cell)]) {
+            const std::array<double, 3> centre = centreOf(cell);
+            const double r = radiusOf(cell);
+            for (int other : occupied_) {
+                const std::array<double, 3> c = centreOf(other);
+                const double angle =
+                    std::acos(std::clamp(centre[0] * c[0] + centre[1] * c[1] + centre[2] * c[2], -1.0, 1.0));
+                if (angle <= std::numbers::pi / 4.0 + r + radiusOf(other) + 1e-3)
+                    reach_[static_cast<size_t>(cell)].push_back(other);
+            }
+            reached_[static_cast<size_t>(cell)] = true;
+        }
+        return reach_[static_cast<size_t>(cell)];
+    }
+
+    const std::vector<Vec3>& normals_;
+    std::vector<std::vector<uint32_t>> classesOf_;   // by cell
+    std::vector<int> occupied_;
+    std::vector<std::vector<int>> reach_;   // by cell, made when first asked for
+    std::vector<char> reached_;
+    std::vector<Summed> sums_;
+};
+
 // The corner sums of every surface listed at one vertex, by list position.
 //
 // Surfaces whose face normals are the same floats (class a) share their
@@ -130,9 +277,18 @@ bool isLinkList(const std::vector<int32_t>& list, size_t surfaceCount)
 // than a bounded multiple of its list (they do not in any model seen), the
 // rest take the fold of another run with the same terms: a copy of their
 // own normal added at another place, a difference in the last bits at most.
-// A surface alone in its direction is summed as written, so a vertex whose
-// surfaces all face different ways (the tip of a cone) still costs the
-// square of its share count.
+// A surface alone in its direction is summed as written. Every class looks
+// for its terms only in the grid's cells that can hold them, so a vertex whose
+// surfaces face many ways costs what its sums hold, not the square of its
+// list. Those sums can themselves hold the square of the list: at the tip of a
+// cone, thousands of surfaces facing ways within the angle of each other each
+// sum all the others, and no fold can share another's rounding. A vertex is
+// therefore given a budget of tested normals and gathered terms, a multiple
+// of its list and never less than what the tip of a cone of 2048 surfaces
+// costs, so every model seen is summed exactly. Past it the remaining sums
+// are those of the grid's cells, in doubles (NormalGrid::cellSum): another
+// rounding, and at the angle's edge a cell's worth of terms taken or left as
+// the cell's mean goes, for a vertex that no model made for drawing has.
 std::vector<Vec3> vertexSums(const ModelObject& object, const std::vector<int32_t>& list)
 {
     const size_t n = list.size();
@@ -157,35 +313,68 @@ std::vector<Vec3> vertexSums(const ModelObject& object, const std::vector<int32_
         k = end;
     }
 
+    // Each class's entries, by list position.
+    std::vector<std::vector<size_t>> positionsOf(normals.size());
+    std::vector<uint32_t> entriesOf(normals.size());
+    for (size_t k = 0; k < n; ++k) {
+        positionsOf[classOf[k]].push_back(k);
+        ++entriesOf[classOf[k]];
+    }
+    NormalGrid grid(normals);
+    // Normals tested and terms gathered so far; past the budget the vertex's
+    // remaining sums are taken from the grid's cells.
+    size_t work = 0;
+    const size_t workBudget = std::max<size_t>(64 * n, size_t{1} << 23);
+
     std::vector<Vec3> sums(n);
     std::vector<char> within(normals.size());
+    std::vector<uint32_t> near;
     std::vector<size_t> q, qAt(n), runEnd;
     std::vector<Vec3> prefix, seen, results;
     std::vector<int32_t> seenBy;
     for (size_t a = 0; a < normals.size(); ++a) {
         const Vec3 own = normals[a];
+        if (work > workBudget) {
+            // Too many terms to fold one by one: the cells' sums in doubles,
+            // less this surface's own entries.
+            const std::array<double, 3> cells = grid.cellSum(own, entriesOf);
+            for (const Block& block : blocksOf[a]) {
+                const double own1 = 1.0 - static_cast<double>(block.count);
+                const Vec3 sum{static_cast<float>(cells[0] + own1 * own.x), static_cast<float>(cells[1] + own1 * own.y),
+                               static_cast<float>(cells[2] + own1 * own.z)};
+                for (size_t k = block.start; k < block.start + block.count; ++k) sums[k] = sum;
+            }
+            continue;
+        }
+        // The entries within the angle of this class, in list order: those
+        // the sums below take, found through the grid.
+        near.clear();
+        grid.gather(own, near, work);
+        q.clear();
+        for (uint32_t c : near) q.insert(q.end(), positionsOf[c].begin(), positionsOf[c].end());
+        std::sort(q.begin(), q.end());
+        work += q.size();
         if (blocksOf[a].size() == 1) {
             // Alone in its direction: nothing to share, summed as written.
             const Block& block = blocksOf[a][0];
-            const Vec3 sum = cornerSum(object, static_cast<size_t>(list[block.start]), list);
+            Vec3 sum = own;
+            for (size_t k : q)
+                if (classOf[k] != a) sum = sum + normals[classOf[k]];
             for (size_t k = block.start; k < block.start + block.count; ++k) sums[k] = sum;
             continue;
         }
-        for (size_t b = 0; b < normals.size(); ++b) within[b] = dot(normals[b], own) >= smoothingThreshold;
-        q.clear();
-        for (size_t k = 0; k < n; ++k) {
-            if (!within[classOf[k]]) continue;
-            qAt[k] = q.size();
-            q.push_back(k);
-        }
+        for (uint32_t c : near) within[c] = 1;
+        for (size_t p = 0; p < q.size(); ++p) qAt[q[p]] = p;
         if (!within[a]) {
             // Its own entries are not among the terms: one fold for all.
             Vec3 sum = own;
             for (size_t k : q) sum = sum + normals[classOf[k]];
             for (const Block& block : blocksOf[a])
                 for (size_t k = block.start; k < block.start + block.count; ++k) sums[k] = sum;
+            for (uint32_t c : near) within[c] = 0;
             continue;
         }
+        for (uint32_t c : near) within[c] = 0;
         const size_t m = q.size();
         prefix.assign(m + 1, Vec3{});
         prefix[0] = own;
@@ -244,6 +433,7 @@ std::vector<Vec3> vertexSums(const ModelObject& object, const std::vector<int32_
             }
             for (size_t k = block.start; k < block.start + block.count; ++k) sums[k] = results[static_cast<size_t>(result)];
         }
+        work += steps;
     }
     return sums;
 }

@@ -1,5 +1,6 @@
 #include "models/model_reader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <locale>
@@ -153,6 +154,10 @@ bool appendModelFile(Model& model, const char* fileName)
 {
     // Read as bytes: the line ends are taken apart below, the same on every
     // system (a Windows text stream would drop a CR of its own as well).
+    // A folder opens as a stream on some systems and reads as nothing: it is
+    // no model file, as a missing one is not.
+    std::error_code notThere;
+    if (fileName != nullptr && std::filesystem::is_directory(fileName, notThere)) return false;
     std::ifstream file(fileName != nullptr ? fileName : "", std::ios::binary);
     if (!file.is_open()) return false;
     std::string line;

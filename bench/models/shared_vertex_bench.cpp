@@ -81,6 +81,8 @@ void BM_LoadCone(benchmark::State& state) { loadCrowded(state, Crowd::cone); }
 
 BENCHMARK(BM_LoadStackedTriangles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFlatFan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadCone)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The tip of a cone: every surface within the smoothing angle of all the
+// others, the case that took the square of the share count (25.7 s at 80 k).
+BENCHMARK(BM_LoadCone)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

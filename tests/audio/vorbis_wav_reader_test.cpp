@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/vorbis_wav_reader.h"
+#include "tests/support/vorbis_stream.h"
 
 namespace {
 
@@ -120,6 +121,95 @@ TEST(VorbisWavReader, WavChunksAreWalkedAndACutDataChunkPlaysItsWholeFrames)
         audio::DecodedSound out;
         ASSERT_TRUE(decode(c.bytes, out));
         EXPECT_EQ(out.stereo, c.stereo);
+    }
+}
+
+// Streams written bit by bit (tests/support/vorbis_stream.h): the smallest
+// sound setup and 5000 blocks of silence, about 10 KB, with hostile headers
+// in place of sound ones. Each is refused at once, as silence, without the
+// decoder making the tables its header claims; the sound one beside them
+// decodes, so it is the hostile piece that is refused.
+TEST(VorbisWavReader, HeadersClaimingMoreThanTheFileHoldsAreRefused)
+{
+    namespace vs = vorbisstream;
+    using Books = unsigned (*)(vs::Bits&);
+    const auto withBooks = [](Books books) { return vs::setup(books); };
+    const std::string id = vs::identification();
+    const std::string comments = vs::comments({"LOOPSTART=5"});
+    const std::string setup = vs::setup();
+
+    const auto noBooks = [](vs::Bits&) { return 0u; };
+    for (const std::string& sound : {setup, vs::setup(noBooks, 15)}) {
+        audio::DecodedSound out;
+        ASSERT_TRUE(decode(vs::stream(id, comments, sound, 5000), out));
+        EXPECT_EQ(out.rate, 44100u);
+        EXPECT_EQ(out.stereo, std::vector<int16_t>(size_t{4999} * 128 * 2, 0));
+        EXPECT_EQ(out.loopStart, 5u);
+    }
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        // 478 bytes: a count the decoder's allocation truncated to int, then
+        // cleaned up by freeing pointers it had never set.
+        {"a billion comments", vs::stream(id, vs::comments({std::string(258, 'x')}, 1160016455), setup, 1)},
+        {"a comment longer than its header",
+         vs::stream(id, vs::header(3) + vs::le32(4) + "test" + vs::le32(1) + vs::le32(0xFFFFFFFF) + "abc\x01", setup, 50)},
+        {"a vendor longer than its header", vs::stream(id, vs::header(3) + vs::le32(0xFFFFFFFF) + "\x01", setup, 50)},
+        // A complete code of 2^23 entries in a few bits: 110 MB of tables and
+        // two seconds of sorting for a file of 10 KB.
+        {"a codebook of 8 million entries",
+         vs::stream(id, comments, withBooks([](vs::Bits& b) {
+                        vs::orderedCodebook(b, 1u << 23, 23);
+                        return 1u;
+                    }),
+                    5000)},
+        // Entry lengths the header does not hold: the decoder reads zeros past
+        // the packet's end, 16 million times.
+        {"entries past the end of the header", vs::stream(id, comments, withBooks([](vs::Bits& b) {
+                                                              b.put(0x564342, 24).put(1, 16).put(0xFFFFFF, 24).put(0, 2);
+                                                              return 1u;
+                                                          }),
+                                                          50)},
+        // A lookup table expanded to a value for each of 65536 entries and 24
+        // dimensions: 6 MB of tables for a file of 350 bytes.
+        {"a lookup table of 6 MB", vs::stream(id, comments, withBooks([](vs::Bits& b) {
+                                                              vs::orderedCodebook(b, 1u << 16, 16, 24, 1);
+                                                              return 1u;
+                                                          }),
+                                                          50)},
+        // 2^31 or more possible values: the decoder's estimate of their count
+        // overflows its conversion to int.
+        {"a lookup of 65535 dimensions", vs::stream(id, comments, withBooks([](vs::Bits& b) {
+                                                        vs::orderedCodebook(b, 2, 1, 65535, 2);
+                                                        return 1u;
+                                                    }),
+                                                    50)},
+        // Damaged: a sparse book of three one-bit codewords. The decoder gave
+        // up on it without freeing the lengths it had read.
+        {"a code with too many short words", vs::stream(id, comments, withBooks([](vs::Bits& b) {
+                                                            b.put(0x564342, 24).put(1, 16).put(16, 24).put(0, 1).put(1, 1);
+                                                            for (int e = 0; e < 16; ++e) {
+                                                                b.put(e < 3, 1);
+                                                                if (e < 3) b.put(0, 5);
+                                                            }
+                                                            b.put(0, 4);
+                                                            return 1u;
+                                                        }),
+                                                        50)},
+        // The decoder keeps room for 15 submaps; the format allows 16.
+        {"a mapping of 16 submaps", vs::stream(id, comments, vs::setup(noBooks, 16), 50)},
+        {"the setup header cut short", vs::stream(id, comments, setup.substr(0, 12), 50)},
+        {"no setup header", vs::page({id}, 2, 0, 0) + vs::page({comments}, 0, 0, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio::DecodedSound out;
+        out.stereo = {1, 2};
+        EXPECT_FALSE(decode(c.bytes, out));
+        EXPECT_TRUE(out.stereo.empty());
+        EXPECT_EQ(out.rate, 0u);
     }
 }
 

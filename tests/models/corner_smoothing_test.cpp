@@ -111,6 +111,24 @@ ModelObject fan(const FanCase& c)
 
 class CrowdedVertices : public ::testing::TestWithParam<FanCase> {};
 
+// The largest angle, in radians, between a corner's normal and the first
+// way's, over the whole object.
+double widestCornerAngle(const ModelObject& prepared)
+{
+    ModelObject ours = prepared, reference = prepared;
+    computeCornerNormals(ours);
+    referenceCornerNormals(reference);
+    double widest = 0.0;
+    for (size_t i = 0; i < ours.surfaces.size(); ++i) {
+        for (size_t r = 0; r < ours.surfaces[i].refs.size(); ++r) {
+            const Vec3 a = ours.surfaces[i].refs[r].normal, b = reference.surfaces[i].refs[r].normal;
+            const double d = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
+            widest = std::max(widest, std::acos(std::min(d, 1.0)));
+        }
+    }
+    return widest;
+}
+
 }  // namespace
 
 TEST(CornerSmoothing, ShippedModelsGiveTheFirstWaysNormals)
@@ -160,3 +178,24 @@ INSTANTIATE_TEST_SUITE_P(
         FanCase{"smallFan",              12, 0.0f, 0.0f,  0,    0,    0,    false},
         FanCase{"justPastShortList",     17, 0.3f, 0.02f, 0,    2,    0,    false}),
     [](const ::testing::TestParamInfo<FanCase>& shown) { return std::string(shown.param.name); });
+
+// The tip of a cone of thousands of surfaces: past what a vertex may cost
+// summed term by term, its sums are those of the grid's cells. A shallow
+// cone's surfaces all lie within the angle of each other: the sums differ
+// from the first way's by its own rounding of 3000 float additions. A
+// steep cone's lie on a ring, a quarter of it within the angle: a cell's
+// worth of surfaces at the angle's edge is taken or left as the cell's mean
+// goes (a degree or two).
+TEST(CornerSmoothing, AConeTipPastTheBudgetStaysCloseToTheFirstWay)
+{
+    const struct {
+        int surfaces;
+        float rise;
+        double radians;
+    } cones[] = {{3000, 0.2f, 1e-3}, {4000, 4.0f, 0.05}};
+    for (const auto& c : cones) {
+        SCOPED_TRACE(c.rise);
+        const FanCase cone{"cone", c.surfaces, c.rise, 0.0f, 0, 0, 0, false};
+        EXPECT_LT(widestCornerAngle(fan(cone)), c.radians);
+    }
+}

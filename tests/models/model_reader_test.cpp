@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -536,6 +537,19 @@ TEST_F(MissingModelFile, ShowsTheNameAndAsksToQuit)
     EXPECT_TRUE(model.materials.empty());
     EXPECT_TRUE(model.objects.empty());
     EXPECT_EQ(model.extent, (Vec3{}));
+
+    // A folder where the file should be is no model file either.
+    const std::string folder = testTempPath("model_folder.dat");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    quitRequested = 0;
+    Model fromFolder;
+    ::testing::internal::CaptureStderr();
+    fromFolder.load(folder.c_str(), "");
+    const std::string shownForFolder = ::testing::internal::GetCapturedStderr();
+    std::filesystem::remove(folder);
+    EXPECT_NE(shownForFolder.find("File not found:\n" + folder), std::string::npos) << shownForFolder;
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(fromFolder.objects.empty());
 
     // The next model still loads, and quitRequested stays set.
     auto next = loadModelText(twoMaterialsOneQuad);
