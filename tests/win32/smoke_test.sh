@@ -2,9 +2,11 @@
 # The Windows program under Wine, in the virtual display this is started in
 # (xvfb-run), with a PulseAudio null sink of the test's own for its sound:
 #   1. one 512 x 256 window opens, with the program's icon, and frames are
-#      drawn: the window at demo time 12 s shows the scene of the Linux
-#      capture at 12 s (compared loosely: Wine's letters and rasterising
-#      differ, the scene does not);
+#      drawn: a picture of the window taken once the program has drawn demo
+#      time 12 s shows the scene of the Linux capture at the moments the
+#      program drew while it was taken (its frame log, INVITE_FRAME_LOG, says
+#      which), nearer them than the title or the board (compared loosely:
+#      Wine's letters and rasterising differ, the scene does not);
 #   2. the soundtrack plays: what reaches the null sink is not silence;
 #   3. Escape ends it, after the music's fade, with exit status 0;
 #   4. with a model file missing, the "File not found:" box shows its name,
@@ -53,18 +55,35 @@ tiny() {
 }
 # Mean difference of the shrunk pictures, 0 to 255: what the scene is,
 # not where its edges fall to the pixel.
-distance() { paste <(tiny "$1") <(tiny "$2") | awk '{d = $1 - $2; s += d < 0 ? -d : d; n++} END {printf "%.1f\n", s / n}'; }
+# A picture that could not be read is as far as can be.
+distance() {
+  paste <(tiny "$1") <(tiny "$2") |
+    awk 'NF == 2 {d = $1 - $2; s += d < 0 ? -d : d; n++} END {printf "%.1f\n", n == 32 * 16 * 3 ? s / n : 255}'
+}
 
 # ---- the Linux pictures to compare with ---------------------------------------
 
-# Frames of the Linux build: twenty a second from 11.5 to 12.5 s (the models
-# over the sky), and at 2 s (the title) and 22 s (the board).
-"$capture" --png --quiet --fps 20 --start 11.5 --duration 1.05 --output "$work/linux" > "$work/capture.log" 2>&1 &&
-  "$capture" --png --quiet --fps 1 --start 2 --duration 21 --output "$work/others" >> "$work/capture.log" 2>&1 ||
+# The Linux build's frames: the title at 2 s and the board at 22 s, the other
+# scenes a picture at 12 s must be farther from; the frames of the moments
+# the window showed are drawn once it has shown them (linux_frames).
+"$capture" --png --quiet --no-sound --fps 1 --start 2 --duration 21 --output "$work/others" > "$work/capture.log" 2>&1 ||
   { fail "the Linux capture failed"; cat "$work/capture.log"; }
-linux_frame() { printf '%s/linux/frame_%06d.png' "$work" "$(( ($1 - 11500) / 50 ))"; }   # at MS
 ref_title="$work/others/frame_000000.png"
 ref_board="$work/others/frame_000020.png"
+
+# The Linux frames, every 10 ms, from the first to the last demo time of a
+# list (one a line, in ms), into a folder; linux_frame gives the one nearest
+# a time.
+linux_frames() {   # linux_frames TIMES-FILE FOLDER
+  local first last
+  first=$(sort -n "$1" | head -n 1); last=$(sort -n "$1" | tail -n 1)
+  echo "$first" > "$2.first"
+  "$capture" --png --quiet --no-sound --fps 100 --start "$(awk -v t="$first" 'BEGIN {print t / 1000}')" \
+    --duration "$(awk -v a="$first" -v b="$last" 'BEGIN {print (b - a + 10) / 1000}')" --output "$2" >> "$work/capture.log" 2>&1
+}
+linux_frame() {   # linux_frame FOLDER MS
+  printf '%s/frame_%06d.png' "$1" "$(( ($2 - $(cat "$1.first") + 5) / 10 ))"
+}
 
 wine_session_start || wine_session_end
 
@@ -92,9 +111,10 @@ stop_sound() {
 # ---- 1 to 3: a run, Escape, the fade ----------------------------------------
 
 mkdir -p "$work/run1"
-wine "$exe" > "$work/run1/out" 2> "$work/run1/err" &
+frames="$work/run1/frames.txt"
+INVITE_FRAME_LOG="$frames" wine "$exe" > "$work/run1/out" 2> "$work/run1/err" &
 pid=$!
-if wid=$(find_window 60 "$pid" --class invite.exe); then
+if wid=$(find_window 120 "$pid" --class invite.exe); then
   shown=$SECONDS
   geometry=$(xwininfo -id "$wid")
   width=$(awk '/Width:/ {print $2}' <<< "$geometry")
@@ -107,48 +127,33 @@ if wid=$(find_window 60 "$pid" --class invite.exe); then
   count=$(xdotool search --onlyvisible --class invite.exe | wc -l)
   [ "$count" -eq 1 ] || fail "expected one window, found $count"
 
-  # Four pictures a second from the moment the window shows. The first one
-  # that is not black is the first frame, demo time 0 (the grey of the title;
-  # the scene is built in between): from it, the pictures at 11 to 13 s, and
-  # the pair of a picture and a Linux frame at 11.5 to 12.5 s that are
-  # nearest each other.
-  ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -framerate 4 -video_size 512x256 -i "$DISPLAY+$x,$y" -t 18 \
-    "$work/run1/shot_%03d.png"
-  shots=$(ls "$work"/run1/shot_*.png 2>/dev/null | wc -l)
-  first=0
-  for ((k = 1; k <= shots; k++)); do
-    level=$(tiny "$(printf '%s/run1/shot_%03d.png' "$work" "$k")" | awk '{s += $1} END {printf "%d\n", s / NR}')
-    if [ "$level" -gt 16 ]; then first=$k; break; fi
-  done
-  best=""; best_distance=999
-  if [ "$first" -gt 0 ]; then
-    echo "first frame $(( (first - 1) * 250 )) ms after the window showed"
-    for ((k = first + 44; k <= first + 52 && k <= shots; k++)); do
-      shot=$(printf '%s/run1/shot_%03d.png' "$work" "$k")
-      for ((t = 11500; t <= 12500; t += 50)); do
-        d=$(distance "$shot" "$(linux_frame $t)")
-        if awk -v a="$d" -v b="$best_distance" 'BEGIN {exit !(a < b)}'; then
-          best="$shot"; best_distance="$d"; best_time=$t
-        fi
-      done
+  # A picture of the window once the program has drawn demo time 12 s (the
+  # models over the sky), judged against the Linux frames of the moments it
+  # drew while the picture was taken: the last frame swapped before, and
+  # those swapped until the picture was in hand (the frame log says which).
+  # A busy machine changes which moment that is, not whether it matches.
+  # (The log is a Windows text file: its lines end in CR LF.)
+  last_drawn() { tail -n 1 "$frames" 2>/dev/null | tr -d '\r'; }
+  shot_at() {   # shot_at MS NAME: the picture, NAME.png, and its moments, NAME.times
+    local deadline=$((SECONDS + 120)) before after
+    until [ "$(last_drawn)" -ge "$1" ] 2>/dev/null; do
+      kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ] || return 1
+      sleep 0.05
     done
-  fi
-  if [ -z "$best" ]; then
-    fail "no frame was drawn at 11 to 13 s (${shots} pictures, the first frame in picture ${first})"
+    before=$(wc -l < "$frames")
+    ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 512x256 -i "$DISPLAY+$x,$y" -frames:v 1 \
+      "$work/run1/$2.png" || return 1
+    after=$(wc -l < "$frames")
+    sed -n "$((before > 1 ? before - 1 : 1)),${after}p" "$frames" | tr -d '\r' | sort -nu > "$work/run1/$2.times"
+  }
+  if ! shot_at 12000 at12; then
+    fail "no picture of demo time 12 s: the program drew up to $(last_drawn) ms"
   else
-    cp "$best" smoke_window_12s.png   # to look at, beside the program
-    to_title=$(distance "$best" "$ref_title")
-    to_board=$(distance "$best" "$ref_board")
-    echo "the window at 12 s: ${best_distance} from the Linux frame at ${best_time} ms, ${to_title} from the title, ${to_board} from the board"
-    awk -v d="$best_distance" 'BEGIN {exit !(d < 8)}' || fail "the window at 12 s is ${best_distance} from the Linux frames"
-    awk -v d="$best_distance" -v t="$to_title" -v b="$to_board" 'BEGIN {exit !(d * 2 < t && d * 2 < b)}' ||
-      fail "the window at 12 s is no nearer the Linux frame at 12 s than other scenes"
-    # Drawing goes on: the last picture differs from it.
-    moved=$(distance "$best" "$(printf '%s/run1/shot_%03d.png' "$work" "$shots")")
-    awk -v d="$moved" 'BEGIN {exit !(d > 0)}' || fail "the picture stands still"
+    shot_at "$(( $(tail -n 1 "$work/run1/at12.times") + 1000 ))" later ||
+      fail "drawing stopped at $(last_drawn) ms"
   fi
 
-  # Escape ends it: the music slides down and fades first, then status 0.
+  # Escape ends it:  # Escape ends it: the music slides down and fades first, then status 0.
   xdotool windowfocus "$wid" 2>/dev/null
   t0=$(date +%s%N)
   xdotool key --clearmodifiers Escape
@@ -166,6 +171,34 @@ else
   kill -9 "$pid" 2>/dev/null
 fi
 stop_sound
+
+# The picture at 12 s against the Linux frames of its moments, now that the
+# program has ended and the machine is free for the capture.
+if [ -f "$work/run1/at12.times" ]; then
+  times="$work/run1/at12.times"
+  echo "the picture at 12 s was taken while the program drew $(paste -sd ' ' "$times") ms"
+  if ! linux_frames "$times" "$work/linux"; then
+    fail "the Linux capture of $(head -n 1 "$times") to $(tail -n 1 "$times") ms failed"; cat "$work/capture.log"
+  else
+    best_distance=999
+    while read -r t; do
+      d=$(distance "$work/run1/at12.png" "$(linux_frame "$work/linux" "$t")")
+      if awk -v a="$d" -v b="$best_distance" 'BEGIN {exit !(a < b)}'; then best_distance=$d; best_time=$t; fi
+    done < "$times"
+    cp "$work/run1/at12.png" smoke_window_12s.png   # to look at, beside the program
+    to_title=$(distance "$work/run1/at12.png" "$ref_title")
+    to_board=$(distance "$work/run1/at12.png" "$ref_board")
+    echo "the window at 12 s: ${best_distance} from the Linux frame at ${best_time} ms, ${to_title} from the title, ${to_board} from the board"
+    awk -v d="$best_distance" 'BEGIN {exit !(d < 8)}' || fail "the window at 12 s is ${best_distance} from the Linux frames of its moments"
+    awk -v d="$best_distance" -v t="$to_title" -v b="$to_board" 'BEGIN {exit !(d * 2 < t && d * 2 < b)}' ||
+      fail "the window at 12 s is no nearer the Linux frame of its moment than other scenes"
+    # Drawing goes on: a second later the picture differs.
+    if [ -f "$work/run1/later.png" ]; then
+      moved=$(distance "$work/run1/at12.png" "$work/run1/later.png")
+      awk -v d="$moved" 'BEGIN {exit !(d > 0)}' || fail "the picture stands still"
+    fi
+  fi
+fi
 
 # The sound that reached the null sink.
 if [ "$with_soundtrack" = 1 ]; then
@@ -202,7 +235,7 @@ cp "$exe" "$work/run2/"
 cp data/data1.dat data/data2.dat data/data4.dat data/data5.dat "$work/run2/data/"
 ( cd "$work/run2" && exec wine ./invite.exe > out 2> err ) &
 pid=$!
-if box=$(find_window 60 "$pid" --name "^Error\$"); then
+if box=$(find_window 120 "$pid" --name "^Error\$"); then
   grep -q 'File not found:' "$work/run2/err" && grep -q 'data/data3.dat' "$work/run2/err" ||
     fail "the box does not say which file: '$(cat "$work/run2/err")'"
   xdotool windowfocus "$box" 2>/dev/null
