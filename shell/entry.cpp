@@ -107,7 +107,9 @@ namespace {
 // For the tests that take pictures of the window: with INVITE_FRAME_LOG
 // naming a file, the demo time of each frame is written to it, a line a
 // frame, as the frame is swapped, so that a picture is judged by the moment
-// it shows and not by the wall clock of a machine that may be busy.
+// it shows and not by the wall clock of a machine that may be busy. The last
+// line, "exit N", is the status the program then ends with: a system that
+// kills a process slow to finish exiting leaves that on record.
 std::FILE* frameLog = nullptr;
 
 void openFrameLog()
@@ -207,6 +209,9 @@ int runDemo()
         // fades out first, then the members are released.
     }
     closeWindow(mainWindow);
-    if (frameLog != nullptr) std::fclose(frameLog);
+    if (frameLog != nullptr) {
+        std::fprintf(frameLog, "exit 0\n");
+        std::fclose(frameLog);
+    }
     return 0;
 }

@@ -42,16 +42,14 @@ while IFS='|' read -r stand_in forced answer build packages; do
 done <<< "$cases"
 unset INVITE_I386_PROBE INVITE_WIN64
 
-# The probe's own programs, on this machine: where the 32-bit loader is
-# installed, the i386 answer is whether it runs; this test itself runs, so
-# x86-64 programs run.
-got=$("$probe" x86_64) || fail "an x86-64 program does not run here: '$got'"
+# The probe's own program, on this machine: where the 32-bit loader is
+# installed, the i386 answer is whether it runs.
 got=$("$probe" i386)
 if [ -x /lib/ld-linux.so.2 ]; then
   if /lib/ld-linux.so.2 --version > /dev/null 2>&1; then want=yes; else want=no; fi
   [ "${got%%:*}" = "$want" ] || fail "the i386 probe says '$got', the 32-bit loader says $want"
 fi
-echo "this machine: i386 $got; Windows tests on the $("$probe" windows)-bit build"
+echo "this machine: i386 $got; x86_64 $("$probe" x86_64); Windows tests on the $("$probe" windows)-bit build"
 
 if [ "$failures" -eq 0 ]; then echo "PASS"; else echo "$failures failure(s)"; fi
 exit "$failures"

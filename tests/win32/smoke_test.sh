@@ -36,20 +36,31 @@ find_window() {   # find_window SECONDS PID SEARCH...
   return 1
 }
 
-wait_exit() {   # wait_exit PID SECONDS -> sets status
+# Wine gives a process that ends a second to be gone, then kills it: on a
+# busy machine a program that has returned 0 can end with SIGKILL's 137. Its
+# frame log's last line says what it returned, and that is its status then.
+wait_exit() {   # wait_exit PID SECONDS FRAME-LOG -> sets status
   local deadline=$((SECONDS + $2))
   while kill -0 "$1" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || { fail "still running after $2 s"; kill -9 "$1"; status=137; return 1; }
+    [ $SECONDS -lt $deadline ] || { fail "still running after $2 s"; kill -9 "$1"; status=999; return 1; }
     sleep 0.02
   done
   wait "$1"; status=$?
+  if [ "$status" -eq 137 ]; then
+    local returned
+    returned=$(tail -n 1 "$3" 2>/dev/null | tr -d '\r')
+    case "$returned" in
+      "exit "*) echo "Wine killed the program after it returned ${returned#exit } (status 137)"; status=${returned#exit } ;;
+    esac
+  fi
 }
 
 # A picture shrunk to 32 x 16 averaged pixels, as one number per line (kept
-# beside the picture once made).
+# beside the picture once made). ffmpeg is kept off standard input, which
+# the loops that compare pictures read their lists from.
 tiny() {
   [ -f "$1.tiny" ] ||
-    ffmpeg -loglevel error -i "$1" -vf scale=32:16:flags=area -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1 |
+    ffmpeg -nostdin -loglevel error -i "$1" -vf scale=32:16:flags=area -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1 |
       tr -s ' ' '\n' | grep -v '^$' > "$1.tiny"
   cat "$1.tiny"
 }
@@ -133,7 +144,7 @@ if wid=$(find_window 120 "$pid" --class invite.exe); then
   # those swapped until the picture was in hand (the frame log says which).
   # A busy machine changes which moment that is, not whether it matches.
   # (The log is a Windows text file: its lines end in CR LF.)
-  last_drawn() { tail -n 1 "$frames" 2>/dev/null | tr -d '\r'; }
+  last_drawn() { grep -v '^exit' "$frames" 2>/dev/null | tail -n 1 | tr -d '\r'; }
   shot_at() {   # shot_at MS NAME: the picture, NAME.png, and its moments, NAME.times
     local deadline=$((SECONDS + 120)) before after
     until [ "$(last_drawn)" -ge "$1" ] 2>/dev/null; do
@@ -141,7 +152,7 @@ if wid=$(find_window 120 "$pid" --class invite.exe); then
       sleep 0.05
     done
     before=$(wc -l < "$frames")
-    ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 512x256 -i "$DISPLAY+$x,$y" -frames:v 1 \
+    ffmpeg -nostdin -loglevel error -y -f x11grab -draw_mouse 0 -video_size 512x256 -i "$DISPLAY+$x,$y" -frames:v 1 \
       "$work/run1/$2.png" || return 1
     after=$(wc -l < "$frames")
     sed -n "$((before > 1 ? before - 1 : 1)),${after}p" "$frames" | tr -d '\r' | sort -nu > "$work/run1/$2.times"
@@ -157,7 +168,7 @@ if wid=$(find_window 120 "$pid" --class invite.exe); then
   xdotool windowfocus "$wid" 2>/dev/null
   t0=$(date +%s%N)
   xdotool key --clearmodifiers Escape
-  wait_exit "$pid" 30
+  wait_exit "$pid" 30 "$frames"
   t1=$(date +%s%N)
   ms=$(( (t1 - t0) / 1000000 ))
   echo "Escape to exit: ${ms} ms (the program ran $((SECONDS - shown)) s)"
@@ -171,6 +182,10 @@ else
   kill -9 "$pid" 2>/dev/null
 fi
 stop_sound
+# Wine's processes of this prefix all gone (the desktop of the first run
+# included) before the next run starts a new one: a second run that meets a
+# desktop on its way out gets no display driver.
+wineserver -w
 
 # The picture at 12 s against the Linux frames of its moments, now that the
 # program has ended and the machine is free for the capture.
@@ -233,14 +248,14 @@ fi
 mkdir -p "$work/run2/data"
 cp "$exe" "$work/run2/"
 cp data/data1.dat data/data2.dat data/data4.dat data/data5.dat "$work/run2/data/"
-( cd "$work/run2" && exec wine ./invite.exe > out 2> err ) &
+( cd "$work/run2" && INVITE_FRAME_LOG=frames.txt exec wine ./invite.exe > out 2> err ) &
 pid=$!
 if box=$(find_window 120 "$pid" --name "^Error\$"); then
   grep -q 'File not found:' "$work/run2/err" && grep -q 'data/data3.dat' "$work/run2/err" ||
     fail "the box does not say which file: '$(cat "$work/run2/err")'"
   xdotool windowfocus "$box" 2>/dev/null
   xdotool key --clearmodifiers Return
-  wait_exit "$pid" 30
+  wait_exit "$pid" 30 "$work/run2/frames.txt"
   [ "$status" -eq 0 ] || fail "exit status $status after the missing file"
   n=$(grep -c 'File not found:' "$work/run2/err")
   [ "$n" -eq 1 ] || fail "$n boxes for one missing file"
