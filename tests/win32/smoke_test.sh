@@ -36,6 +36,27 @@ find_window() {   # find_window SECONDS PID SEARCH...
   return 1
 }
 
+# The program started from RUN-DIR, its output, errors and frame log in
+# OUT-DIR, and its window found: $pid and $found. Wine starts its desktop
+# process for the first program of a prefix and waits ten seconds for it; on
+# a busy machine that can be too short, and the program, with no display
+# driver, says "no window could be made" and ends. Then, the desktop being
+# up, it is started once more; any other end is the program's own.
+launch() {   # launch RUN-DIR OUT-DIR PROGRAM SEARCH...
+  local run_dir=$1 out_dir=$2 program=$3 attempt
+  shift 3
+  for attempt in 1 2; do
+    ( cd "$run_dir" && INVITE_FRAME_LOG="$out_dir/frames.txt" exec wine "$program" > "$out_dir/out" 2> "$out_dir/err" ) &
+    pid=$!
+    found=$(find_window 120 "$pid" "$@") && return 0
+    kill -0 "$pid" 2>/dev/null && return 1
+    wait "$pid"
+    grep -q 'no window could be made' "$out_dir/err" || return 1
+    [ "$attempt" = 2 ] || echo "no display driver for the program (Wine's desktop process was slow to start): once more"
+  done
+  return 1
+}
+
 # Wine gives a process that ends a second to be gone, then kills it: on a
 # busy machine a program that has returned 0 can end with SIGKILL's 137. Its
 # frame log's last line says what it returned, and that is its status then.
@@ -123,9 +144,8 @@ stop_sound() {
 
 mkdir -p "$work/run1"
 frames="$work/run1/frames.txt"
-INVITE_FRAME_LOG="$frames" wine "$exe" > "$work/run1/out" 2> "$work/run1/err" &
-pid=$!
-if wid=$(find_window 120 "$pid" --class invite.exe); then
+if launch . "$work/run1" "$exe" --class invite.exe; then
+  wid=$found
   shown=$SECONDS
   geometry=$(xwininfo -id "$wid")
   width=$(awk '/Width:/ {print $2}' <<< "$geometry")
@@ -173,6 +193,9 @@ if wid=$(find_window 120 "$pid" --class invite.exe); then
   ms=$(( (t1 - t0) / 1000000 ))
   echo "Escape to exit: ${ms} ms (the program ran $((SECONDS - shown)) s)"
   [ "$status" -eq 0 ] || { fail "exit status $status after Escape"; cat "$work/run1/err"; }
+  # A lower bound only, which a busy machine cannot break; Wine's own ending
+  # of a process takes seconds, so a program without the fade passes it too
+  # and is caught by the sound below.
   if [ "$with_soundtrack" = 1 ]; then
     [ "$ms" -ge 450 ] || fail "Escape to exit took ${ms} ms; the fade is 500 ms"
   fi
@@ -204,7 +227,10 @@ if [ -f "$work/run1/at12.times" ]; then
     to_title=$(distance "$work/run1/at12.png" "$ref_title")
     to_board=$(distance "$work/run1/at12.png" "$ref_board")
     echo "the window at 12 s: ${best_distance} from the Linux frame at ${best_time} ms, ${to_title} from the title, ${to_board} from the board"
-    awk -v d="$best_distance" 'BEGIN {exit !(d < 8)}' || fail "the window at 12 s is ${best_distance} from the Linux frames of its moments"
+    # The same moment drawn by the same scene code differs only where Wine's
+    # GL and the capture's rasterise differently (0.0 on Mesa under Xvfb);
+    # a sky face painted with another face's texels is 7 away.
+    awk -v d="$best_distance" 'BEGIN {exit !(d < 3)}' || fail "the window at 12 s is ${best_distance} from the Linux frames of its moments"
     awk -v d="$best_distance" -v t="$to_title" -v b="$to_board" 'BEGIN {exit !(d * 2 < t && d * 2 < b)}' ||
       fail "the window at 12 s is no nearer the Linux frame of its moment than other scenes"
     # Drawing goes on: a second later the picture differs.
@@ -227,14 +253,15 @@ if [ "$with_soundtrack" = 1 ]; then
     # The fade is heard to its end: the last 50 ms of sound are far quieter
     # than the music a second before. An output closed on what it still
     # held cuts the slide off at full level (measured: 1.03 of it, against
-    # 0.19 for the whole fade).
+    # 0.19 for the whole fade); a program that closes the sound without the
+    # fade is at 0.73 on a busy machine, where the whole fade reaches 0.46.
     rms_at() { sox "$work/heard.wav" -n trim "$1" "$2" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
     last=$(sox "$work/heard.wav" -n reverse silence 1 0.002 0.3% stat 2>&1 | awk '/^Length/ {print $3}')
     tail_rms=$(rms_at "$(awk -v e="$last" 'BEGIN {print e - 0.05}')" 0.05)
     music_rms=$(rms_at "$(awk -v e="$last" 'BEGIN {print e - 1.6}')" 0.5)
     ratio=$(awk -v a="${tail_rms:-1}" -v b="${music_rms:-0}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
     echo "the last 50 ms of sound at ${ratio} of the music's level"
-    awk -v r="$ratio" 'BEGIN {exit !(r != "" && r + 0 < 0.5)}' || fail "the fade was cut off: its last 50 ms at ${ratio} of the music's level"
+    awk -v r="$ratio" 'BEGIN {exit !(r != "" && r + 0 < 0.6)}' || fail "the fade was cut off: its last 50 ms at ${ratio} of the music's level"
   else
     fail "nothing was recorded from the null sink"
     cat "$work/parecord.log"
@@ -248,9 +275,8 @@ fi
 mkdir -p "$work/run2/data"
 cp "$exe" "$work/run2/"
 cp data/data1.dat data/data2.dat data/data4.dat data/data5.dat "$work/run2/data/"
-( cd "$work/run2" && INVITE_FRAME_LOG=frames.txt exec wine ./invite.exe > out 2> err ) &
-pid=$!
-if box=$(find_window 120 "$pid" --name "^Error\$"); then
+if launch "$work/run2" "$work/run2" ./invite.exe --name "^Error\$"; then
+  box=$found
   grep -q 'File not found:' "$work/run2/err" && grep -q 'data/data3.dat' "$work/run2/err" ||
     fail "the box does not say which file: '$(cat "$work/run2/err")'"
   xdotool windowfocus "$box" 2>/dev/null
