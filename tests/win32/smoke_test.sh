@@ -37,24 +37,13 @@ find_window() {   # find_window SECONDS PID SEARCH...
 }
 
 # The program started from RUN-DIR, its output, errors and frame log in
-# OUT-DIR, and its window found: $pid and $found. Wine starts its desktop
-# process for the first program of a prefix and waits ten seconds for it; on
-# a busy machine that can be too short, and the program, with no display
-# driver, says "no window could be made" and ends. Then, the desktop being
-# up, it is started once more; any other end is the program's own.
+# OUT-DIR, and its window found: $pid and $found.
 launch() {   # launch RUN-DIR OUT-DIR PROGRAM SEARCH...
-  local run_dir=$1 out_dir=$2 program=$3 attempt
+  local run_dir=$1 out_dir=$2 program=$3
   shift 3
-  for attempt in 1 2; do
-    ( cd "$run_dir" && INVITE_FRAME_LOG="$out_dir/frames.txt" exec wine "$program" > "$out_dir/out" 2> "$out_dir/err" ) &
-    pid=$!
-    found=$(find_window 120 "$pid" "$@") && return 0
-    kill -0 "$pid" 2>/dev/null && return 1
-    wait "$pid"
-    grep -q 'no window could be made' "$out_dir/err" || return 1
-    [ "$attempt" = 2 ] || echo "no display driver for the program (Wine's desktop process was slow to start): once more"
-  done
-  return 1
+  ( cd "$run_dir" && INVITE_FRAME_LOG="$out_dir/frames.txt" exec wine "$program" > "$out_dir/out" 2> "$out_dir/err" ) &
+  pid=$!
+  found=$(find_window 120 "$pid" "$@")
 }
 
 # Wine gives a process that ends a second to be gone, then kills it: on a
@@ -205,9 +194,8 @@ else
   kill -9 "$pid" 2>/dev/null
 fi
 stop_sound
-# Wine's processes of this prefix all gone (the desktop of the first run
-# included) before the next run starts a new one: a second run that meets a
-# desktop on its way out gets no display driver.
+# Wine's processes of this prefix all gone (the first run's desktop
+# included) before the second run starts its own.
 wineserver -w
 
 # The picture at 12 s against the Linux frames of its moments, now that the
