@@ -1,6 +1,7 @@
 #include "shell/entry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -23,10 +24,28 @@ using namespace platform;
 
 namespace {
 
+// For the tests that take pictures of the window: with INVITE_FRAME_LOG
+// naming a file, the demo time of each frame is written to it, a line a
+// frame, as the frame is swapped, so that a picture is judged by the moment
+// it shows and not by the wall clock of a machine that may be busy. The last
+// line, "exit N", is the status the program then ends with: a system that
+// kills a process slow to finish exiting leaves that on record.
+std::FILE* frameLog = nullptr;
+
+void openFrameLog()
+{
+    const char* path = std::getenv("INVITE_FRAME_LOG");
+    if (path != nullptr && path[0] != '\0') frameLog = std::fopen(path, "w");
+}
+
 void presentFrame(GlWindow& w)
 {
     glFlush();
     swapBuffers(w.deviceContext);
+    if (frameLog != nullptr) {
+        std::fprintf(frameLog, "%d\n", static_cast<int>(frameClock.timeMs));
+        std::fflush(frameLog);
+    }
 }
 
 }  // namespace
@@ -51,6 +70,7 @@ int runDemo()
     applyGlDefaults();
     setViewport(0, 0, mainWindow.width, mainWindow.height);
     frameClock.timeMs = 0;
+    openFrameLog();
 
     {
         auto scene = std::make_unique<DemoScene>(std::move(preparation));
@@ -84,5 +104,9 @@ int runDemo()
         // fades out first, then the members are released.
     }
     closeWindow(mainWindow);
+    if (frameLog != nullptr) {
+        std::fprintf(frameLog, "exit 0\n");
+        std::fclose(frameLog);
+    }
     return 0;
 }

@@ -3,11 +3,41 @@
 #   wine_session_start   makes the folder ($work) and the prefix
 #   fail MESSAGE         counts a failure
 #   wine_session_end     reports and exits with the failure count
+# INVITE_WINE_BITS (set by the test) says which build's programs run: 32, the
+# release program, through the wine command and Wine's 32-bit half; 64, the
+# test build of machines that cannot run 32-bit programs, through Wine's
+# 64-bit loader alone. Where this machine cannot run them, the test ends at
+# once with status 77 (skipped) and the reason on one line.
 set -u
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+skip() { echo "SKIPPED: $*"; exit 77; }
+
+wine_bits=${INVITE_WINE_BITS:-32}
+probe="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/x86-probe"
+if [ "$wine_bits" = 32 ]; then
+  [ "${INVITE_WIN64:-0}" != 1 ] || skip "the 64-bit build's tests run in place of these (INVITE_WIN64=1)"
+  answer=$("$probe" i386) ||
+    skip "this machine cannot run 32-bit programs (${answer#no: }); the 64-bit build's tests run in place of these"
+else
+  answer=$("$probe" x86_64) || skip "this machine cannot run x86-64 programs (${answer#no: })"
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/invite-wine.XXXXXX")
+if [ "$wine_bits" = 64 ]; then
+  # wine and wineboot on the PATH start Wine's 64-bit loader. Beside the
+  # loader Wine names, where it would look for its 32-bit loader, stands a
+  # program that cannot run (Exec format error): so nothing of Wine's 32-bit
+  # half is used, even where it is installed, as on a machine without
+  # 32-bit support.
+  mkdir -p "$work/loader" "$work/bin"
+  ln -s /usr/lib/wine/wine64 "$work/loader/wine64"
+  printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\377\377' > "$work/loader/wine"
+  printf '#!/bin/sh\nexec "$WINELOADER" "$@"\n' > "$work/bin/wine"
+  printf '#!/bin/sh\nexec "$WINELOADER" wineboot "$@"\n' > "$work/bin/wineboot"
+  chmod +x "$work/loader/wine" "$work/bin/wine" "$work/bin/wineboot"
+  export WINELOADER="$work/loader/wine64" WINEARCH=win64 PATH="$work/bin:$PATH"
+fi
 export WINEPREFIX="$work/prefix"
 export WINEDEBUG=-all
 # No .NET or browser engine for the prefix: nothing here needs them, and
