@@ -131,7 +131,7 @@ TEST(GlyphMeshFile, RoundTripKeepsEveryBit)
         auto back = std::make_unique<OutlineGlyphs>();
         ASSERT_TRUE(readGlyphMeshes(bytes.data(), bytes.size(), *back));
         EXPECT_TRUE(sameGlyphs(*c.glyphs, *back));
-        EXPECT_EQ(glyphMeshBytes(*back), bytes);
+        EXPECT_TRUE(glyphMeshBytes(*back) == bytes) << "written again, the bytes differ";
     }
     // The small font's layout, counted by hand: the header, 256 glyph
     // records, and the points and walls of 'A', 'B' and 255.
