@@ -13,6 +13,9 @@
 //   win32/: GDI's own outline glyphs through WGL (wglUseFontOutlinesA on the
 //     main window's device context); nothing is prepared ahead.
 //   outline_font.cpp, shared: drawing one glyph from the lists.
+//   glyph_lists.cpp, shared: the lists compiled from glyph meshes
+//     (glyph_mesh.h), as Linux makes them and as the browser build will from
+//     the glyph mesh file written at build time (glyph_mesh_file.h).
 
 struct GlyphPoint {
     float x = 0;

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "timeline/glyph_mesh.h"
 #include "timeline/outline_font.h"
 
 // The geometry of one extruded letter, built in memory without GL: a glyph
@@ -15,22 +16,6 @@
 struct GlyphContours {
     std::vector<std::vector<GlyphPoint>> contours;
     bool evenOdd = false;   // fill rule: odd winding, else non-zero
-};
-
-// One wall quad of the extrusion, standing on the edge from -> to of a
-// contour and reaching from z = 0 down to z = -depth.
-struct GlyphWall {
-    GlyphPoint from;
-    GlyphPoint to;
-    GlyphPoint normal;      // unit, pointing out of the letter (z component 0)
-};
-
-struct GlyphMesh {
-    // The front cap as triangles, three points each, counter-clockwise seen
-    // from +z. The back cap is the same triangles at z = -depth, reversed.
-    std::vector<GlyphPoint> capTriangles;
-    std::vector<GlyphWall> walls;
-    bool tessellated = true;   // false when the tessellator reported an error
 };
 
 // Flattens an outline given in font units into polygons in em units
