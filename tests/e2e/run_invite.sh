@@ -20,8 +20,18 @@ cpu_over_a_second() {
   echo $(( (b - a) * 1000 / hz ))
 }
 
+# Frames the demo swapped over one second of wall time, from its frame log
+# (INVITE_FRAME_LOG: a line a swapped frame). A busy machine slows the
+# frames, it does not stop them; a loop that does not draw swaps none.
+frames_over_a_second() {
+  local a b
+  a=$(wc -l < "$work/demo.frames"); sleep 1; b=$(wc -l < "$work/demo.frames")
+  echo $((b - a))
+}
+
 start_demo() {
-  "$invite" > demo.out 2> demo.err &
+  : > "$work/demo.frames"
+  INVITE_FRAME_LOG="$work/demo.frames" "$invite" > demo.out 2> demo.err &
   pid=$!
   wid=""
   for _ in $(seq 1 200); do
@@ -53,9 +63,9 @@ if start_demo; then
   [ "$width" = 512 ] && [ "$height" = 256 ] || fail "window is ${width} x ${height}"
   xprop -id "$wid" WM_CLASS | grep -q '"OpenGL2"' || fail "window class: $(xprop -id "$wid" WM_CLASS)"
   sleep 1
-  busy=$(cpu_over_a_second "$pid")
-  echo "drawing: ${busy} ms of CPU per second"
-  [ "$busy" -gt 300 ] || fail "the frame loop is not drawing (${busy} ms CPU in 1 s)"
+  drawn=$(frames_over_a_second)
+  echo "drawing: ${drawn} frames in a second"
+  [ "$drawn" -ge 2 ] || fail "the frame loop is not drawing (${drawn} frames in 1 s)"
 
   # 2. No key but Escape ends it: the keys a viewer may try, each pressed and
   # released. Their events reach the demo ahead of the unmapping below, so
@@ -76,11 +86,14 @@ if start_demo; then
     [ "$idle" -lt 50 ] && break
   done
   [ "$idle" -lt 50 ] || fail "a minimised window still works (${idle} ms CPU in 1 s)"
+  hidden=$(frames_over_a_second)
+  [ "$hidden" -eq 0 ] || fail "a minimised window still draws (${hidden} frames in 1 s)"
   xdotool windowmap --sync "$wid"
   sleep 0.5
-  again=$(cpu_over_a_second "$pid")
+  again=$(frames_over_a_second)
   kill -0 "$pid" 2>/dev/null || fail "a key other than Escape ended the demo (keys: ${keys[*]})"
-  [ "$again" -gt 300 ] || fail "drawing did not resume after restore (${again} ms)"
+  echo "restored: ${again} frames in a second"
+  [ "$again" -ge 2 ] || fail "drawing did not resume after restore (${again} frames in 1 s)"
 
   # 4. Escape ends it, after the music's fade, with status 0.
   xdotool windowfocus --sync "$wid" 2>/dev/null
