@@ -34,13 +34,20 @@ start_demo() {
   INVITE_FRAME_LOG="$work/demo.frames" "$invite" > demo.out 2> demo.err &
   pid=$!
   wid=""
-  for _ in $(seq 1 200); do
+  # A minute for the window: a busy machine or a sanitizer build starts slowly,
+  # and a program that never opens one fails all the same.
+  for _ in $(seq 1 600); do
     wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
     [ -n "$wid" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$wid" ] || { fail "no window appeared"; cat demo.err; return 1; }
+  if [ -z "$wid" ]; then
+    if kill -0 "$pid" 2>/dev/null; then fail "no window appeared in a minute (the demo still runs)"; kill -9 "$pid"
+    else fail "no window appeared (the demo ended)"; fi
+    cat demo.err
+    return 1
+  fi
   return 0
 }
 
