@@ -1,0 +1,60 @@
+#include "audio/worklet_clock.h"
+
+#include <algorithm>
+
+namespace audio {
+
+double heardContextFrame(const ContextReading& r)
+{
+    const double rendered = r.currentTime * r.rate;
+    double seconds = 0.0;
+    if (r.outputPerformanceMs > 0.0) {
+        // What the speaker played at the timestamp, and since then as much
+        // as the time passed, while the graph plays at all.
+        seconds = r.outputContextTime;
+        if (r.running) seconds += std::max(0.0, r.nowMs - r.outputPerformanceMs) / 1000.0;
+    } else {
+        // No timestamp yet: what was rendered, less what is held on the way.
+        seconds = r.currentTime - r.baseLatency - r.outputLatency;
+    }
+    return std::clamp(seconds * r.rate, 0.0, std::max(0.0, rendered));
+}
+
+void PlayedFrames::report(double contextFrame, double ourFrames, bool starved)
+{
+    // Out of order or repeated reports say nothing new.
+    if (count_ > 0 && contextFrame <= back(0).contextFrame) return;
+    newest_ = (newest_ + 1) % capacity;
+    marks_[newest_] = {contextFrame, ourFrames, starved};
+    count_ = std::min(count_ + 1, capacity);
+}
+
+void PlayedFrames::clear() { count_ = 0; }
+
+double PlayedFrames::heardAt(double contextFrame, double handed) const
+{
+    if (count_ == 0) return 0.0;
+    double heard = 0.0;
+    const Mark& newest = back(0);
+    if (contextFrame >= newest.contextFrame) {
+        // Past the last report: a player that had frames left went on
+        // playing them; one that had run dry plays silence.
+        heard = newest.ourFrames + (newest.starved ? 0.0 : contextFrame - newest.contextFrame);
+    } else {
+        size_t age = 1;
+        while (age < count_ && back(age).contextFrame > contextFrame) ++age;
+        if (age == count_) {
+            // Before the oldest report kept: it played without gaps up to it.
+            const Mark& oldest = back(count_ - 1);
+            heard = oldest.ourFrames - (oldest.contextFrame - contextFrame);
+        } else {
+            // Between two reports: our frames first, then any silence.
+            const Mark& before = back(age);
+            const Mark& after = back(age - 1);
+            heard = before.ourFrames + std::min(contextFrame - before.contextFrame, after.ourFrames - before.ourFrames);
+        }
+    }
+    return std::clamp(heard, 0.0, std::max(0.0, handed));
+}
+
+}  // namespace audio
