@@ -48,10 +48,14 @@ double PlayedFrames::heardAt(double contextFrame, double handed) const
             const Mark& oldest = back(count_ - 1);
             heard = oldest.ourFrames - (oldest.contextFrame - contextFrame);
         } else {
-            // Between two reports: our frames first, then any silence.
+            // Between two reports: what of ours played in between played
+            // without a gap, after any silence when the first found the queue
+            // dry, else before any silence.
             const Mark& before = back(age);
             const Mark& after = back(age - 1);
-            heard = before.ourFrames + std::min(contextFrame - before.contextFrame, after.ourFrames - before.ourFrames);
+            const double ours = after.ourFrames - before.ourFrames;
+            const double into = before.starved ? contextFrame - (after.contextFrame - ours) : contextFrame - before.contextFrame;
+            heard = before.ourFrames + std::clamp(into, 0.0, ours);
         }
     }
     return std::clamp(heard, 0.0, std::max(0.0, handed));

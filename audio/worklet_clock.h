@@ -35,8 +35,9 @@ double heardContextFrame(const ContextReading& reading);
 // the end of a rendered quantum: the graph frame just past it, our frames put
 // out by then, and whether its queue had run dry (what follows is silence
 // until the next block arrives). It reports at least when it runs dry and
-// when it plays again, so between two reports our frames came first, then any
-// silence.
+// when it plays again, so between two reports our frames came without a gap:
+// first, then any silence, or after the silence when the earlier report
+// found the queue dry.
 class PlayedFrames {
 public:
     void report(double contextFrame, double ourFrames, bool starved);
