@@ -32,9 +32,13 @@ endif()
 
 set(INVITE_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 file(MAKE_DIRECTORY ${INVITE_SITE_DIR})
-set(INVITE_WEB_FLAGS -O2)
-add_compile_options(${INVITE_WEB_FLAGS})
-add_link_options(${INVITE_WEB_FLAGS})
+# Optimised and without debug information, whatever the build type: the
+# page's download is the program.
+foreach(config RELEASE RELWITHDEBINFO MINSIZEREL DEBUG)
+  set(CMAKE_C_FLAGS_${config} "-O2 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_${config} "-O2 -DNDEBUG")
+endforeach()
+add_link_options(-O2)
 
 # The GL 1.1 layer, built here from its sources (its own CMakeLists.txt looks
 # for a native libGLESv2; Emscripten's WebGL 2 stands for it).
