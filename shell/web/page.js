@@ -12,7 +12,9 @@
 //   autostart  start at once, as if the card had been clicked
 //
 // html[data-state] and window.invite.state: loading, card, playing,
-// farewell, ended, no-webgl2, failed.
+// farewell, ended, no-webgl2, failed. The performance marks "invite-card"
+// (the program is ready), "invite-start" (the gesture) and
+// "invite-first-frame" time the start-up.
 'use strict';
 
 (function () {
@@ -76,6 +78,7 @@
     // demo truly starts here. A still frame plays no sound.
     if (audioContext !== null && !still) audioContext.resume().catch(function () {});
     setState('playing');
+    performance.mark('invite-start');
     window.Module._inviteStart(startSeconds, still ? 1 : 0);
   }
 
@@ -119,12 +122,14 @@
   window.invitePage = {
     ready: function () {
       programReady = true;
+      performance.mark('invite-card');
       setState('card');
       if (startWanted) start();
     },
     failed: function (reason) { fail(reason); },
     frameSwapped: function (timeMs) {
       invite.framesDrawn += 1;
+      if (invite.framesDrawn === 1) performance.mark('invite-first-frame');
       invite.lastFrameMs = timeMs;
       invite.frameLog.push(timeMs);
       if (invite.frameLog.length > frameLogLength) invite.frameLog.splice(0, invite.frameLog.length - frameLogLength);
