@@ -2,14 +2,17 @@
 // an AudioWorkletProcessor that plays the blocks of 16-bit stereo the main
 // thread mixes, asks for more over its port as its queue drains, and says
 // what it has played (our frames put out, by which of the context's frames),
-// which is the demo's clock. With "record" it also hands back every frame it
-// puts out, silence for want of a block included.
+// which is the demo's clock. It keeps eight blocks queued, and after an
+// underrun (a main thread held up longer than the queue lasts) as much more
+// as the gap lasted, up to half a second. With "record" it also hands back every frame it puts out,
+// silence for want of a block included, in chunks of either.
 class InviteSound extends AudioWorkletProcessor {
   constructor(options) {
     super();
     const o = options.processorOptions || {};
     this.blockFrames = o.blockFrames || 512;
     this.queueFrames = o.queueFrames || 4096;
+    this.maxQueueFrames = Math.max(this.queueFrames, Math.round(sampleRate / 2));
     this.record = !!o.record;
     this.blocks = [];          // Int16Array blocks of interleaved stereo
     this.offset = 0;           // frames of blocks[0] already played
@@ -20,11 +23,13 @@ class InviteSound extends AudioWorkletProcessor {
     this.running = true;
     this.fed = false;          // a block has come: silence from now on is a gap
     this.starved = false;
-    this.underruns = 0;
+    this.underruns = 0;        // quanta that lacked frames
+    this.gap = 0;              // frames of silence in the underrun going on
     this.sinceReport = 0;
     this.recording = this.record ? new Float32Array(2 * 4096) : null;
     this.recorded = 0;         // frames in recording
     this.recordedFrom = null;  // [context frame, our frames put out] at its first frame
+    this.recordingOurs = true; // whether it holds our frames or silence
     this.port.onmessage = (e) => {
       const m = e.data;
       if (m.block) {
@@ -82,11 +87,26 @@ class InviteSound extends AudioWorkletProcessor {
       right[k] = 0;
     }
     const starved = this.blocks.length === 0;
-    if (i < n && this.fed && this.started) this.underruns++;
+    if (i < n && this.fed && this.started) {
+      this.underruns++;
+      this.gap += n - i;
+    } else if (this.gap > 0 && i > 0) {
+      // The main thread was held up longer than the queue lasts: from now on
+      // keep as much more queued as the gap lasted, and a block, up to half
+      // a second.
+      this.queueFrames = Math.min(this.queueFrames + this.gap + this.blockFrames, this.maxQueueFrames);
+      this.gap = 0;
+    }
 
     if (this.record) {
+      // A chunk holds either our frames or silence played for want of them.
       for (let k = 0; k < n; ++k) {
-        if (this.recorded === 0) this.recordedFrom = [currentFrame + k, this.played - i + Math.min(k, i)];
+        const ours = k < i;
+        if (this.recorded > 0 && ours !== this.recordingOurs) this.flush(this.played - i + Math.min(k, i));
+        if (this.recorded === 0) {
+          this.recordedFrom = [currentFrame + k, this.played - i + Math.min(k, i)];
+          this.recordingOurs = ours;
+        }
         this.recording[this.recorded * 2] = left[k];
         this.recording[this.recorded * 2 + 1] = right[k];
         if (++this.recorded * 2 === this.recording.length) this.flush(this.played - i + Math.min(k + 1, i));

@@ -9,10 +9,11 @@
 // frame it puts out, and window.inviteSound = { rate, chunks, underruns }
 // collects them: chunks of interleaved stereo Float32Array, in order, with
 // no gaps (silence the node played for want of a block is in them too).
-// For measuring, it also holds starts (per chunk, the context frame of its
-// first frame and how many of our frames the node had put out before it),
-// played (our frames among all recorded) and sent (our frames handed to the
-// node so far).
+// A chunk holds either our frames or such silence. For measuring, it also
+// holds starts (per chunk: the context frame of its first frame, and how
+// many of our frames the node had put out before it and by its end), played
+// (our frames among all recorded) and sent (our frames handed to the node so
+// far).
 mergeInto(LibraryManager.library, {
   $inviteSoundOutput: {
     nodes: {},
@@ -60,7 +61,7 @@ mergeInto(LibraryManager.library, {
         var sink = window['inviteSound'];
         if (sink) {
           sink['chunks'].push(m.rec);
-          sink['starts'].push(m.from);
+          sink['starts'].push([m.from[0], m.from[1], m.played]);
           sink['underruns'] = m.underruns;
           sink['played'] = m.played;
         }

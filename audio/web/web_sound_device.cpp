@@ -33,7 +33,8 @@ namespace {
 // them queued (93 ms): when it asks for the next block, at least 78 ms are
 // still to play, more than a busy frame of 60 ms keeps the main thread from
 // answering; and the farewell, mixed behind that queue, is heard 0.1 s after
-// Escape.
+// Escape. A machine whose frames take longer still makes the node keep more
+// (sound_worklet.js): a later farewell rather than gaps.
 constexpr uint32_t webBlockFrames = 512;
 constexpr uint32_t queuedBlocks = 8;
 

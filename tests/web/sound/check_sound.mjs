@@ -107,41 +107,25 @@ try {
   await page.goto(url);
   await page.waitForFunction(() => document.documentElement.dataset.state === 'playing', null, { timeout: 120000 });
   const untilMs = (startS + playS) * 1000;
-  await page.waitForFunction((ms) => window.invite && window.invite.heardMs >= ms, untilMs,
+  // The sound clock's reading, or the demo time of the last frame drawn.
+  await page.waitForFunction((ms) => window.invite && (window.invite.heardMs ?? window.invite.lastFrameMs) >= ms, untilMs,
     { timeout: (playS + 60) * 1000, polling: 20 });
-  // Escape, taken by the program when the frames handed to the worklet put
-  // the farewell's first frame on a soundtrack frame where a millisecond
-  // begins, so that invite-capture --end at that millisecond begins its
-  // farewell on the same frame. The key goes in from a task of the page
-  // between two blocks; if the program does not take a key made by the page,
-  // a real key press follows, wherever the blocks stand.
-  const firstSeek = Math.floor((Math.round(startS * 1000) * rate) / 1000);
-  const aligned = await page.evaluate(([seek, rate]) => new Promise((done) => {
-    const onMs = (frame) => {
-      const ms = Math.round((frame * 1000) / rate);
-      return Math.ceil((ms * rate) / 1000) === frame;
-    };
-    window.addEventListener('keydown', () => {
-      window.farewellSent = window.inviteSound.sent;
-      window.farewellAt = performance.now();
-    });
-    const channel = new MessageChannel();
-    const started = performance.now();
-    channel.port1.onmessage = () => {
-      if (onMs(seek + window.inviteSound.sent) || performance.now() - started > 20000) {
-        const key = { key: 'Escape', code: 'Escape', keyCode: 27, which: 27, bubbles: true, cancelable: true };
-        (document.activeElement || document.body).dispatchEvent(new KeyboardEvent('keydown', key));
-        (document.activeElement || document.body).dispatchEvent(new KeyboardEvent('keyup', key));
-        setTimeout(() => done(document.documentElement.dataset.state !== 'playing'), 200);
-      } else {
-        setTimeout(() => channel.port2.postMessage(0), 0);
+  // Escape. The program may take it at once or with its next frame; the
+  // frames handed to the worklet when the page's state turns to farewell
+  // (which the program sets as it starts the farewell, before any block is
+  // mixed again) say where the farewell begins.
+  await page.evaluate(() => {
+    new MutationObserver(() => {
+      if (document.documentElement.dataset.state === 'farewell' && window.farewellSent === undefined) {
+        window.farewellSent = window.inviteSound.sent;
+        window.farewellAt = performance.now();
       }
-    };
-    channel.port2.postMessage(0);
-  }), [firstSeek, rate]);
-  if (!aligned) await page.keyboard.press('Escape');
+    }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-state'] });
+  });
+  await page.keyboard.press('Escape');
   await page.waitForFunction(() => document.documentElement.dataset.state === 'ended', null, { timeout: 10000 });
   const endedAfterMs = await page.evaluate(() => performance.now() - window.farewellAt);
+  if (process.env.INVITE_SOUND_DEBUG) console.log(JSON.stringify(await page.evaluate(() => window.inviteSound.starts)));
   await page.waitForTimeout(300);   // the last recorded chunk comes after the stop
   const got = await page.evaluate(() => {
     const s = window.inviteSound;
@@ -172,13 +156,27 @@ try {
   const real = errors.filter((e) => !/Failed to load resource/.test(e));
   verdict(real.length === 0, `no console error${real.length ? ': ' + real[0] : ''}`);
 
-  // Where each of our frames stands in the recording (chunks without gaps).
+  // The recording's chunks hold either our frames or silence played for want
+  // of them (an underrun, or before the first block came): our frames alone
+  // are the sound as mixed, and where each stands in the recording.
   const chunkStart = [0];
   for (const n of got.lengths) chunkStart.push(chunkStart[chunkStart.length - 1] + n);
-  // Every frame recorded is one of ours or silence played for want of one;
-  // with no underrun all such silence comes before our first frame.
-  const leading = chunkStart[chunkStart.length - 1] - got.played;
-  const recordIndexOf = (ours) => leading + ours;
+  const oursParts = [];
+  let silentAfterFirst = 0;
+  for (let j = 0; j < got.lengths.length; ++j) {
+    const [, before, after] = got.starts[j];
+    if (after - before === got.lengths[j]) oursParts.push({ j, before });
+    else if (before > 0) silentAfterFirst += got.lengths[j];
+  }
+  const ours = new Int16Array(got.played * 2);
+  for (const { j, before } of oursParts)
+    ours.set(recorded.subarray(chunkStart[j] * 2, chunkStart[j + 1] * 2), before * 2);
+  const recordIndexOf = (p) => {
+    const part = oursParts.find(({ j, before }) => p >= before && p < before + got.lengths[j]);
+    return part ? chunkStart[part.j] + (p - part.before) : -1;
+  };
+  verdict(got.underruns === 0, `underruns: ${got.underruns}, ${(silentAfterFirst / rate * 1000).toFixed(1)} ms of silence ` +
+    `played for want of blocks (the main thread held up longer than the queue lasts)`);
 
   // The native renders: the played part, and the farewell begun at the
   // millisecond nearest to the source frame where the browser's began.
@@ -188,10 +186,14 @@ try {
   // build's sound file library would scale an Ogg Vorbis file to its peak.
   const data = join(work, 'data');
   mkdirSync(data, { recursive: true });
-  for (const name of readdirSync(hostData)) if (name !== 'data6.dat') symlinkSync(join(hostData, name), join(data, name));
+  for (const name of readdirSync(hostData)) {
+    rmSync(join(data, name), { force: true });
+    if (name !== 'data6.dat') symlinkSync(join(hostData, name), join(data, name));
+  }
   const decoder = join(work, 'decode_soundtrack');
   const cc = spawnSync(process.env.CXX || 'c++', ['-std=c++20', '-O2', `-I${root}`, '-isystem', '/usr/include/stb', '-o', decoder,
-    join(here, 'decode_soundtrack.cpp'), ...['vorbis_wav_reader', 'vorbis_library', 'file_bytes', 'stream_source']
+    join(here, 'decode_soundtrack.cpp'), ...['vorbis_wav_reader', 'vorbis_library', 'file_bytes', 'stream_source',
+      'audio_engine', 'fade_out']
       .map((f) => join(root, 'audio', `${f}.cpp`))], { encoding: 'utf8' });
   if (cc.status !== 0) throw new Error(`the soundtrack decoder does not build: ${cc.stderr}`);
   const decoded = spawnSync(decoder, [soundtrack, join(data, 'data6.dat')], { encoding: 'utf8' });
@@ -202,83 +204,101 @@ try {
   };
   const startMs = Math.round(startS * 1000);
   const firstNative = Math.ceil((startMs * rate) / 1000);   // its first frame, in the soundtrack
+  const seekFrame = Math.floor((startMs * rate) / 1000);     // where the browser's play began
   const playedEndMs = startMs + Math.ceil(playS * 1000) + 3000;
   run(['--start', `${startMs}ms`, '--end', `${playedEndMs}ms`, '-o', join(work, 'native-played.wav')]);
   const native = readWav(join(work, 'native-played.wav')).samples;
 
-  const { lag, correlation } = align(recorded, native, 2 * rate);
-  const seekFrame = Math.floor((startMs * rate) / 1000);   // where the browser's play began
-  verdict(got.underruns === 0 && lag === recordIndexOf(firstNative - seekFrame),
-    `alignment: the native render's first frame is the recording's frame ${lag} (correlation ${correlation.toFixed(6)}), ` +
-    `after ${leading} frames of silence before the first block: the recording has no gap`);
-  const farewellOurs = got.sent;
-  const onset = recordIndexOf(farewellOurs);
-  const sourceAtOnset = firstNative + (onset - lag);   // the soundtrack frame where the slide began
-  const played = snr(recorded, native, lag, 0, onset - lag);
+  const { lag, correlation } = align(ours, native, rate);
+  verdict(lag === firstNative - seekFrame,
+    `alignment: the native render's first frame is our frame ${lag} (correlation ${correlation.toFixed(6)}), ` +
+    `the first of ours at the recording's frame ${recordIndexOf(0)}`);
+  const onset = got.sent;   // our frame where the slide began
+  const sourceAtOnset = seekFrame + onset;   // the soundtrack frame where the slide began
+  const played = snr(ours, native, lag, 0, onset - lag);
   verdict(played.db >= 60, `played part (${((onset - lag) / rate).toFixed(3)} s): SNR ${played.db.toFixed(1)} dB, ` +
     `${played.differing} of ${played.samples} samples differ, by at most ${played.worst}`);
 
+  // The farewell: against the engine's offline farewell begun on the same
+  // soundtrack frame (the capture's exit, to the frame), and against the
+  // capture's own --with-exit at the millisecond nearest to it.
+  const exact = spawnSync(decoder, [soundtrack, join(work, 'native-farewell.wav'), String(seekFrame), String(sourceAtOnset)]);
+  if (exact.status !== 0) throw new Error(`the native farewell does not render: ${exact.stderr}`);
+  const reference = readWav(join(work, 'native-farewell.wav')).samples;
   let exitMs = Math.round((sourceAtOnset * 1000) / rate);
   for (const e of [exitMs - 1, exitMs + 1])
     if (Math.abs(Math.ceil((e * rate) / 1000) - sourceAtOnset) < Math.abs(Math.ceil((exitMs * rate) / 1000) - sourceAtOnset)) exitMs = e;
   run(['--start', `${startMs}ms`, '--end', `${exitMs}ms`, '--with-exit', '-o', join(work, 'native-exit.wav')]);
   const exit = readWav(join(work, 'native-exit.wav')).samples;
-  const nativeOnset = Math.ceil((exitMs * rate) / 1000) - firstNative;
-  console.log(`farewell: the browser's began at soundtrack frame ${sourceAtOnset}, the native one (--end ${exitMs}ms) ` +
-    `at ${nativeOnset + firstNative}, ${sourceAtOnset - nativeOnset - firstNative} frames apart`);
-
+  const captureOnset = Math.ceil((exitMs * rate) / 1000) - firstNative;
+  console.log(`farewell: the browser's began at soundtrack frame ${sourceAtOnset} (our frame ${onset}); ` +
+    `invite-capture --end ${exitMs}ms begins it ${Math.ceil((exitMs * rate) / 1000) - sourceAtOnset} frames from there`);
   const windows = 50;
-  const lb = levels(recorded, rate, onset, windows);
-  const ln = levels(exit, rate, nativeOnset, windows);
-  let worstDb = 0, worstAt = 0, compared = 0;
-  for (let n = 0; n < windows; ++n) {
-    if (ln[n] < -60 && lb[n] < -60) continue;   // the last of the fade: both near silence
-    ++compared;
-    const d = Math.abs(lb[n] - ln[n]);
-    if (d > worstDb) { worstDb = d; worstAt = n; }
+  const farewellFrames = windows * (rate / 100);
+  const sameAsCapture = snr(reference, exit, onset - captureOnset, captureOnset, captureOnset + farewellFrames);
+  if (Math.ceil((exitMs * rate) / 1000) === sourceAtOnset)
+    verdict(sameAsCapture.differing === 0, `the offline farewell is the capture's: ${sameAsCapture.differing} samples differ`);
+  const sounds = [
+    // The offline render starts on the browser's first frame of ours.
+    { name: 'the offline farewell on the same frame', samples: reference, on: onset, strict: true },
+    { name: `invite-capture --with-exit --end ${exitMs}ms`, samples: exit, on: captureOnset, strict: false },
+  ];
+  const lb = levels(ours, rate, onset, windows);
+  const pb = pitchCurve(ours, onset, native, onset - lag, rate, 1000, 500, 45);
+  for (const ref of sounds) {
+    const w = snr(ours, ref.samples, onset - ref.on, ref.on, ref.on + farewellFrames);
+    const ln = levels(ref.samples, rate, ref.on, windows);
+    let worstDb = 0, worstAt = 0, compared = 0;
+    for (let n = 0; n < windows; ++n) {
+      if (ln[n] < -60 && lb[n] < -60) continue;   // the last of the fade: both near silence
+      ++compared;
+      const d = Math.abs(lb[n] - ln[n]);
+      if (d > worstDb) { worstDb = d; worstAt = n; }
+    }
+    const pn = pitchCurve(ref.samples, ref.on, native, ref.on, rate, 1000, 500, 45);
+    let worstHz = 0;
+    for (let n = 0; n < pb.hz.length; ++n) worstHz = Math.max(worstHz, Math.abs(pb.hz[n] - pn.hz[n]));
+    const shiftB = Math.max(...pb.shifts.map((x) => Math.abs(x.shift)));
+    const shiftN = Math.max(...pn.shifts.map((x) => Math.abs(x.shift)));
+    const report = (ok, text) => (ref.strict ? verdict(ok, text) : console.log(`     ${text}`));
+    console.log(`against ${ref.name}:`);
+    report(w.differing === 0 || w.db >= 60, `farewell waveform (500 ms): SNR ${w.db.toFixed(1)} dB, ${w.differing} of ${w.samples} samples differ`);
+    report(worstDb <= 1, `farewell level per 10 ms: ${compared} windows, at most ${worstDb.toFixed(3)} dB apart ` +
+      `(window ${worstAt * 10}-${worstAt * 10 + 10} ms: ${lb[worstAt].toFixed(2)} against ${ln[worstAt].toFixed(2)} dBFS)`);
+    report(shiftB <= 1 && shiftN <= 1 && worstHz <= 50,
+      `farewell pitch curve (45 windows of 10 ms): read at most ${shiftB} frames (browser) and ${shiftN} ` +
+      `(native) off the falling rate, the rates between windows at most ${worstHz.toFixed(1)} Hz apart ` +
+      `(browser from ${pb.hz[0].toFixed(0)} to ${pb.hz[pb.hz.length - 1].toFixed(0)} Hz)`);
   }
-  verdict(worstDb <= 1, `farewell level per 10 ms: ${compared} windows, at most ${worstDb.toFixed(3)} dB apart ` +
-    `(window ${worstAt * 10}-${worstAt * 10 + 10} ms: ${lb[worstAt].toFixed(2)} against ${ln[worstAt].toFixed(2)} dBFS)`);
-  const farewellSnr = snr(recorded, exit, onset - nativeOnset, nativeOnset, nativeOnset + windows * (rate / 100));
-  console.log(`farewell waveform against the native one: SNR ${farewellSnr.db.toFixed(1)} dB, ` +
-    `${farewellSnr.differing} of ${farewellSnr.samples} samples differ`);
   // What the worklet put out after the farewell, until the program closed
-  // the sound once the end was heard: silence.
-  const tail = Math.floor((recorded.length / 2 - onset - windows * (rate / 100)) / (rate / 100));
+  // the sound once its end was heard: silence.
+  const tail = Math.floor((ours.length / 2 - onset - farewellFrames) / (rate / 100));
   if (tail > 0) {
-    const after = Math.max(...levels(recorded, rate, onset + windows * (rate / 100), Math.min(tail, 10)));
-    verdict(after < -90, `after the farewell the recording is silent (${Math.min(tail, 10) * 10} ms at ${after.toFixed(1)} dBFS)`);
+    const after = Math.max(...levels(ours, rate, onset + farewellFrames, Math.min(tail, 10)));
+    verdict(after < -90, `after the farewell the sound is silent (${Math.min(tail, 10) * 10} ms at ${after.toFixed(1)} dBFS)`);
   }
-
-  const pitchWindows = 45;   // to 450 ms: beyond it the fade leaves little to match
-  const pb = pitchCurve(recorded, onset, native, onset - lag, rate, 1000, 500, pitchWindows);
-  const pn = pitchCurve(exit, nativeOnset, native, nativeOnset, rate, 1000, 500, pitchWindows);
-  const shiftB = Math.max(...pb.shifts.map((s) => Math.abs(s.shift)));
-  const shiftN = Math.max(...pn.shifts.map((s) => Math.abs(s.shift)));
-  let worstHz = 0;
-  for (let n = 0; n < pb.hz.length; ++n) worstHz = Math.max(worstHz, Math.abs(pb.hz[n] - pn.hz[n]));
-  const minCorr = Math.min(...pb.shifts.map((s) => s.correlation));
-  verdict(shiftB <= 1 && shiftN <= 1 && worstHz <= 50,
-    `farewell pitch curve (${pitchWindows} windows of 10 ms): read at most ${shiftB} frames (browser) and ${shiftN} ` +
-    `(native) off the falling rate, the rates between windows at most ${worstHz.toFixed(1)} Hz apart ` +
-    `(browser from ${pb.hz[0].toFixed(0)} to ${pb.hz[pb.hz.length - 1].toFixed(0)} Hz; worst match ${minCorr.toFixed(4)})`);
 
   if (got.clock) {
     // The frame's clock reading against the soundtrack moment at the
     // speaker then: the context frame at the speaker by the output
     // timestamp, its place in the recording, the native render's frame there.
+    // In a chunk of silence the clock stands at the last of ours heard.
     const firstContext = got.starts[0][0];
-    const farewellContext = onset + firstContext;
     let worst = 0, n = 0, sum = 0;
     for (const [now, heardMs, contextTime, stampMs] of got.clock) {
       if (!(stampMs > 0) || heardMs <= startMs) continue;
-      const speaker = (contextTime + (now - stampMs) / 1000) * rate;
-      if (speaker >= farewellContext) continue;
-      const soundMs = ((firstNative + (speaker - firstContext - lag)) * 1000) / rate;
+      const at = (contextTime + (now - stampMs) / 1000) * rate - firstContext;
+      let j = 0;
+      while (j + 1 < got.lengths.length && chunkStart[j + 1] <= at) ++j;
+      const [, before, after] = got.starts[j];
+      const p = after - before === got.lengths[j] ? before + (at - chunkStart[j]) : before;
+      if (p >= onset) continue;
+      const soundMs = ((seekFrame + p) * 1000) / rate;
       const d = heardMs - soundMs;
       sum += d;
       ++n;
       if (Math.abs(d) > Math.abs(worst)) worst = d;
+      if (process.env.INVITE_SOUND_DEBUG && Math.abs(d) > 2) console.log(`clock ${now.toFixed(1)} ms: ${heardMs} against ${soundMs.toFixed(2)}`);
     }
     verdict(n > 0 && Math.abs(worst) <= 5, `clock against the sound heard: ${n} frames, mean ${(sum / n).toFixed(2)} ms, ` +
       `worst ${worst.toFixed(2)} ms (the clock counts whole ms)`);
