@@ -20,6 +20,44 @@ double heardContextFrame(const ContextReading& r)
     return std::clamp(seconds * r.rate, 0.0, std::max(0.0, rendered));
 }
 
+void OutputStamps::add(const ContextReading& r)
+{
+    // A suspended graph plays nothing: what it said before it stopped does
+    // not carry on past the stop.
+    if (!r.running) count_ = 0;
+    if (!r.running || !(r.outputPerformanceMs > 0.0)) return;
+    const Stamp& last = stamps_[newest_];
+    // The same timestamp read again says nothing new.
+    if (count_ > 0 && last.performanceMs == r.outputPerformanceMs && last.contextTime == r.outputContextTime) return;
+    // A graph time that went back (the context was made anew) starts over.
+    if (count_ > 0 && r.outputContextTime < last.contextTime) count_ = 0;
+    newest_ = (newest_ + 1) % capacity;
+    stamps_[newest_] = {r.outputContextTime, r.outputPerformanceMs};
+    count_ = std::min(count_ + 1, capacity);
+}
+
+ContextReading OutputStamps::steadiest(const ContextReading& r) const
+{
+    if (count_ == 0 || !r.running) return r;
+    const Stamp& newest = stamps_[newest_];
+    // The graph time each stamp puts at the newest one's moment: a stamp
+    // that came late puts it earlier.
+    double best = newest.contextTime;
+    for (size_t age = 1; age < count_; ++age) {
+        const Stamp& s = stamps_[(newest_ + capacity - age) % capacity];
+        if (newest.performanceMs - s.performanceMs > keptMs) break;
+        const double carried = s.contextTime + (newest.performanceMs - s.performanceMs) / 1000.0;
+        // Far ahead of the newest: the graph stood still in between, which
+        // no lateness explains.
+        if (carried - newest.contextTime > maxLateSeconds) continue;
+        best = std::max(best, carried);
+    }
+    ContextReading steady = r;
+    steady.outputContextTime = best;
+    steady.outputPerformanceMs = newest.performanceMs;
+    return steady;
+}
+
 void PlayedFrames::report(double contextFrame, double ourFrames, bool starved)
 {
     // Out of order or repeated reports say nothing new.

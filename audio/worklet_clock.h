@@ -30,6 +30,35 @@ struct ContextReading {
 // latencies; never ahead of what was rendered, never below 0.
 double heardContextFrame(const ContextReading& reading);
 
+// The output timestamps of the last second, for their steadiest reading. A
+// timestamp pairs a graph time at the speaker with the moment the system
+// took it, and that moment comes late by however long the system was kept
+// from taking it: late readings put the speaker behind. The earliest
+// reading of the last second, carried on at one second per second, is the
+// one that came in time (a graph that stood still in between, suspended
+// or starved by the system, is not carried on).
+class OutputStamps {
+public:
+    // The timestamp of reading (outputContextTime at outputPerformanceMs).
+    void add(const ContextReading& reading);
+    // The reading with its timestamp replaced by the steadiest one, carried on
+    // to its own moment; as it stands when there is none.
+    ContextReading steadiest(const ContextReading& reading) const;
+
+private:
+    struct Stamp {
+        double contextTime;
+        double performanceMs;
+    };
+    static constexpr double keptMs = 1000.0;
+    // Later than this a timestamp is not late: the graph stood still.
+    static constexpr double maxLateSeconds = 0.02;
+    static constexpr size_t capacity = 512;
+    Stamp stamps_[capacity]{};
+    size_t count_ = 0;
+    size_t newest_ = 0;
+};
+
 // Which of our frames the player had put out by which graph frame, and from
 // that which of our frames is heard at a graph frame. The player reports at
 // the end of a rendered quantum: the graph frame just past it, our frames put

@@ -72,7 +72,10 @@ public:
     double heardFrames(double now) const override
     {
         if (node_ == 0) return heard_;
-        const double heard = played_.heardAt(heardContextFrame(read(now)), static_cast<double>(framesHanded_));
+        const ContextReading reading = read(now);
+        stamps_.add(reading);
+        const double heard =
+            played_.heardAt(heardContextFrame(stamps_.steadiest(reading)), static_cast<double>(framesHanded_));
         // Readings of two clocks jitter: what has been heard stays heard.
         heard_ = std::max(heard_, heard);
         return heard_;
@@ -146,6 +149,7 @@ private:
     double lastHandover_ = 0.0;
     uint32_t lastBlockFrames_ = 0;
     PlayedFrames played_;
+    mutable OutputStamps stamps_;
     mutable double heard_ = 0.0;
 };
 

@@ -110,3 +110,62 @@ TEST(WorkletClock, StaleReportsAreIgnoredAndOldOnesForgotten)
 }
 
 }  // namespace
+
+namespace {
+
+using audio::OutputStamps;
+
+ContextReading stamp(double contextTime, double stampMs, bool running = true)
+{
+    return reading(running, contextTime + 0.05, contextTime, stampMs, stampMs);
+}
+
+// The speaker plays graph time t at page time 1000 ms + t; the system takes
+// its timestamps late by up to 4 ms.
+TEST(WorkletClock, TheSteadiestTimestampIsTheOneThatCameInTime)
+{
+    OutputStamps stamps;
+    const double late[] = {3.0, 1.0, 0.0, 4.0, 2.5, 3.5, 1.5};
+    double t = 1.0;
+    for (int round = 0; round < 3; ++round)
+        for (double ms : late) {
+            t += 0.01;
+            stamps.add(stamp(t, 1000.0 + t * 1000.0 + ms));
+        }
+    // The newest came 1.5 ms late; the steadiest is on time.
+    const ContextReading now = stamp(t, 1000.0 + t * 1000.0 + 1.5);
+    const ContextReading steady = stamps.steadiest(now);
+    EXPECT_NEAR(steady.outputContextTime + (steady.nowMs - steady.outputPerformanceMs) / 1000.0, t + 0.0015, 1e-9);
+    // The same through the speaker's frame.
+    EXPECT_NEAR(heardContextFrame(steady), (t + 0.0015) * rate, 1e-6);
+}
+
+TEST(WorkletClock, TimestampsFromBeforeAStopOrASecondAgoAreNotCarriedOn)
+{
+    OutputStamps stamps;
+    // On time, then the graph stands still for half a second (starved by the
+    // system, or suspended and resumed with no reading in between) and goes
+    // on, its stamps 2 ms late.
+    stamps.add(stamp(1.0, 2000.0));
+    stamps.add(stamp(1.01, 2512.0));
+    EXPECT_NEAR(stamps.steadiest(stamp(1.01, 2512.0)).outputContextTime, 1.01, 1e-9);
+    // Suspended: the reading stands as it is, and what came before is gone.
+    const ContextReading suspended = stamp(1.02, 2522.0, false);
+    EXPECT_EQ(stamps.steadiest(suspended).outputContextTime, 1.02);
+    stamps.add(suspended);
+    stamps.add(stamp(1.02, 2900.0));
+    EXPECT_NEAR(stamps.steadiest(stamp(1.02, 2900.0)).outputContextTime, 1.02, 1e-9);
+    // Even a short stop, shorter than any lateness, is not carried on.
+    OutputStamps brief;
+    brief.add(stamp(1.0, 2000.0));
+    brief.add(stamp(1.0, 2001.0, false));
+    brief.add(stamp(1.0, 2011.0));
+    EXPECT_NEAR(brief.steadiest(stamp(1.0, 2011.0)).outputContextTime, 1.0, 1e-9);
+    // An on-time stamp more than a second old is forgotten.
+    OutputStamps old;
+    old.add(stamp(1.0, 2000.0));
+    old.add(stamp(2.5, 3503.0));
+    EXPECT_NEAR(old.steadiest(stamp(2.5, 3503.0)).outputContextTime, 2.5, 1e-9);
+}
+
+}  // namespace

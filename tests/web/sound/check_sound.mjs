@@ -285,9 +285,20 @@ try {
     // In a chunk of silence the clock stands at the last of ours heard.
     const firstContext = got.starts[0][0];
     let worst = 0, n = 0, sum = 0;
-    for (const [now, heardMs, contextTime, stampMs] of got.clock) {
-      if (!(stampMs > 0) || heardMs <= startMs) continue;
-      const at = (contextTime + (now - stampMs) / 1000) * rate - firstContext;
+    // The speaker's moment by the output timestamps of the last second: a
+    // timestamp the system took late puts it behind, so the one that puts
+    // it furthest ahead (by at most 20 ms: more is a graph that stood still)
+    // came in time.
+    const log = got.clock.filter(([, , , stampMs]) => stampMs > 0);
+    for (let i = 0; i < log.length; ++i) {
+      const [now, heardMs, contextTime, stampMs] = log[i];
+      if (heardMs <= startMs) continue;
+      let speaker = contextTime + (now - stampMs) / 1000;
+      for (let k = i - 1; k >= 0 && stampMs - log[k][3] <= 1000; --k) {
+        const carried = log[k][2] + (now - log[k][3]) / 1000;
+        if (carried - speaker <= 0.02) speaker = Math.max(speaker, carried);
+      }
+      const at = speaker * rate - firstContext;
       let j = 0;
       while (j + 1 < got.lengths.length && chunkStart[j + 1] <= at) ++j;
       const [, before, after] = got.starts[j];
