@@ -9,10 +9,11 @@ double heardContextFrame(const ContextReading& r)
     const double rendered = r.currentTime * r.rate;
     double seconds = 0.0;
     if (r.outputPerformanceMs > 0.0) {
-        // What the speaker played at the timestamp, and since then as much
-        // as the time passed, while the graph plays at all.
+        // What the speaker plays at the timestamp's moment, carried to now
+        // while the graph plays at all; the moment may lie a little after
+        // now (the browser's estimate of when that frame will play).
         seconds = r.outputContextTime;
-        if (r.running) seconds += std::max(0.0, r.nowMs - r.outputPerformanceMs) / 1000.0;
+        if (r.running) seconds += (r.nowMs - r.outputPerformanceMs) / 1000.0;
     } else {
         // No timestamp yet: what was rendered, less what is held on the way.
         seconds = r.currentTime - r.baseLatency - r.outputLatency;

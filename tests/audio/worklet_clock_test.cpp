@@ -38,7 +38,7 @@ TEST(WorkletClock, TheSpeakerStandsWhereTheOutputTimestampSays)
         {"carried on from the stamp to now", reading(true, 1.05, 1.0, 1000.0, 1010.0), 1.01 * rate},
         {"suspended: the stamp's frame, however long ago", reading(false, 1.05, 1.0, 1000.0, 5000.0), 1.0 * rate},
         {"never past what was rendered", reading(true, 1.05, 1.0, 1000.0, 2000.0), 1.05 * rate},
-        {"a stamp taken after now is not run backwards", reading(true, 1.05, 1.0, 1000.0, 990.0), 1.0 * rate},
+        {"a stamp for a moment after now is carried back", reading(true, 1.05, 1.0, 1000.0, 997.5), 0.9975 * rate},
         {"no stamp yet: rendered less both latencies", reading(true, 1.0, 0.0, 0.0, 5000.0), 0.958 * rate},
         {"no stamp and less rendered than the latencies", reading(true, 0.02, 0.0, 0.0, 5000.0), 0.0},
         {"nothing rendered", reading(false, 0.0, 0.0, 0.0, 0.0), 0.0},

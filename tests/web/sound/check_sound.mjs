@@ -161,6 +161,11 @@ try {
   // are the sound as mixed, and where each stands in the recording.
   const chunkStart = [0];
   for (const n of got.lengths) chunkStart.push(chunkStart[chunkStart.length - 1] + n);
+  // The worklet runs every quantum of the context: the chunks follow each
+  // other in its frames without a gap.
+  const skipped = got.starts.map(([c], j) => c - got.starts[0][0] - chunkStart[j]);
+  verdict(skipped.every((d) => d === 0), `the recording follows the context's frames without a gap ` +
+    `(at most ${Math.max(...skipped.map(Math.abs))} frames apart)`);
   const oursParts = [];
   let silentAfterFirst = 0;
   for (let j = 0; j < got.lengths.length; ++j) {
@@ -309,7 +314,8 @@ try {
       sum += d;
       ++n;
       if (Math.abs(d) > Math.abs(worst)) worst = d;
-      if (process.env.INVITE_SOUND_DEBUG && Math.abs(d) > 2) console.log(`clock ${now.toFixed(1)} ms: ${heardMs} against ${soundMs.toFixed(2)}`);
+      if (process.env.INVITE_SOUND_DEBUG && Math.abs(d) > 2)
+        console.log(`clock ${now.toFixed(1)} ms: ${heardMs} against ${soundMs.toFixed(2)}; ` + JSON.stringify(log.slice(Math.max(0, i - 2), i + 2)) + ` p=${p} at=${at}`);
     }
     verdict(n > 0 && Math.abs(worst) <= 5, `clock against the sound heard: ${n} frames, mean ${(sum / n).toFixed(2)} ms, ` +
       `worst ${worst.toFixed(2)} ms (the clock counts whole ms)`);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "audio/audio_engine.h"
 #include "audio/music_track.h"
 #include "base/program_records.h"
 #include "platform/clock.h"
@@ -47,14 +48,15 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*)
 EM_BOOL frame(double, void*)
 {
     track.syncClock(clock);
+    const audio::DeviceTiming timing = audio::engine().deviceTiming();
     EM_ASM(
         {
             var ctx = Module['inviteAudioContext'];
             var stamp = ctx.getOutputTimestamp();
             window['invite']['heardMs'] = $0;
-            window['inviteClock'].push([performance.now(), $0, stamp.contextTime, stamp.performanceTime]);
+            window['inviteClock'].push([performance.now(), $0, stamp.contextTime, stamp.performanceTime, ctx.currentTime, $1]);
         },
-        clock.timeMs);
+        clock.timeMs, timing.heardFrames);
     if (farewell && track.fadeOutFinished()) {
         track.close();
         setState("ended");
