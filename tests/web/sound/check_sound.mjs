@@ -315,7 +315,7 @@ try {
       ++n;
       if (Math.abs(d) > Math.abs(worst)) worst = d;
       if (process.env.INVITE_SOUND_DEBUG && Math.abs(d) > 2)
-        console.log(`clock ${now.toFixed(1)} ms: ${heardMs} against ${soundMs.toFixed(2)}; ` + JSON.stringify(log.slice(Math.max(0, i - 2), i + 2)) + ` p=${p} at=${at}`);
+        console.log(`clock ${now.toFixed(1)} ms: ${heardMs} against ${soundMs.toFixed(2)}; ` + JSON.stringify(log.slice(Math.max(0, i - 1), i + 1)));
     }
     verdict(n > 0 && Math.abs(worst) <= 5, `clock against the sound heard: ${n} frames, mean ${(sum / n).toFixed(2)} ms, ` +
       `worst ${worst.toFixed(2)} ms (the clock counts whole ms)`);

@@ -3,8 +3,8 @@
 // drives them, without the pictures, so the sound can be measured on its own.
 // The page (sound_check.html) makes the AudioContext as the program's page
 // does. Each animation frame reads the clock as the frame draw does and
-// logs it with the moment and the context's output timestamp
-// (window.inviteClock); Escape starts the farewell, which is polled, never
+// logs it with the moment of the reading and the context's output timestamp
+// (window.inviteClock: [moment ms, clock ms, contextTime, performanceTime]); Escape starts the farewell, which is polled, never
 // waited for; then the engine is closed and the page says "ended".
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "audio/audio_engine.h"
 #include "audio/music_track.h"
 #include "base/program_records.h"
 #include "platform/clock.h"
@@ -47,16 +46,18 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*)
 
 EM_BOOL frame(double, void*)
 {
+    // The moment of the reading, taken as close to it as can be: the
+    // output timestamp is read with it.
+    const double readAt = emscripten_get_now();
     track.syncClock(clock);
-    const audio::DeviceTiming timing = audio::engine().deviceTiming();
     EM_ASM(
         {
             var ctx = Module['inviteAudioContext'];
             var stamp = ctx.getOutputTimestamp();
             window['invite']['heardMs'] = $0;
-            window['inviteClock'].push([performance.now(), $0, stamp.contextTime, stamp.performanceTime, ctx.currentTime, $1]);
+            window['inviteClock'].push([$1, $0, stamp.contextTime, stamp.performanceTime]);
         },
-        clock.timeMs, timing.heardFrames);
+        clock.timeMs, readAt);
     if (farewell && track.fadeOutFinished()) {
         track.close();
         setState("ended");
