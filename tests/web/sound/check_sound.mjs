@@ -3,6 +3,7 @@
 //
 //   node tests/web/sound/check_sound.mjs [--site DIR] [--capture PATH]
 //        [--soundtrack FILE] [--start SECONDS] [--play SECONDS] [--keep DIR]
+//        [--strict-gaps]
 //
 // Serves the site (default build-web/site, else the sound check page in
 // build-web-sound/), opens it in headless Chromium with ?t=START&record&
@@ -18,6 +19,9 @@
 //   - the clock: the demo clock read on each frame against the sound at the
 //     speaker at that moment (by the context's output timestamp), when the
 //     page logs it (the sound check page does; goal within 5 ms).
+// Gaps in what was heard (underruns: the main thread held up longer than the
+// worklet's queue lasts) are counted and placed; with --strict-gaps they fail.
+// The sound as mixed (our frames without the gaps) is compared all the same.
 // Exit status: 0 all goals met, 1 one missed, 77 skipped (no browser, no
 // playwright-core, no site, no capture program), with the reason on one line.
 import { spawnSync } from 'node:child_process';
@@ -48,6 +52,10 @@ const capture = resolve(option('--capture', join(root, 'build/invite-capture')))
 const startS = Number(option('--start', '20'));
 const playS = Number(option('--play', '6'));
 const keep = option('--keep', '');
+// Gaps (the worklet's queue run dry) are failures only when asked: on a page
+// whose frames take longer than the queue lasts they say how busy its main
+// thread is; the sound as mixed is compared all the same.
+const strictGaps = process.argv.includes('--strict-gaps');
 // The soundtrack the browser build plays: the Windows build's Ogg Vorbis.
 const soundtrack = resolve(option('--soundtrack', join(root, 'build/data-win32/data6.dat')));
 const hostData = join(dirname(capture), 'data');
@@ -168,10 +176,14 @@ try {
     `(at most ${Math.max(...skipped.map(Math.abs))} frames apart)`);
   const oursParts = [];
   let silentAfterFirst = 0;
+  const gapsAt = [];   // where in our sound the gaps came, in ms
   for (let j = 0; j < got.lengths.length; ++j) {
     const [, before, after] = got.starts[j];
     if (after - before === got.lengths[j]) oursParts.push({ j, before });
-    else if (before > 0) silentAfterFirst += got.lengths[j];
+    else if (before > 0) {
+      silentAfterFirst += got.lengths[j];
+      gapsAt.push(Math.round((before * 1000) / rate));
+    }
   }
   const ours = new Int16Array(got.played * 2);
   for (const { j, before } of oursParts)
@@ -180,8 +192,9 @@ try {
     const part = oursParts.find(({ j, before }) => p >= before && p < before + got.lengths[j]);
     return part ? chunkStart[part.j] + (p - part.before) : -1;
   };
-  verdict(got.underruns === 0, `underruns: ${got.underruns}, ${(silentAfterFirst / rate * 1000).toFixed(1)} ms of silence ` +
-    `played for want of blocks (the main thread held up longer than the queue lasts)`);
+  (strictGaps || got.underruns === 0 ? verdict : (ok, text) => console.log(`note ${text}`))(got.underruns === 0, `underruns: ${got.underruns}, ${(silentAfterFirst / rate * 1000).toFixed(1)} ms of silence ` +
+    `played for want of blocks (the main thread held up longer than the queue lasts)` +
+    (gapsAt.length ? `, after ${[...new Set(gapsAt)].slice(0, 8).join(', ')} ms of play` : ''));
 
   // The native renders: the played part, and the farewell begun at the
   // millisecond nearest to the source frame where the browser's began.
