@@ -496,7 +496,8 @@ bool AudioEngine::slideAttribute(uint32_t handle, Attribute attribute, float val
         s.to = s.stopAtEnd ? 0.0 : std::min(static_cast<double>(value), 1.0);
     }
     s.length = static_cast<uint64_t>(std::llround(static_cast<double>(ms) * rate_ / 1000.0));
-    s.delay = static_cast<uint64_t>(std::llround(static_cast<double>(afterMs) * rate_ / 1000.0));
+    // Whole frames, as an offline render that waits afterMs renders them.
+    s.delay = uint64_t{afterMs} * rate_ / 1000;
     Slide& slot = c->slides[static_cast<int>(attribute)];
     if (s.length == 0 && s.delay == 0) {
         slot.active = false;

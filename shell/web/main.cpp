@@ -23,7 +23,17 @@ namespace {
 EM_JS(void, pageReady, (), { window.invitePage.ready(); });
 EM_JS(void, pageFailed, (const char* reason), { window.invitePage.failed(UTF8ToString(reason)); });
 EM_JS(void, pageFrameSwapped, (int timeMs), { window.invitePage.frameSwapped(timeMs); });
+EM_JS(void, pageSoundClock, (int timeMs), { window.invite.heardMs = timeMs; });
 EM_JS(void, pageFarewell, (), { window.invitePage.farewell(); });
+
+// The soundtrack's position heard now, for the page; nothing without sound.
+void tellSoundClock()
+{
+    FrameClock heard;
+    heard.timeMs = -1;
+    demoScene()->music.syncClock(heard);
+    if (heard.timeMs >= 0) pageSoundClock(heard.timeMs);
+}
 EM_JS(void, pageEnded, (), { window.invitePage.ended(); });
 
 enum class Phase { loaded, playing, farewell, ended };
@@ -34,7 +44,10 @@ EM_BOOL animationFrame(double, void*)
     if (phase == Phase::playing) {
         LoopPass pass = runLoopPass();
         while (pass == LoopPass::message) pass = runLoopPass();
-        if (pass == LoopPass::frame) pageFrameSwapped(frameClock.timeMs);
+        if (pass == LoopPass::frame) {
+            pageFrameSwapped(frameClock.timeMs);
+            tellSoundClock();
+        }
         if (pass != LoopPass::quit) return EM_TRUE;
         // The loop is over: the pitch slide and the fade play from here,
         // with the last frame standing, as on the desktop.

@@ -166,6 +166,9 @@
     try {
       context = new Context({ sampleRate: 44100, latencyHint: 'interactive' });
       if (!context.audioWorklet) throw new Error('no AudioWorklet');
+      // A browser that lets sound start without a gesture runs the context
+      // at once: hold it, so the soundtrack (and the clock) wait for the start.
+      if (context.state === 'running') await context.suspend();
       await context.audioWorklet.addModule('sound_worklet.js');
       return context;
     } catch (e) {
