@@ -2,6 +2,7 @@
 
 #include <emscripten/html5_webgl.h>
 
+#include "platform/web/drawing_surface.h"
 #include "platform/window_system.h"
 
 namespace gl11 {
@@ -25,6 +26,7 @@ struct DeviceRecord {
 struct GlContextRecord {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webgl = 0;
     gl11::Context* layer = nullptr;
+    DrawingSurface surface;   // what the frames are drawn into
 };
 
 }  // namespace platform

@@ -16,6 +16,9 @@
 namespace platform {
 namespace {
 
+// The context made current last: its surface is what a swap shows.
+GlContextRecord* currentGlContext = nullptr;
+
 // The page's one canvas (shell/web/index.html), its size the window's.
 constexpr const char* canvasTarget = "#canvas";
 
@@ -389,9 +392,11 @@ GlContextHandle createGlContext(DeviceHandle device)
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
+    // The canvas only shows the frames: they are drawn into a surface of
+    // our own with depth, stencil and alpha (drawing_surface.h).
     attributes.alpha = EM_FALSE;
-    attributes.depth = EM_TRUE;
-    attributes.stencil = EM_TRUE;
+    attributes.depth = EM_FALSE;
+    attributes.stencil = EM_FALSE;
     // GL 1.1's frames: no multisampling, and the copies of the screen read
     // the drawing as it stands.
     attributes.antialias = EM_FALSE;
@@ -402,6 +407,14 @@ GlContextHandle createGlContext(DeviceHandle device)
     if (webgl <= 0) return nullptr;
     auto* g = new GlContextRecord;
     g->webgl = webgl;
+    if (emscripten_webgl_make_context_current(webgl) != EMSCRIPTEN_RESULT_SUCCESS ||
+        !openDrawingSurface(g->surface, device->window->width, device->window->height)) {
+        emscripten_webgl_make_context_current(0);
+        emscripten_webgl_destroy_context(webgl);
+        delete g;
+        return nullptr;
+    }
+    emscripten_webgl_make_context_current(0);
     return g;
 }
 
@@ -410,9 +423,11 @@ bool makeCurrent(DeviceHandle device, GlContextHandle context)
     if (device == nullptr || device->window == nullptr) return false;
     if (context == nullptr) {
         gl11::makeCurrent(nullptr);
+        currentGlContext = nullptr;
         return emscripten_webgl_make_context_current(0) == EMSCRIPTEN_RESULT_SUCCESS;
     }
     if (emscripten_webgl_make_context_current(context->webgl) != EMSCRIPTEN_RESULT_SUCCESS) return false;
+    currentGlContext = context;
     // The layer's state for this context is made with it, once it is current.
     if (context->layer == nullptr) context->layer = gl11::createContext();
     gl11::makeCurrent(context->layer);
@@ -422,13 +437,15 @@ bool makeCurrent(DeviceHandle device, GlContextHandle context)
 bool deleteGlContext(GlContextHandle context)
 {
     if (context == nullptr) return false;
+    emscripten_webgl_make_context_current(context->webgl);
     if (context->layer != nullptr) {
         // The layer frees its buffers and programs in its own context.
-        emscripten_webgl_make_context_current(context->webgl);
         gl11::makeCurrent(context->layer);
         gl11::destroyContext(context->layer);
         gl11::makeCurrent(nullptr);
     }
+    closeDrawingSurface(context->surface);
+    if (currentGlContext == context) currentGlContext = nullptr;
     emscripten_webgl_make_context_current(0);
     emscripten_webgl_destroy_context(context->webgl);
     delete context;
@@ -440,6 +457,8 @@ bool swapBuffers(DeviceHandle device)
     // The browser shows the drawing when the animation callback returns.
     if (device == nullptr || device->window == nullptr) return false;
     gl11::flushPending();
+    GlContextRecord* current = currentGlContext;
+    if (current != nullptr) showDrawingSurface(current->surface);
     return true;
 }
 
