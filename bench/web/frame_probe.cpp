@@ -12,13 +12,15 @@
 //           give the frame (natively the program and Mesa's state work; in
 //           the browser the program and the layer in wasm, Emscripten's GL
 //           glue and the browser's WebGL calls on the page's thread)
-// In the browser three more:
+// In the browser four more:
 //   null    issue, with every WebGL call that returns nothing made into
 //           nothing: the wasm and the glue alone
 //   count   one whole frame with every WebGL call counted by name
 //   wholeWithout  whole, with the WebGL calls named in
 //           window.frameProbe.nullNames made into nothing: what those
 //           calls cost the frame (the picture is then wrong, of course)
+//   profile one frame with each draw, clear and copy timed alone, the
+//           drawing waited for before and after it
 //
 // Native: invite_frame_probe [--frames N] [--times MS,MS,...]
 // prints one JSON object: the renderer and, per moment and way, the time of
@@ -55,7 +57,7 @@ namespace {
 constexpr int W = 512;
 constexpr int H = 256;
 
-enum FrameMode { whole = 0, issue = 1, null = 2, count = 3, wholeWithout = 4 };
+enum FrameMode { whole = 0, issue = 1, null = 2, count = 3, wholeWithout = 4, profile = 5 };
 
 std::unique_ptr<DemoScene> scene;
 
@@ -180,6 +182,48 @@ EM_JS(void, handLayerCounts, (double draws, double vertices), {
     window.frameProbe.layer = {draws, vertices};
 });
 
+// While on, each draw, clear and copy is timed alone: the drawing waited for
+// before it and after it (a one-pixel read). The list of {call, ms} goes to
+// window.frameProbe.profile when switched off.
+EM_JS(void, profileWebGl, (int on), {
+    const gl = GLctx;
+    if (!on) {
+        for (const name of window.frameProbe.replaced) delete gl[name];
+        window.frameProbe.replaced = [];
+        window.frameProbe.profile = window.frameProbe.profiling;
+        return;
+    }
+    const list = [];
+    window.frameProbe.profiling = list;
+    window.frameProbe.replaced = [];
+    const proto = Object.getPrototypeOf(gl);
+    const pixel = new Uint8Array(4);
+    const wait = () => proto.readPixels.call(gl, 0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    let blend = false;
+    const track = { enable: true, disable: false };
+    for (const name of Object.keys(track)) {
+        const real = proto[name];
+        gl[name] = function (cap) {
+            if (cap === gl.BLEND) blend = track[name];
+            return real.apply(gl, arguments);
+        };
+        window.frameProbe.replaced.push(name);
+    }
+    for (const name of ['drawArrays', 'clear', 'copyTexSubImage2D', 'copyTexImage2D']) {
+        const real = proto[name];
+        gl[name] = function () {
+            wait();
+            const t0 = performance.now();
+            real.apply(gl, arguments);
+            wait();
+            let what = name;
+            if (name === 'drawArrays') what += ' ' + arguments[2] + ' vertices' + (blend ? ", blended" : "");
+            list.push({ call: what, ms: performance.now() - t0 });
+        };
+        window.frameProbe.replaced.push(name);
+    }
+});
+
 platform::Result windowProc(platform::WindowHandle, uint32_t, platform::WordParam, platform::LongParam) { return 0; }
 
 // The canvas's WebGL 2 context made as the program makes it.
@@ -207,7 +251,7 @@ const char* openCanvasContext()
 // window.frameProbe.calls as well, with the layer's draws and vertices.
 extern "C" EMSCRIPTEN_KEEPALIVE int probeFrames(int timeMs, int frames, int mode)
 {
-    if (!scene || frames <= 0 || mode < whole || mode > wholeWithout) return 0;
+    if (!scene || frames <= 0 || mode < whole || mode > profile) return 0;
     std::vector<double> times;
     if (mode == count) {
         for (int i = 0; i < 3; ++i) giveFrame(timeMs);  // settled at this moment
@@ -221,6 +265,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int probeFrames(int timeMs, int frames, int mode
         countWebGl(0);
         const gl11::Counters c = gl11::takeCounters();
         handLayerCounts(static_cast<double>(c.draws), static_cast<double>(c.vertices));
+    } else if (mode == profile) {
+        for (int i = 0; i < 3; ++i) giveFrame(timeMs);
+        waitForFrame();
+        profileWebGl(1);
+        const double t0 = nowMs();
+        giveFrame(timeMs);
+        waitForFrame();
+        times.push_back(nowMs() - t0);
+        profileWebGl(0);
     } else if (mode == null || mode == wholeWithout) {
         nullWebGl(1);
         times = timeFrames(timeMs, frames, mode == null ? issue : whole);

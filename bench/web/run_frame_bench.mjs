@@ -28,6 +28,19 @@ import { fileURLToPath } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 
+// The browser's rasterisers: plain headless Chromium draws WebGL with
+// SwiftShader (ANGLE over its Vulkan), as a machine without a GPU does; the
+// new headless mode with the GPU switched on draws it with Mesa's llvmpipe
+// (ANGLE over EGL and OpenGL ES), the rasteriser the native side uses.
+// swiftshader-alpha: SwiftShader with the canvas given an alpha channel (the
+// probe page's ?alpha), so the layer's screen copies are RGBA, not RGB.
+const llvmpipeSwitches = ['--headless=new', '--enable-gpu', '--use-angle=gl-egl', '--ignore-gpu-blocklist'];
+const rasterisers = {
+  swiftshader: { switches: [], query: '' },
+  llvmpipe: { switches: llvmpipeSwitches, query: '' },
+  'swiftshader-alpha': { switches: [], query: '?alpha' },
+};
+
 function parseArgs(argv) {
   const o = { cores: '2,3', frames: 10, rounds: 3, times: [19800, 45000, 50000, 55000, 62000], startupRuns: 5,
               json: null, browserArgs: [], rasterisers: ['swiftshader', 'llvmpipe'] };
@@ -44,9 +57,9 @@ function parseArgs(argv) {
     else { console.error(`run_frame_bench: unknown option ${a}`); process.exit(2); }
   }
   if (!(o.frames > 0 && o.rounds > 0 && o.times.every(Number.isInteger) &&
-        o.rasterisers.every((r) => r === 'swiftshader' || r === 'llvmpipe'))) {
+        o.rasterisers.every((r) => Object.hasOwn(rasterisers, r)))) {
     console.error('run_frame_bench: --frames and --rounds must be positive, --times whole milliseconds, ' +
-                  '--rasterisers swiftshader and/or llvmpipe');
+                  `--rasterisers some of ${Object.keys(rasterisers).join(', ')}`);
     process.exit(2);
   }
   return o;
@@ -123,46 +136,50 @@ function runNative() {
   return JSON.parse(out);
 }
 
-// The browser's rasterisers: plain headless Chromium draws WebGL with
-// SwiftShader (ANGLE over its Vulkan), as a machine without a GPU does; the
-// new headless mode with the GPU switched on draws it with Mesa's llvmpipe
-// (ANGLE over EGL and OpenGL ES), the rasteriser the native side uses.
-const rasterisers = {
-  swiftshader: [],
-  llvmpipe: ['--headless=new', '--enable-gpu', '--use-angle=gl-egl', '--ignore-gpu-blocklist'],
-};
 
 async function openProbe(chromium, base, name) {
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-           ...rasterisers[name], ...opts.browserArgs],
+           ...rasterisers[name].switches, ...opts.browserArgs],
   });
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  await page.goto(`${base}/bench/frame_probe.html`);
+  // The page's main thread's CPU time (the DevTools protocol's ThreadTime).
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  await page.goto(`${base}/bench/frame_probe.html${rasterisers[name].query}`);
   await page.waitForFunction(() => window.frameProbe.state !== 'loading', null, { timeout: 120000 });
   const probe = await page.evaluate(() => ({ state: window.frameProbe.state, error: window.frameProbe.error,
                                              renderer: window.frameProbe.renderer }));
   if (probe.state !== 'ready') throw new Error(`the browser probe failed (${name}): ${probe.error} ${errors.join('; ')}`);
-  return { name, browser, page, errors, result: { renderer: probe.renderer, chromium: browser.version(),
-           switches: [...rasterisers[name], ...opts.browserArgs], times: {}, calls: {}, layer: {}, without: {} } };
+  return { name, browser, page, cdp, errors, result: { renderer: probe.renderer, chromium: browser.version(),
+           switches: [...rasterisers[name].switches, ...opts.browserArgs], query: rasterisers[name].query, times: {}, calls: {}, layer: {}, without: {}, profile: {} } };
 }
 
 const add = (side, key, times) => { (side[key] = side[key] || []).push(...times); };
 
+async function threadSeconds(cdp) {
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  return metrics.find((x) => x.name === 'ThreadTime').value;
+}
+
 async function measureRound(probe, round) {
-  const { page, result } = probe;
+  const { page, cdp, result } = probe;
   for (const ms of opts.times) {
     for (const [mode, name] of [[0, 'whole'], [1, 'issue'], [2, 'null']]) {
+      const cpu0 = await threadSeconds(cdp);
       const times = await page.evaluate(([t, n, m]) => {
         window.frameProbe.nullNames = [];
         window.Module._probeFrames(t, n, m);
         return window.frameProbe.times;
       }, [ms, opts.frames, mode]);
+      // The run's frames, the three that settle it and its waits included.
+      const cpuMs = (await threadSeconds(cdp) - cpu0) * 1000 / (opts.frames + 3);
       add(result.times, `${ms}/${name}`, times);
+      add(result.times, `${ms}/${name}/cpu`, [cpuMs]);
     }
     if (round !== 0) continue;
     const counted = await page.evaluate((t) => {
@@ -171,6 +188,10 @@ async function measureRound(probe, round) {
     }, ms);
     result.calls[ms] = counted.calls;
     result.layer[ms] = counted.layer;
+    result.profile[ms] = await page.evaluate((t) => {
+      window.Module._probeFrames(t, 1, 5);
+      return window.frameProbe.profile;
+    }, ms);
     // Where the whole frame's time goes: the frame again with some kinds of
     // call left out.
     result.without[ms] = {};
@@ -206,7 +227,8 @@ async function main() {
       if (probe.errors.length) probe.result.pageErrors = probe.errors;
       report.web[probe.name] = probe.result;
       await probe.page.close();
-      report.startup[probe.name] = await measureStartup(probe.browser, base);
+      // The page as it is (no ?alpha variant of it).
+      if (!rasterisers[probe.name].query) report.startup[probe.name] = await measureStartup(probe.browser, base);
     }
   } finally {
     for (const probe of probes) await probe.browser.close();
@@ -269,9 +291,10 @@ function printReport(r) {
   for (const [name, w] of Object.entries(r.web)) {
     console.log('');
     console.log(`web (${name}): Chromium ${w.chromium} headless, ${w.renderer}` +
-                (w.switches.length ? `, switches ${w.switches.join(' ')}` : ''));
+                (w.switches.length ? `, switches ${w.switches.join(' ')}` : '') +
+                (w.query ? `, page ${w.query}` : ''));
     console.log('time s | native ms/frame | web ms/frame | web/native | native issue ms | web main-thread ms | ' +
-                'of it wasm+glue | WebGL calls | draws | vertices');
+                'of it wasm+glue | main-thread CPU | WebGL calls | draws | vertices');
     for (const ms of r.times) {
       const nw = m(r.native.times, `${ms}/whole`), ww = m(w.times, `${ms}/whole`);
       const c = w.calls[ms];
@@ -279,7 +302,8 @@ function printReport(r) {
       const draws = c ? (c.drawArrays || 0) + (c.drawElements || 0) : NaN;
       console.log([t(ms), f(nw).padStart(15), f(ww).padStart(12), f(ww / nw, 2).padStart(10),
                    f(m(r.native.times, `${ms}/issue`)).padStart(15), f(m(w.times, `${ms}/issue`), 2).padStart(18),
-                   f(m(w.times, `${ms}/null`), 2).padStart(15), f(calls, 0).padStart(11), f(draws, 0).padStart(5),
+                   f(m(w.times, `${ms}/null`), 2).padStart(15), f(m(w.times, `${ms}/issue/cpu`), 2).padStart(15),
+                   f(calls, 0).padStart(11), f(draws, 0).padStart(5),
                    (w.layer[ms] ? f(w.layer[ms].vertices, 0) : '-').padStart(8)].join(' | '));
     }
     console.log(`web ms/frame with some WebGL calls made into nothing (median of ${Math.min(r.frames, 5)} frames, round 1):`);
@@ -289,7 +313,24 @@ function printReport(r) {
       console.log(`  ${t(ms)} | ${f(m(w.times, `${ms}/whole`)).padStart(5)} | ` +
                   withoutSets.map((n) => f(wo[n.join('+')]).padStart(9 + n.join('+').length)).join(' | '));
     }
+    console.log('one frame with each draw, clear and copy timed alone (the drawing waited for around it), ' +
+                'by call: count, ms in all');
+    for (const ms of r.times) {
+      const by = {};
+      for (const p of w.profile[ms] || []) {
+        const key = p.call.replace(/ \d+ vertices/, (v) => (Number(v.split(' ')[1]) >= 6 ? ' >=6 vertices' : ' <6 vertices'));
+        by[key] = by[key] || { n: 0, ms: 0 };
+        by[key].n += 1;
+        by[key].ms += p.ms;
+      }
+      const all = Object.values(by).reduce((a, b) => a + b.ms, 0);
+      const rows = Object.entries(by).sort((a, b) => b[1].ms - a[1].ms).map(([k, v]) => `${k}: ${v.n}, ${f(v.ms)}`);
+      const top = [...(w.profile[ms] || [])].sort((a, b) => b.ms - a.ms).slice(0, 3).map((p) => `${p.call} ${f(p.ms)}`);
+      console.log(`  ${t(ms)} | ${f(all)} ms: ${rows.join('; ')}`);
+      console.log(`         | dearest: ${top.join('; ')}`);
+    }
     const s = r.startup[name];
+    if (!s) continue;
     console.log(`start-up over ${s.runs.length} loads (median): load to start card ${f(s.loadToCardMs, 0)} ms; ` +
                 `click to first frame given ${f(s.clickToFirstFrameMs, 0)} ms, shown ${f(s.clickToFirstShownMs, 0)} ms`);
     console.log(`  runs (card/given/shown): ${s.runs.map((x) => `${f(x.loadToCardMs, 0)}/${f(x.clickToFirstFrameMs, 0)}/` +
@@ -310,7 +351,8 @@ function printReport(r) {
   console.log('issue / main-thread: the frame\'s calls alone, started with nothing left to draw (in the browser:');
   console.log('the program\'s drawing code and the gl11 layer in wasm, Emscripten\'s GL glue and the WebGL calls on');
   console.log('the page\'s thread; rasterising is in the GPU process); wasm+glue: the same with the WebGL calls made');
-  console.log('into nothing. Card: the "invite-card" mark from navigation start; given: "invite-start" to');
+  console.log('into nothing. main-thread CPU: the page thread\'s CPU time (DevTools\' ThreadTime) over the issue');
+  console.log('run, per frame drawn (its one-pixel reads included). Card: the "invite-card" mark from navigation start; given: "invite-start" to');
   console.log('"invite-first-frame"; shown: "invite-start" to the second animation frame after it.');
   console.log('');
   console.log(`page transfer (build-web/site): ${r.transfer.raw} bytes raw, ${r.transfer.gzip} gzip -9`);
