@@ -285,7 +285,11 @@ function printReport(r) {
   const f = (x, d = 1) => (x === undefined || Number.isNaN(x) ? '-' : x.toFixed(d));
   const m = (side, key) => (side[key] ? median(side[key]) : NaN);
   const t = (ms) => (ms / 1000).toFixed(1).padStart(6);
-  console.log(`cores ${r.cores} (taskset -c, ${r.cores.split(',').length} cores; the machine has ${os.cpus().length}), ` +
+  const coreCount = r.cores.split(',').reduce((n, part) => {
+    const [a, b] = part.split('-').map(Number);
+    return n + (b === undefined ? 1 : b - a + 1);
+  }, 0);
+  console.log(`cores ${r.cores} (taskset -c, ${coreCount} cores; the machine has ${os.cpus().length}), ` +
               `${r.frames} frames x ${r.rounds} rounds per moment and way, medians of all frames`);
   console.log(`native: the program's GL 1.1 on ${r.native.renderer}`);
   for (const [name, w] of Object.entries(r.web)) {
