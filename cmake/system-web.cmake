@@ -109,3 +109,6 @@ endif()
 target_link_options(invite PRIVATE ${INVITE_WEB_LINK_OPTIONS})
 set_property(TARGET invite APPEND PROPERTY LINK_DEPENDS ${INVITE_DATA_FILES})
 set_target_properties(invite PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${INVITE_SITE_DIR})
+
+# The browser half of the frame benchmark, in bench/ beside the site.
+add_subdirectory(bench/web)
