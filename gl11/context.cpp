@@ -211,6 +211,8 @@ Context::Context()
     glGenBuffers(1, &streamBuffer_);
     glBindVertexArray(streamArray_);
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    esArray_ = streamArray_;
+    esArrayBuffer_ = streamBuffer_;
     setUpAttributes();
     // The layer reads and writes client memory itself, with the modes the
     // program set; ES always sees tightly packed rows.
@@ -221,10 +223,7 @@ Context::Context()
 
 Context::~Context()
 {
-    for (auto& [name, list] : lists_) {
-        glDeleteBuffers(1, &list->buffer);
-        glDeleteVertexArrays(1, &list->vertexArray);
-    }
+    for (auto& [name, list] : lists_) forgetObjects(*list);
     glDeleteBuffers(1, &streamBuffer_);
     glDeleteVertexArrays(1, &streamArray_);
     glDeleteProgram(program_);
@@ -325,7 +324,10 @@ void Context::end()
         const int count = static_cast<int>(scratch_.size());
         list->vertices.insert(list->vertices.end(), scratch_.begin(), scratch_.end());
         const unsigned baked = blockSet_;
-        if (count > 0) list->ops.emplace_back([=, this] { drawList(list, kind, first, count, baked); });
+        if (count > 0) {
+            list->ops.emplace_back([=, this] { drawList(list, kind, first, count, baked); });
+            list->baked |= 1u << baked;
+        }
         // What the block leaves current, for the calls after the list.
         Shadow last = shadow_;
         if (compileAndExecute_) {
@@ -358,13 +360,11 @@ void Context::end()
 void Context::submit(std::vector<Vertex>& primitives, unsigned kind)
 {
     if (primitives.empty()) return;
-    if (!pending_.empty() &&
-        (kind != pendingKind_ || std::memcmp(&pendingState_, &s_.r, sizeof(RenderState)) != 0)) {
-        flush();
-    }
+    if (!pending_.empty() && (kind != pendingKind_ || !drawSame(pendingState_, s_.r))) flush();
     if (pending_.empty()) {
         pendingKind_ = kind;
         pendingState_ = s_.r;
+        pendingDrawnValid_ = false;
     }
     pending_.insert(pending_.end(), primitives.begin(), primitives.end());
 }
@@ -373,10 +373,10 @@ void Context::flush()
 {
     if (pending_.empty()) return;
     apply(pendingState_);
-    setModelView(identity());
+    setModelView(identity(), usesNormals(pendingState_, texturing(pendingState_)));
     const size_t bytes = pending_.size() * sizeof(Vertex);
-    glBindVertexArray(streamArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    bindArray(streamArray_);
+    bindArrayBuffer(streamBuffer_);
     if (streamOffset_ + bytes > streamCapacity_) {
         // A fresh store: ES need not wait for the draws still reading the old.
         streamCapacity_ = std::max({streamCapacity_, 2 * bytes, size_t{1} << 20});
@@ -398,35 +398,69 @@ void Context::drawList(DisplayList* list, unsigned kind, int first, int count, u
 {
     flush();
     apply(s_.r);
-    setModelView(stacks_[0].back());
-    glBindVertexArray(list->vertexArray);
-    // Attributes the list's block did not give come from the current values.
-    if (!(baked & colorSet)) {
-        glDisableVertexAttribArray(colorAttribute);
-        glVertexAttrib4fv(colorAttribute, s_.color);
-    }
-    if (!(baked & normalSet)) {
-        glDisableVertexAttribArray(normalAttribute);
-        glVertexAttrib3fv(normalAttribute, s_.normal);
-    }
-    if (!(baked & texCoordSet)) {
-        glDisableVertexAttribArray(texCoordAttribute);
-        glVertexAttrib2fv(texCoordAttribute, s_.texCoord);
+    setModelView(stacks_[0].back(), usesNormals(s_.r, texturing(s_.r)));
+    bindArray(list->vertexArrays[baked]);
+    // Attributes the list's block did not give come from the current values;
+    // the list's vertex array for this block reads them from there.
+    const float* current[3] = {s_.color, s_.normal, s_.texCoord};
+    const unsigned given[3] = {colorSet, normalSet, texCoordSet};
+    const size_t sizes[3] = {4, 3, 2};
+    for (int a = 0; a < 3; ++a) {
+        if (baked & given[a]) continue;
+        const unsigned bit = 1u << a;
+        if ((esCurrentKnown_ & bit) && std::memcmp(esCurrent_[a], current[a], sizes[a] * sizeof(float)) == 0) continue;
+        std::memcpy(esCurrent_[a], current[a], sizes[a] * sizeof(float));
+        esCurrentKnown_ |= bit;
+        if (a == 0) glVertexAttrib4fv(colorAttribute, current[a]);
+        if (a == 1) glVertexAttrib3fv(normalAttribute, current[a]);
+        if (a == 2) glVertexAttrib2fv(texCoordAttribute, current[a]);
     }
     glDrawArrays(kind, first, count);
-    for (unsigned a : {colorAttribute, normalAttribute, texCoordAttribute}) glEnableVertexAttribArray(a);
     ++draws_;
     vertices_ += count;
 }
 
-void Context::setModelView(const Mat4& m)
+void Context::setModelView(const Mat4& m, bool normals)
 {
-    if (uploadedModelViewValid_ && uploadedModelView_ == m) return;
-    uploadedModelView_ = m;
-    uploadedModelViewValid_ = true;
-    glUniformMatrix4fv(uniforms_[uModelView], 1, GL_FALSE, m.data());
+    if (!uploadedModelViewValid_ || !(uploadedModelView_ == m)) {
+        uploadedModelView_ = m;
+        uploadedModelViewValid_ = true;
+        uploadedNormalsCurrent_ = false;
+        if (uniformChanged(uModelView, m.data(), sizeof(float) * 16))
+            glUniformMatrix4fv(uniforms_[uModelView], 1, GL_FALSE, m.data());
+    }
+    // The normal matrix matters only to lighting and the sphere map.
+    if (!normals || uploadedNormalsCurrent_) return;
     const std::array<float, 9> n = normalMatrix(m);
-    glUniformMatrix3fv(uniforms_[uNormalMatrix], 1, GL_FALSE, n.data());
+    if (uniformChanged(uNormalMatrix, n.data(), sizeof n)) glUniformMatrix3fv(uniforms_[uNormalMatrix], 1, GL_FALSE, n.data());
+    uploadedNormalsCurrent_ = true;
+}
+
+void Context::bindArray(unsigned vertexArray)
+{
+    if (esArray_ == vertexArray) return;
+    glBindVertexArray(vertexArray);
+    esArray_ = vertexArray;
+}
+
+void Context::bindArrayBuffer(unsigned buffer)
+{
+    if (esArrayBuffer_ == buffer) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    esArrayBuffer_ = buffer;
+}
+
+void Context::forgetObjects(const DisplayList& list)
+{
+    for (unsigned vertexArray : list.vertexArrays) {
+        if (vertexArray == 0) continue;
+        glDeleteVertexArrays(1, &vertexArray);
+        if (esArray_ == vertexArray) esArray_ = 0;
+    }
+    if (list.buffer != 0) {
+        glDeleteBuffers(1, &list.buffer);
+        if (esArrayBuffer_ == list.buffer) esArrayBuffer_ = 0;
+    }
 }
 
 bool Context::textureComplete(unsigned name) const
@@ -452,74 +486,182 @@ void Context::bindEsTexture(unsigned name)
     esTexture_ = name;
 }
 
-void Context::apply(const RenderState& r)
+// Texturing is on only with a complete texture bound, as in GL 1.1.
+bool Context::texturing(const RenderState& r) const { return r.texture2D && textureComplete(r.texture); }
+
+bool Context::usesNormals(const RenderState& r, bool texturing) const
+{
+    return r.lighting ||
+           (texturing && ((r.texGenS && r.texGenModeS == GL_SPHERE_MAP) || (r.texGenT && r.texGenModeT == GL_SPHERE_MAP)));
+}
+
+// The part of a render state that a draw with it shows: what is switched
+// off (a light's colours with lighting off, the blend function with blending
+// off, the bound texture with texturing off) set to zero. Two states whose
+// parts are the same draw the same pixels.
+void Context::drawnPart(const RenderState& r, RenderState& out) const
+{
+    out = r;
+    const bool textured = texturing(r);
+    if (!usesNormals(r, textured)) out.normalize = 0;
+    if (!r.lighting) {
+        out.lightMask = out.twoSide = 0;
+        std::memset(out.sceneAmbient, 0, sizeof out.sceneAmbient);
+        std::memset(out.lights, 0, sizeof out.lights);
+        std::memset(out.materials, 0, sizeof out.materials);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            if (!(r.lightMask & (1 << i))) std::memset(&out.lights[i], 0, sizeof out.lights[i]);
+        if (!r.twoSide) std::memset(&out.materials[1], 0, sizeof out.materials[1]);
+    }
+    if (!textured) {
+        out.texture2D = out.texGenS = out.texGenT = 0;
+        out.texGenModeS = out.texGenModeT = out.texEnvMode = out.texture = 0;
+        std::memset(out.textureMatrix, 0, sizeof out.textureMatrix);
+    } else {
+        if (!r.texGenS) out.texGenModeS = 0;
+        if (!r.texGenT) out.texGenModeT = 0;
+    }
+    if (!r.blend) out.blendSrc = out.blendDst = 0;
+    // Without the depth test, GL neither tests nor writes depth.
+    if (!r.depthTest) out.depthFunc = out.depthMask = 0;
+}
+
+bool Context::drawSame(const RenderState& pending, const RenderState& r)
+{
+    if (std::memcmp(&pending, &r, sizeof r) == 0) return true;
+    if (!pendingDrawnValid_) {
+        drawnPart(pending, pendingDrawn_);
+        pendingDrawnValid_ = true;
+    }
+    drawnPart(r, drawnScratch_);
+    return std::memcmp(&pendingDrawn_, &drawnScratch_, sizeof r) == 0;
+}
+
+// ES is told only what changed since it was last told, and of that only what
+// the draw shows; a clear needs only the depth mask of it.
+void Context::apply(const RenderState& r, bool forClear)
 {
     const bool all = !esValid_;
     RenderState& e = es_;
-    if (all || e.blend != r.blend) setEsEnabled(GL_BLEND, r.blend);
-    if (all || e.blendSrc != r.blendSrc || e.blendDst != r.blendDst) glBlendFunc(r.blendSrc, r.blendDst);
-    if (all || e.depthTest != r.depthTest) setEsEnabled(GL_DEPTH_TEST, r.depthTest);
-    if (all || e.depthFunc != r.depthFunc) glDepthFunc(r.depthFunc);
-    if (all || e.depthMask != r.depthMask) glDepthMask(r.depthMask ? GL_TRUE : GL_FALSE);
-    if (all || e.cullFace != r.cullFace) setEsEnabled(GL_CULL_FACE, r.cullFace);
-    if (all || std::memcmp(e.viewport, r.viewport, sizeof r.viewport) != 0)
+    if (all) {
+        setEsEnabled(GL_BLEND, r.blend);
+        glBlendFunc(r.blendSrc, r.blendDst);
+        setEsEnabled(GL_DEPTH_TEST, r.depthTest);
+        glDepthFunc(r.depthFunc);
+        glDepthMask(r.depthMask ? GL_TRUE : GL_FALSE);
+        setEsEnabled(GL_CULL_FACE, r.cullFace);
         glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
-    bindEsTexture(r.texture);
-    e = r;
-    esValid_ = true;
-
-    // Texturing is on only with a complete texture bound, as in GL 1.1.
-    const bool texturing = r.texture2D && textureComplete(r.texture);
-    if (uploadedValid_ && uploadedTexturing_ == texturing && std::memcmp(&uploaded_, &r, sizeof r) == 0) return;
-    uploadUniforms(r, texturing);
+        e = r;
+        esValid_ = true;
+    }
+    if ((r.depthTest || forClear) && e.depthMask != r.depthMask) {
+        glDepthMask(r.depthMask ? GL_TRUE : GL_FALSE);
+        e.depthMask = r.depthMask;
+    }
+    if (forClear) return;
+    if (e.blend != r.blend) setEsEnabled(GL_BLEND, r.blend);
+    e.blend = r.blend;
+    if (r.blend && (e.blendSrc != r.blendSrc || e.blendDst != r.blendDst)) {
+        glBlendFunc(r.blendSrc, r.blendDst);
+        e.blendSrc = r.blendSrc;
+        e.blendDst = r.blendDst;
+    }
+    if (e.depthTest != r.depthTest) setEsEnabled(GL_DEPTH_TEST, r.depthTest);
+    e.depthTest = r.depthTest;
+    if (r.depthTest && e.depthFunc != r.depthFunc) {
+        glDepthFunc(r.depthFunc);
+        e.depthFunc = r.depthFunc;
+    }
+    if (e.cullFace != r.cullFace) setEsEnabled(GL_CULL_FACE, r.cullFace);
+    e.cullFace = r.cullFace;
+    if (std::memcmp(e.viewport, r.viewport, sizeof r.viewport) != 0) {
+        glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
+        std::memcpy(e.viewport, r.viewport, sizeof r.viewport);
+    }
+    const bool textured = texturing(r);
+    if (textured) bindEsTexture(r.texture);
+    uploadUniforms(r, textured);
 }
 
+static_assert(uniformCount <= 32, "a word of flags for the uniforms");
+
+// Whether a uniform's new value differs from what ES was last given; the
+// value is then taken as given.
+bool Context::uniformChanged(int uniform, const void* value, size_t bytes)
+{
+    const uint32_t bit = 1u << uniform;
+    if ((uniformsKnown_ & bit) && std::memcmp(uniformValues_[uniform], value, bytes) == 0) return false;
+    std::memcpy(uniformValues_[uniform], value, bytes);
+    uniformsKnown_ |= bit;
+    return true;
+}
+
+// Each uniform is given to ES when it changed, and only where the draw reads
+// it: the lights and materials only with lighting on, the texture's only
+// with texturing on.
 void Context::uploadUniforms(const RenderState& r, bool texturing)
 {
-    glUniformMatrix4fv(uniforms_[uProjection], 1, GL_FALSE, r.projection);
-    glUniformMatrix4fv(uniforms_[uTextureMatrix], 1, GL_FALSE, r.textureMatrix);
-    glUniform1i(uniforms_[uLighting], r.lighting);
-    glUniform1i(uniforms_[uLightMask], r.lightMask);
-    glUniform1i(uniforms_[uTwoSide], r.twoSide);
-    glUniform1i(uniforms_[uNormalize], r.normalize);
-    glUniform4fv(uniforms_[uSceneAmbient], 1, r.sceneAmbient);
-    float ambient[32], diffuse[32], specular[32], position[32];
-    for (int i = 0; i < 8; ++i) {
-        copy4(r.lights[i].ambient, ambient + 4 * i);
-        copy4(r.lights[i].diffuse, diffuse + 4 * i);
-        copy4(r.lights[i].specular, specular + 4 * i);
-        copy4(r.lights[i].position, position + 4 * i);
+    auto int1 = [&](int u, int32_t v) {
+        if (uniformChanged(u, &v, sizeof v)) glUniform1i(uniforms_[u], v);
+    };
+    auto vec4s = [&](int u, const float* v, int count) {
+        if (uniformChanged(u, v, sizeof(float) * 4 * static_cast<size_t>(count))) glUniform4fv(uniforms_[u], count, v);
+    };
+    if (uniformChanged(uProjection, r.projection, sizeof r.projection))
+        glUniformMatrix4fv(uniforms_[uProjection], 1, GL_FALSE, r.projection);
+    int1(uLighting, r.lighting);
+    int1(uTexturing, texturing);
+    if (usesNormals(r, texturing)) int1(uNormalize, r.normalize);
+    if (r.lighting) {
+        int1(uLightMask, r.lightMask);
+        int1(uTwoSide, r.twoSide);
+        vec4s(uSceneAmbient, r.sceneAmbient, 1);
+        float ambient[32] = {}, diffuse[32] = {}, specular[32] = {}, position[32] = {};
+        int used = 0;  // lights up to the last one on
+        for (int i = 0; i < 8; ++i) {
+            if (!(r.lightMask & (1 << i))) continue;
+            copy4(r.lights[i].ambient, ambient + 4 * i);
+            copy4(r.lights[i].diffuse, diffuse + 4 * i);
+            copy4(r.lights[i].specular, specular + 4 * i);
+            copy4(r.lights[i].position, position + 4 * i);
+            used = i + 1;
+        }
+        if (used > 0) {
+            vec4s(uLightAmbient, ambient, used);
+            vec4s(uLightDiffuse, diffuse, used);
+            vec4s(uLightSpecular, specular, used);
+            vec4s(uLightPosition, position, used);
+        }
+        const int sides = r.twoSide ? 2 : 1;
+        float mAmbient[8], mDiffuse[8], mSpecular[8], mEmission[8], shininess[2];
+        for (int side = 0; side < sides; ++side) {
+            const MaterialState& m = r.materials[side];
+            copy4(m.ambient, mAmbient + 4 * side);
+            copy4(m.diffuse, mDiffuse + 4 * side);
+            copy4(m.specular, mSpecular + 4 * side);
+            copy4(m.emission, mEmission + 4 * side);
+            shininess[side] = m.shininess;
+        }
+        vec4s(uMaterialAmbient, mAmbient, sides);
+        vec4s(uMaterialDiffuse, mDiffuse, sides);
+        vec4s(uMaterialSpecular, mSpecular, sides);
+        vec4s(uMaterialEmission, mEmission, sides);
+        if (uniformChanged(uMaterialShininess, shininess, sizeof(float) * static_cast<size_t>(sides)))
+            glUniform1fv(uniforms_[uMaterialShininess], sides, shininess);
     }
-    glUniform4fv(uniforms_[uLightAmbient], 8, ambient);
-    glUniform4fv(uniforms_[uLightDiffuse], 8, diffuse);
-    glUniform4fv(uniforms_[uLightSpecular], 8, specular);
-    glUniform4fv(uniforms_[uLightPosition], 8, position);
-    float mAmbient[8], mDiffuse[8], mSpecular[8], mEmission[8], shininess[2];
-    for (int side = 0; side < 2; ++side) {
-        const MaterialState& m = r.materials[side];
-        copy4(m.ambient, mAmbient + 4 * side);
-        copy4(m.diffuse, mDiffuse + 4 * side);
-        copy4(m.specular, mSpecular + 4 * side);
-        copy4(m.emission, mEmission + 4 * side);
-        shininess[side] = m.shininess;
+    if (texturing) {
+        if (uniformChanged(uTextureMatrix, r.textureMatrix, sizeof r.textureMatrix))
+            glUniformMatrix4fv(uniforms_[uTextureMatrix], 1, GL_FALSE, r.textureMatrix);
+        int1(uSphereS, r.texGenS && r.texGenModeS == GL_SPHERE_MAP);
+        int1(uSphereT, r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
+        int env = 0;
+        if (r.texEnvMode == GL_REPLACE) {
+            const auto found = textures_.find(r.texture);
+            env = found != textures_.end() && found->second.components == 3 ? 2 : 1;
+        }
+        int1(uTexEnv, env);
     }
-    glUniform4fv(uniforms_[uMaterialAmbient], 2, mAmbient);
-    glUniform4fv(uniforms_[uMaterialDiffuse], 2, mDiffuse);
-    glUniform4fv(uniforms_[uMaterialSpecular], 2, mSpecular);
-    glUniform4fv(uniforms_[uMaterialEmission], 2, mEmission);
-    glUniform1fv(uniforms_[uMaterialShininess], 2, shininess);
-    glUniform1i(uniforms_[uSphereS], r.texGenS && r.texGenModeS == GL_SPHERE_MAP);
-    glUniform1i(uniforms_[uSphereT], r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
-    glUniform1i(uniforms_[uTexturing], texturing);
-    int env = 0;
-    if (r.texEnvMode == GL_REPLACE) {
-        const auto found = textures_.find(r.texture);
-        env = found != textures_.end() && found->second.components == 3 ? 2 : 1;
-    }
-    glUniform1i(uniforms_[uTexEnv], env);
-    uploaded_ = r;
-    uploadedTexturing_ = texturing;
-    uploadedValid_ = true;
 }
 
 // ---- matrices ----
@@ -642,13 +784,19 @@ void Context::endList()
     }
     DisplayList& list = *compiling_;
     if (!list.vertices.empty()) {
-        glGenVertexArrays(1, &list.vertexArray);
         glGenBuffers(1, &list.buffer);
-        glBindVertexArray(list.vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, list.buffer);
+        bindArrayBuffer(list.buffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex)),
                      list.vertices.data(), GL_STATIC_DRAW);
-        setUpAttributes();
+        for (unsigned baked = 0; baked < 8; ++baked) {
+            if (!(list.baked & (1u << baked))) continue;
+            glGenVertexArrays(1, &list.vertexArrays[baked]);
+            bindArray(list.vertexArrays[baked]);
+            setUpAttributes();
+            if (!(baked & colorSet)) glDisableVertexAttribArray(colorAttribute);
+            if (!(baked & normalSet)) glDisableVertexAttribArray(normalAttribute);
+            if (!(baked & texCoordSet)) glDisableVertexAttribArray(texCoordAttribute);
+        }
         std::vector<Vertex>().swap(list.vertices);
     }
     deleteLists(compilingName_, 1);
@@ -679,8 +827,7 @@ void Context::deleteLists(unsigned list, int range)
     for (unsigned name = list; name < list + static_cast<unsigned>(range); ++name) {
         const auto found = lists_.find(name);
         if (found == lists_.end()) continue;
-        glDeleteBuffers(1, &found->second->buffer);
-        glDeleteVertexArrays(1, &found->second->vertexArray);
+        forgetObjects(*found->second);
         lists_.erase(found);
     }
 }
@@ -888,10 +1035,15 @@ void Context::clear(unsigned mask)
         return;
     }
     flush();
-    apply(s_.r);
-    glClearColor(s_.clearColor[0], s_.clearColor[1], s_.clearColor[2], s_.clearColor[3]);
-    glClearDepthf(static_cast<float>(s_.clearDepth));
-    glClearStencil(s_.clearStencil);
+    apply(s_.r, true);
+    if (!clearValuesKnown_ || std::memcmp(esClearColor_, s_.clearColor, sizeof esClearColor_) != 0)
+        glClearColor(s_.clearColor[0], s_.clearColor[1], s_.clearColor[2], s_.clearColor[3]);
+    if (!clearValuesKnown_ || esClearDepth_ != s_.clearDepth) glClearDepthf(static_cast<float>(s_.clearDepth));
+    if (!clearValuesKnown_ || esClearStencil_ != s_.clearStencil) glClearStencil(s_.clearStencil);
+    copy4(s_.clearColor, esClearColor_);
+    esClearDepth_ = s_.clearDepth;
+    esClearStencil_ = s_.clearStencil;
+    clearValuesKnown_ = true;
     glClear(mask);
 }
 
