@@ -276,8 +276,16 @@ void Context::vertex(float x, float y, float z)
     block_.push_back(Vertex{{x, y, z, 1}, {n[0], n[1], n[2]}, {c[0], c[1], c[2], c[3]}, {t[0], t[1]}});
 }
 
+// A current attribute given outside a block while a list is compiled.
+void Context::noteAttributeOp(unsigned attribute)
+{
+    ++compiling_->attributeOps;
+    compiling_->attributesGiven |= attribute;
+}
+
 void Context::color(float r, float g, float b, float a)
 {
+    if (!inBegin_ && compiling_ && executing_ == 0) noteAttributeOp(colorSet);
     const bool compileOnly = compiling_ && !compileAndExecute_ && executing_ == 0;
     if (inBegin_) blockSet_ |= colorSet;
     else if (compiledOnly([=, this] { color(r, g, b, a); })) {
@@ -289,6 +297,7 @@ void Context::color(float r, float g, float b, float a)
 
 void Context::normal(float x, float y, float z)
 {
+    if (!inBegin_ && compiling_ && executing_ == 0) noteAttributeOp(normalSet);
     const bool compileOnly = compiling_ && !compileAndExecute_ && executing_ == 0;
     float* to = compileOnly ? shadow_.normal : s_.normal;
     if (inBegin_) blockSet_ |= normalSet;
@@ -300,6 +309,7 @@ void Context::normal(float x, float y, float z)
 
 void Context::texCoord(float s, float t)
 {
+    if (!inBegin_ && compiling_ && executing_ == 0) noteAttributeOp(texCoordSet);
     const bool compileOnly = compiling_ && !compileAndExecute_ && executing_ == 0;
     float* to = compileOnly ? shadow_.texCoord : s_.texCoord;
     if (inBegin_) blockSet_ |= texCoordSet;
@@ -325,8 +335,22 @@ void Context::end()
         list->vertices.insert(list->vertices.end(), scratch_.begin(), scratch_.end());
         const unsigned baked = blockSet_;
         if (count > 0) {
-            list->ops.emplace_back([=, this] { drawList(list, kind, first, count, baked); });
-            list->baked |= 1u << baked;
+            DisplayList::Draw* last = list->draws.empty() ? nullptr : &list->draws.back();
+            if (last != nullptr && last->kind == kind && last->baked == baked && last->first + last->count == first &&
+                list->ops.size() == list->opsAfterDraw + list->attributeOps && (list->attributesGiven & ~baked) == 0) {
+                last->count += count;
+            } else {
+                const size_t index = list->draws.size();
+                list->draws.push_back({kind, first, count, baked});
+                list->ops.emplace_back([this, list, index] {
+                    const DisplayList::Draw& d = list->draws[index];
+                    drawList(list, d.kind, d.first, d.count, d.baked);
+                });
+                list->baked |= 1u << baked;
+            }
+            list->opsAfterDraw = list->ops.size();
+            list->attributeOps = 0;
+            list->attributesGiven = 0;
         }
         // What the block leaves current, for the calls after the list.
         Shadow last = shadow_;
@@ -341,6 +365,8 @@ void Context::end()
             list->ops.emplace_back([this, c = last] { normal(c.normal[0], c.normal[1], c.normal[2]); });
         if (blockSet_ & texCoordSet)
             list->ops.emplace_back([this, c = last] { texCoord(c.texCoord[0], c.texCoord[1]); });
+        for (unsigned bit : {colorSet, normalSet, texCoordSet})
+            if (blockSet_ & bit) noteAttributeOp(bit);
         if (!compileAndExecute_) return;
     }
     // Into eye space: batches then span matrix changes.

@@ -97,6 +97,19 @@ struct DisplayList {
     // values: the set is the array's own, never switched per draw.
     unsigned vertexArrays[8] = {};
     unsigned baked = 0;  // bit n: a block gave attribute set n
+    // The list's draws. A block that follows the last draw in the buffer,
+    // of the same kind and attribute set, with only current attributes of
+    // that set given in between, extends that draw: it draws the same.
+    struct Draw {
+        unsigned kind;
+        int first;
+        int count;
+        unsigned baked;
+    };
+    std::vector<Draw> draws;
+    size_t opsAfterDraw = 0;       // ops.size() right after the last draw's op
+    size_t attributeOps = 0;       // ops since that only give current attributes
+    unsigned attributesGiven = 0;  // the attributes those give
 };
 
 class Context {
@@ -178,6 +191,7 @@ private:
     template <class Op>
     bool compiledOnly(Op&& op);
     bool refuseInsideBegin();
+    void noteAttributeOp(unsigned attribute);
     void setError(unsigned error);
 
     Mat4& currentMatrix() { return stacks_[stackIndex()].back(); }
