@@ -45,17 +45,6 @@
 #define CALLGRIND_TOGGLE_COLLECT
 #endif
 
-namespace {
-
-enum Kind { draw, uniform, upload, state, bind, attrib, texture, other, kindCount };
-const char* const kindNames[kindCount] = {"draws", "uniforms", "uploads", "state",
-                                          "binds", "attribs", "textures", "other"};
-
-long calls[kindCount] = {};
-bool forward = true;  // false: calls that return nothing do nothing
-
-}  // namespace
-
 // ES_CALL(kind, always, result, name, parameters, arguments): always marks a
 // call that returns or writes something, which a null ES still makes.
 #define ES_CALLS                                                                                                       \
@@ -127,6 +116,31 @@ bool forward = true;  // false: calls that return nothing do nothing
             (GLuint a, GLint b, GLenum c, GLboolean d, GLsizei e, const void* f), (a, b, c, d, e, f))                  \
     ES_CALL(state, 0, void, glViewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
 
+namespace {
+
+enum Kind { draw, uniform, upload, state, bind, attrib, texture, other, kindCount };
+const char* const kindNames[kindCount] = {"draws", "uniforms", "uploads", "state",
+                                          "binds", "attribs", "textures", "other"};
+
+long calls[kindCount] = {};
+// The same by entry point, printed for the counted frame when
+// GL11_BENCH_CALLS is set.
+enum Name {
+#define ES_CALL(kind, always, result, name, parameters, arguments) name##Call,
+    ES_CALLS
+#undef ES_CALL
+    nameCount
+};
+const char* const names[nameCount] = {
+#define ES_CALL(kind, always, result, name, parameters, arguments) #name,
+    ES_CALLS
+#undef ES_CALL
+};
+long callsByName[nameCount] = {};
+bool forward = true;  // false: calls that return nothing do nothing
+
+}  // namespace
+
 // The link turns the layer's calls of name into calls of __wrap_name, and
 // __real_name is ES's own.
 #define ES_CALL(kind, always, result, name, parameters, arguments)                       \
@@ -134,6 +148,7 @@ bool forward = true;  // false: calls that return nothing do nothing
     extern "C" result __wrap_##name parameters                                             \
     {                                                                                      \
         ++calls[kind];                                                                     \
+        ++callsByName[name##Call];                                                         \
         if (!(always) && !forward) return result();                                        \
         return __real_##name arguments;                                                    \
     }
@@ -229,6 +244,7 @@ void BM_LayerFrame(benchmark::State& state)
     s.draw(timeMs);  // the scene settles at this time
     gl11::takeCounters();
     for (long& c : calls) c = 0;
+    for (long& c : callsByName) c = 0;
     const long cpuStart = threadCpuNs();
     s.draw(timeMs);
     const double esFrameMs = static_cast<double>(threadCpuNs() - cpuStart) / 1e6;
@@ -241,6 +257,10 @@ void BM_LayerFrame(benchmark::State& state)
     state.counters["es_calls"] = static_cast<double>(all);
     state.counters["vertices"] = static_cast<double>(counters.vertices);
     state.counters["es_frame_ms"] = esFrameMs;
+    if (std::getenv("GL11_BENCH_CALLS") != nullptr) {
+        for (int n = 0; n < nameCount; ++n)
+            if (callsByName[n] > 0) std::fprintf(stderr, "%6d ms %-28s %ld\n", timeMs, names[n], callsByName[n]);
+    }
 
     forward = false;
     CALLGRIND_TOGGLE_COLLECT;

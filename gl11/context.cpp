@@ -452,14 +452,22 @@ void Context::setModelView(const Mat4& m, bool normals)
         uploadedModelView_ = m;
         uploadedModelViewValid_ = true;
         uploadedNormalsCurrent_ = false;
-        if (uniformChanged(uModelView, m.data(), sizeof(float) * 16))
-            glUniformMatrix4fv(uniforms_[uModelView], 1, GL_FALSE, m.data());
     }
-    // The normal matrix matters only to lighting and the sphere map.
-    if (!normals || uploadedNormalsCurrent_) return;
-    const std::array<float, 9> n = normalMatrix(m);
-    if (uniformChanged(uNormalMatrix, n.data(), sizeof n)) glUniformMatrix3fv(uniforms_[uNormalMatrix], 1, GL_FALSE, n.data());
-    uploadedNormalsCurrent_ = true;
+    // The normal matrix matters only to lighting and the sphere map; it goes
+    // with the modelview in one call.
+    float packed[28] = {};
+    std::memcpy(packed, m.data(), sizeof(float) * 16);
+    int vectors = 4;
+    if (normals) {
+        const std::array<float, 9> n = normalMatrix(m);
+        for (int column = 0; column < 3; ++column) std::memcpy(packed + 16 + 4 * column, &n[3 * column], sizeof(float) * 3);
+        vectors = 7;
+        uploadedNormalsCurrent_ = true;
+    } else if (uploadedNormalsCurrent_) {
+        return;  // given with its normal matrix
+    }
+    if (uniformChanged(uModelView, packed, sizeof(float) * 4 * static_cast<size_t>(vectors)))
+        glUniform4fv(uniforms_[uModelView], vectors, packed);
 }
 
 void Context::bindArray(unsigned vertexArray)
@@ -610,7 +618,7 @@ void Context::apply(const RenderState& r, bool forClear)
     uploadUniforms(r, textured);
 }
 
-static_assert(uniformCount <= 32, "a word of flags for the uniforms");
+static_assert(uniformCount <= 8, "a cached value for each uniform");
 
 // Whether a uniform's new value differs from what ES was last given; the
 // value is then taken as given.
@@ -625,69 +633,62 @@ bool Context::uniformChanged(int uniform, const void* value, size_t bytes)
 
 // Each uniform is given to ES when it changed, and only where the draw reads
 // it: the lights and materials only with lighting on, the texture's only
-// with texturing on.
+// with texturing on. Flags a draw does not read keep their last value.
 void Context::uploadUniforms(const RenderState& r, bool texturing)
 {
-    auto int1 = [&](int u, int32_t v) {
-        if (uniformChanged(u, &v, sizeof v)) glUniform1i(uniforms_[u], v);
-    };
-    auto vec4s = [&](int u, const float* v, int count) {
-        if (uniformChanged(u, v, sizeof(float) * 4 * static_cast<size_t>(count))) glUniform4fv(uniforms_[u], count, v);
-    };
     if (uniformChanged(uProjection, r.projection, sizeof r.projection))
         glUniformMatrix4fv(uniforms_[uProjection], 1, GL_FALSE, r.projection);
-    int1(uLighting, r.lighting);
-    int1(uTexturing, texturing);
-    if (usesNormals(r, texturing)) int1(uNormalize, r.normalize);
+    int32_t flags = static_cast<int32_t>(uniformValues_[uFlags][0]);
+    auto setFlag = [&](int32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); };
+    setFlag(flagLighting, r.lighting);
+    setFlag(flagTexturing, texturing);
+    if (usesNormals(r, texturing)) setFlag(flagNormalize, r.normalize);
     if (r.lighting) {
-        int1(uLightMask, r.lightMask);
-        int1(uTwoSide, r.twoSide);
-        vec4s(uSceneAmbient, r.sceneAmbient, 1);
-        float ambient[32] = {}, diffuse[32] = {}, specular[32] = {}, position[32] = {};
+        setFlag(flagTwoSide, r.twoSide);
+        flags = (flags & ~(0xff << lightMaskShift)) | (r.lightMask << lightMaskShift);
+        float lights[33 * 4] = {};
+        copy4(r.sceneAmbient, lights);
         int used = 0;  // lights up to the last one on
         for (int i = 0; i < 8; ++i) {
             if (!(r.lightMask & (1 << i))) continue;
-            copy4(r.lights[i].ambient, ambient + 4 * i);
-            copy4(r.lights[i].diffuse, diffuse + 4 * i);
-            copy4(r.lights[i].specular, specular + 4 * i);
-            copy4(r.lights[i].position, position + 4 * i);
+            const LightState& l = r.lights[i];
+            float* to = lights + 4 + 16 * i;
+            copy4(l.ambient, to);
+            copy4(l.diffuse, to + 4);
+            copy4(l.specular, to + 8);
+            copy4(l.position, to + 12);
             used = i + 1;
         }
-        if (used > 0) {
-            vec4s(uLightAmbient, ambient, used);
-            vec4s(uLightDiffuse, diffuse, used);
-            vec4s(uLightSpecular, specular, used);
-            vec4s(uLightPosition, position, used);
-        }
+        const int vectors = 1 + 4 * used;
+        if (uniformChanged(uLights, lights, sizeof(float) * 4 * static_cast<size_t>(vectors)))
+            glUniform4fv(uniforms_[uLights], vectors, lights);
         const int sides = r.twoSide ? 2 : 1;
-        float mAmbient[8], mDiffuse[8], mSpecular[8], mEmission[8], shininess[2];
+        float materials[10 * 4] = {};
         for (int side = 0; side < sides; ++side) {
             const MaterialState& m = r.materials[side];
-            copy4(m.ambient, mAmbient + 4 * side);
-            copy4(m.diffuse, mDiffuse + 4 * side);
-            copy4(m.specular, mSpecular + 4 * side);
-            copy4(m.emission, mEmission + 4 * side);
-            shininess[side] = m.shininess;
+            float* to = materials + 20 * side;
+            copy4(m.ambient, to);
+            copy4(m.diffuse, to + 4);
+            copy4(m.specular, to + 8);
+            copy4(m.emission, to + 12);
+            to[16] = m.shininess;
         }
-        vec4s(uMaterialAmbient, mAmbient, sides);
-        vec4s(uMaterialDiffuse, mDiffuse, sides);
-        vec4s(uMaterialSpecular, mSpecular, sides);
-        vec4s(uMaterialEmission, mEmission, sides);
-        if (uniformChanged(uMaterialShininess, shininess, sizeof(float) * static_cast<size_t>(sides)))
-            glUniform1fv(uniforms_[uMaterialShininess], sides, shininess);
+        if (uniformChanged(uMaterials, materials, sizeof(float) * 20 * static_cast<size_t>(sides)))
+            glUniform4fv(uniforms_[uMaterials], 5 * sides, materials);
     }
     if (texturing) {
         if (uniformChanged(uTextureMatrix, r.textureMatrix, sizeof r.textureMatrix))
             glUniformMatrix4fv(uniforms_[uTextureMatrix], 1, GL_FALSE, r.textureMatrix);
-        int1(uSphereS, r.texGenS && r.texGenModeS == GL_SPHERE_MAP);
-        int1(uSphereT, r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
-        int env = 0;
+        setFlag(flagSphereS, r.texGenS && r.texGenModeS == GL_SPHERE_MAP);
+        setFlag(flagSphereT, r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
+        int32_t env = 0;
         if (r.texEnvMode == GL_REPLACE) {
             const auto found = textures_.find(r.texture);
             env = found != textures_.end() && found->second.components == 3 ? 2 : 1;
         }
-        int1(uTexEnv, env);
+        flags = (flags & ~(3 << texEnvShift)) | (env << texEnvShift);
     }
+    if (uniformChanged(uFlags, &flags, sizeof flags)) glUniform1i(uniforms_[uFlags], flags);
 }
 
 // ---- matrices ----

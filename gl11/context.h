@@ -263,9 +263,9 @@ private:
     size_t streamCapacity_ = 0;
     size_t streamOffset_ = 0;
     int uniforms_[64] = {};
-    // Each uniform's value as last given to ES (up to 32 words), and
-    // whether it was given at all.
-    uint32_t uniformValues_[32][32] = {};
+    // Each uniform's value as last given to ES (up to 33 vec4), and whether
+    // it was given at all.
+    uint32_t uniformValues_[8][33 * 4] = {};
     uint32_t uniformsKnown_ = 0;
     Mat4 uploadedModelView_{};
     bool uploadedModelViewValid_ = false;
