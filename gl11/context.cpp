@@ -95,6 +95,20 @@ void toPrimitives(unsigned mode, const std::vector<Vertex>& v, std::vector<Verte
     }
 }
 
+// Whether a block of n vertices makes at least one primitive.
+bool producesPrimitives(unsigned mode, size_t n)
+{
+    switch (mode) {
+    case GL_POINTS: return n >= 1;
+    case GL_LINES:
+    case GL_LINE_STRIP:
+    case GL_LINE_LOOP: return n >= 2;
+    case GL_QUADS:
+    case GL_QUAD_STRIP: return n >= 4;
+    default: return n >= 3;
+    }
+}
+
 void setUpAttributes()
 {
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
@@ -325,14 +339,12 @@ void Context::end()
         return;
     }
     inBegin_ = false;
-    scratch_.clear();
-    toPrimitives(beginMode_, block_, scratch_);
     const unsigned kind = kindOf(beginMode_);
     if (compiling_ && executing_ == 0) {
         DisplayList* list = compiling_.get();
         const int first = static_cast<int>(list->vertices.size());
-        const int count = static_cast<int>(scratch_.size());
-        list->vertices.insert(list->vertices.end(), scratch_.begin(), scratch_.end());
+        toPrimitives(beginMode_, block_, list->vertices);
+        const int count = static_cast<int>(list->vertices.size()) - first;
         const unsigned baked = blockSet_;
         if (count > 0) {
             DisplayList::Draw* last = list->draws.empty() ? nullptr : &list->draws.back();
@@ -369,30 +381,35 @@ void Context::end()
             if (blockSet_ & bit) noteAttributeOp(bit);
         if (!compileAndExecute_) return;
     }
-    // Into eye space: batches then span matrix changes.
+    // Into eye space, so that batches span matrix changes: the block's own
+    // vertices, before they are repeated into primitives. Normals only where
+    // the draw reads them (a batch shares that).
+    const RenderState& r = s_.r;
+    if (!producesPrimitives(beginMode_, block_.size())) return;
     const Mat4& mv = stacks_[0].back();
-    const auto& nm = modelViewNormals();
-    for (Vertex& v : scratch_) {
+    const bool normals = r.lighting || ((r.texGenS || r.texGenT) && usesNormals(r, texturing(r)));
+    const std::array<float, 9>* nm = normals ? &modelViewNormals() : nullptr;
+    for (Vertex& v : block_) {
         float p[4];
-        float n[3];
         transformPoint(mv, v.position, p);
-        transformNormal(nm, v.normal, n);
         std::memcpy(v.position, p, sizeof p);
+        if (nm == nullptr) continue;
+        float n[3];
+        transformNormal(*nm, v.normal, n);
         std::memcpy(v.normal, n, sizeof n);
     }
-    submit(scratch_, kind);
+    submit(kind);
 }
 
-void Context::submit(std::vector<Vertex>& primitives, unsigned kind)
+void Context::submit(unsigned kind)
 {
-    if (primitives.empty()) return;
     if (!pending_.empty() && (kind != pendingKind_ || !drawSame(pendingState_, s_.r))) flush();
     if (pending_.empty()) {
         pendingKind_ = kind;
         pendingState_ = s_.r;
         pendingDrawnValid_ = false;
     }
-    pending_.insert(pending_.end(), primitives.begin(), primitives.end());
+    toPrimitives(beginMode_, block_, pending_);
 }
 
 void Context::flush()

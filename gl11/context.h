@@ -199,7 +199,7 @@ private:
     void matrixChanged();
     const std::array<float, 9>& modelViewNormals();
 
-    void submit(std::vector<Vertex>& primitives, unsigned kind);
+    void submit(unsigned kind);
     void drawList(DisplayList* list, unsigned kind, int first, int count, unsigned baked);
     bool texturing(const RenderState& r) const;
     bool usesNormals(const RenderState& r, bool texturing) const;
@@ -240,7 +240,6 @@ private:
     RenderState pendingDrawn_{};  // the part of pendingState_ a draw shows
     bool pendingDrawnValid_ = false;
     RenderState drawnScratch_{};
-    std::vector<Vertex> scratch_;
 
     // Display lists.
     std::map<unsigned, std::unique_ptr<DisplayList>> lists_;
