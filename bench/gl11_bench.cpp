@@ -10,18 +10,18 @@
 // BM_LayerFrame/<ms>: the time per iteration is the frame drawn with the ES
 // calls that return nothing made into nothing (a null ES: no driver, no
 // rendering), so it is the CPU of the layer plus the program's own drawing
-// code, with the wrappers' counting. The layer's own share of it: run under
-//   valgrind --tool=callgrind --collect-atstart=no bench/gl11_bench
-// (only the timed loops are collected) and take the gl11::gl* entry points'
-// inclusive share of all instructions (callgrind_annotate --inclusive=yes).
+// code, with the wrappers' counting. The layer's own share of it, by
+// callgrind's instruction counts of the timed loops (the only part collected
+// under --collect-atstart=no): bench/gl11_layer_share.sh build.
 // Counters, for one frame drawn through the real ES before the loop:
 // es_calls (all), draws, uniforms, uploads (buffer data), state
 // (enable/disable, blend, depth, viewport, clear values, pixel store),
 // binds (buffers, vertex arrays, textures), attribs (vertex attribute arrays,
 // pointers and current values), textures (images, parameters, copies, read
 // back), other (clear, flush, queries, objects); vertices (streamed or drawn
-// from lists); es_frame_ms, the thread's CPU for that frame
-// through Mesa (llvmpipe draws on threads of its own, left out).
+// from lists); es_frame_ms, the thread's CPU for that frame through Mesa
+// (llvmpipe draws on threads of its own, left out). With GL11_BENCH_CALLS
+// set, that frame's calls are printed by entry point.
 #include <benchmark/benchmark.h>
 #include <GLES3/gl3.h>
 #include <unistd.h>
@@ -257,7 +257,9 @@ void BM_LayerFrame(benchmark::State& state)
     state.counters["es_calls"] = static_cast<double>(all);
     state.counters["vertices"] = static_cast<double>(counters.vertices);
     state.counters["es_frame_ms"] = esFrameMs;
-    if (std::getenv("GL11_BENCH_CALLS") != nullptr) {
+    static int32_t printed = -1;  // the benchmark may be run more than once per time
+    if (std::getenv("GL11_BENCH_CALLS") != nullptr && printed != timeMs) {
+        printed = timeMs;
         for (int n = 0; n < nameCount; ++n)
             if (callsByName[n] > 0) std::fprintf(stderr, "%6d ms %-28s %ld\n", timeMs, names[n], callsByName[n]);
     }
