@@ -465,13 +465,12 @@ void Context::drawList(DisplayList* list, unsigned kind, int first, int count, u
 
 void Context::setModelView(const Mat4& m, bool normals)
 {
-    if (!uploadedModelViewValid_ || !(uploadedModelView_ == m)) {
-        uploadedModelView_ = m;
-        uploadedModelViewValid_ = true;
-        uploadedNormalsCurrent_ = false;
-    }
     // The normal matrix matters only to lighting and the sphere map; it goes
     // with the modelview in one call.
+    if (uploadedModelViewValid_ && uploadedModelView_ == m && (uploadedNormalsCurrent_ || !normals)) return;
+    uploadedModelView_ = m;
+    uploadedModelViewValid_ = true;
+    uploadedNormalsCurrent_ = normals;
     float packed[28] = {};
     std::memcpy(packed, m.data(), sizeof(float) * 16);
     int vectors = 4;
@@ -479,9 +478,6 @@ void Context::setModelView(const Mat4& m, bool normals)
         const std::array<float, 9> n = normalMatrix(m);
         for (int column = 0; column < 3; ++column) std::memcpy(packed + 16 + 4 * column, &n[3 * column], sizeof(float) * 3);
         vectors = 7;
-        uploadedNormalsCurrent_ = true;
-    } else if (uploadedNormalsCurrent_) {
-        return;  // given with its normal matrix
     }
     if (uniformChanged(uModelView, packed, sizeof(float) * 4 * static_cast<size_t>(vectors)))
         glUniform4fv(uniforms_[uModelView], vectors, packed);
