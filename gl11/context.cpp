@@ -948,7 +948,8 @@ void Context::material(unsigned face, unsigned pname, const float* params)
 {
     std::array<float, 4> p{};
     const bool one = pname == GL_SHININESS;
-    std::memcpy(p.data(), params, sizeof(float) * (one ? 1 : 4));
+    if (one) p[0] = params[0];
+    else std::memcpy(p.data(), params, sizeof(float) * 4);
     if (!inBegin_ && compiledOnly([=, this] { material(face, pname, p.data()); })) return;
     if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) {
         setError(GL_INVALID_ENUM);
