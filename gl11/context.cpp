@@ -95,6 +95,20 @@ void toPrimitives(unsigned mode, const std::vector<Vertex>& v, std::vector<Verte
     }
 }
 
+// Whether a block of n vertices makes at least one primitive.
+bool producesPrimitives(unsigned mode, size_t n)
+{
+    switch (mode) {
+    case GL_POINTS: return n >= 1;
+    case GL_LINES:
+    case GL_LINE_STRIP:
+    case GL_LINE_LOOP: return n >= 2;
+    case GL_QUADS:
+    case GL_QUAD_STRIP: return n >= 4;
+    default: return n >= 3;
+    }
+}
+
 void setUpAttributes()
 {
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
@@ -211,6 +225,8 @@ Context::Context()
     glGenBuffers(1, &streamBuffer_);
     glBindVertexArray(streamArray_);
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    esArray_ = streamArray_;
+    esArrayBuffer_ = streamBuffer_;
     setUpAttributes();
     // The layer reads and writes client memory itself, with the modes the
     // program set; ES always sees tightly packed rows.
@@ -221,10 +237,7 @@ Context::Context()
 
 Context::~Context()
 {
-    for (auto& [name, list] : lists_) {
-        glDeleteBuffers(1, &list->buffer);
-        glDeleteVertexArrays(1, &list->vertexArray);
-    }
+    for (auto& [name, list] : lists_) forgetObjects(*list);
     glDeleteBuffers(1, &streamBuffer_);
     glDeleteVertexArrays(1, &streamArray_);
     glDeleteProgram(program_);
@@ -277,8 +290,16 @@ void Context::vertex(float x, float y, float z)
     block_.push_back(Vertex{{x, y, z, 1}, {n[0], n[1], n[2]}, {c[0], c[1], c[2], c[3]}, {t[0], t[1]}});
 }
 
+// A current attribute given outside a block while a list is compiled.
+void Context::noteAttributeOp(unsigned attribute)
+{
+    ++compiling_->attributeOps;
+    compiling_->attributesGiven |= attribute;
+}
+
 void Context::color(float r, float g, float b, float a)
 {
+    if (!inBegin_ && compiling_ && executing_ == 0) noteAttributeOp(colorSet);
     const bool compileOnly = compiling_ && !compileAndExecute_ && executing_ == 0;
     if (inBegin_) blockSet_ |= colorSet;
     else if (compiledOnly([=, this] { color(r, g, b, a); })) {
@@ -290,6 +311,7 @@ void Context::color(float r, float g, float b, float a)
 
 void Context::normal(float x, float y, float z)
 {
+    if (!inBegin_ && compiling_ && executing_ == 0) noteAttributeOp(normalSet);
     const bool compileOnly = compiling_ && !compileAndExecute_ && executing_ == 0;
     float* to = compileOnly ? shadow_.normal : s_.normal;
     if (inBegin_) blockSet_ |= normalSet;
@@ -301,6 +323,7 @@ void Context::normal(float x, float y, float z)
 
 void Context::texCoord(float s, float t)
 {
+    if (!inBegin_ && compiling_ && executing_ == 0) noteAttributeOp(texCoordSet);
     const bool compileOnly = compiling_ && !compileAndExecute_ && executing_ == 0;
     float* to = compileOnly ? shadow_.texCoord : s_.texCoord;
     if (inBegin_) blockSet_ |= texCoordSet;
@@ -316,16 +339,31 @@ void Context::end()
         return;
     }
     inBegin_ = false;
-    scratch_.clear();
-    toPrimitives(beginMode_, block_, scratch_);
     const unsigned kind = kindOf(beginMode_);
     if (compiling_ && executing_ == 0) {
         DisplayList* list = compiling_.get();
         const int first = static_cast<int>(list->vertices.size());
-        const int count = static_cast<int>(scratch_.size());
-        list->vertices.insert(list->vertices.end(), scratch_.begin(), scratch_.end());
+        toPrimitives(beginMode_, block_, list->vertices);
+        const int count = static_cast<int>(list->vertices.size()) - first;
         const unsigned baked = blockSet_;
-        if (count > 0) list->ops.emplace_back([=, this] { drawList(list, kind, first, count, baked); });
+        if (count > 0) {
+            DisplayList::Draw* last = list->draws.empty() ? nullptr : &list->draws.back();
+            if (last != nullptr && last->kind == kind && last->baked == baked && last->first + last->count == first &&
+                list->ops.size() == list->opsAfterDraw + list->attributeOps && (list->attributesGiven & ~baked) == 0) {
+                last->count += count;
+            } else {
+                const size_t index = list->draws.size();
+                list->draws.push_back({kind, first, count, baked});
+                list->ops.emplace_back([this, list, index] {
+                    const DisplayList::Draw& d = list->draws[index];
+                    drawList(list, d.kind, d.first, d.count, d.baked);
+                });
+                list->baked |= 1u << baked;
+            }
+            list->opsAfterDraw = list->ops.size();
+            list->attributeOps = 0;
+            list->attributesGiven = 0;
+        }
         // What the block leaves current, for the calls after the list.
         Shadow last = shadow_;
         if (compileAndExecute_) {
@@ -339,44 +377,49 @@ void Context::end()
             list->ops.emplace_back([this, c = last] { normal(c.normal[0], c.normal[1], c.normal[2]); });
         if (blockSet_ & texCoordSet)
             list->ops.emplace_back([this, c = last] { texCoord(c.texCoord[0], c.texCoord[1]); });
+        for (unsigned bit : {colorSet, normalSet, texCoordSet})
+            if (blockSet_ & bit) noteAttributeOp(bit);
         if (!compileAndExecute_) return;
     }
-    // Into eye space: batches then span matrix changes.
+    // Into eye space, so that batches span matrix changes: the block's own
+    // vertices, before they are repeated into primitives. Normals only where
+    // the draw reads them (a batch shares that).
+    const RenderState& r = s_.r;
+    if (!producesPrimitives(beginMode_, block_.size())) return;
     const Mat4& mv = stacks_[0].back();
-    const auto& nm = modelViewNormals();
-    for (Vertex& v : scratch_) {
+    const bool normals = r.lighting || ((r.texGenS || r.texGenT) && usesNormals(r, texturing(r)));
+    const std::array<float, 9>* nm = normals ? &modelViewNormals() : nullptr;
+    for (Vertex& v : block_) {
         float p[4];
-        float n[3];
         transformPoint(mv, v.position, p);
-        transformNormal(nm, v.normal, n);
         std::memcpy(v.position, p, sizeof p);
+        if (nm == nullptr) continue;
+        float n[3];
+        transformNormal(*nm, v.normal, n);
         std::memcpy(v.normal, n, sizeof n);
     }
-    submit(scratch_, kind);
+    submit(kind);
 }
 
-void Context::submit(std::vector<Vertex>& primitives, unsigned kind)
+void Context::submit(unsigned kind)
 {
-    if (primitives.empty()) return;
-    if (!pending_.empty() &&
-        (kind != pendingKind_ || std::memcmp(&pendingState_, &s_.r, sizeof(RenderState)) != 0)) {
-        flush();
-    }
+    if (!pending_.empty() && (kind != pendingKind_ || !drawSame(pendingState_, s_.r))) flush();
     if (pending_.empty()) {
         pendingKind_ = kind;
         pendingState_ = s_.r;
+        pendingDrawnValid_ = false;
     }
-    pending_.insert(pending_.end(), primitives.begin(), primitives.end());
+    toPrimitives(beginMode_, block_, pending_);
 }
 
 void Context::flush()
 {
     if (pending_.empty()) return;
     apply(pendingState_);
-    setModelView(identity());
+    setModelView(identity(), usesNormals(pendingState_, texturing(pendingState_)));
     const size_t bytes = pending_.size() * sizeof(Vertex);
-    glBindVertexArray(streamArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    bindArray(streamArray_);
+    bindArrayBuffer(streamBuffer_);
     if (streamOffset_ + bytes > streamCapacity_) {
         // A fresh store: ES need not wait for the draws still reading the old.
         streamCapacity_ = std::max({streamCapacity_, 2 * bytes, size_t{1} << 20});
@@ -398,35 +441,73 @@ void Context::drawList(DisplayList* list, unsigned kind, int first, int count, u
 {
     flush();
     apply(s_.r);
-    setModelView(stacks_[0].back());
-    glBindVertexArray(list->vertexArray);
-    // Attributes the list's block did not give come from the current values.
-    if (!(baked & colorSet)) {
-        glDisableVertexAttribArray(colorAttribute);
-        glVertexAttrib4fv(colorAttribute, s_.color);
-    }
-    if (!(baked & normalSet)) {
-        glDisableVertexAttribArray(normalAttribute);
-        glVertexAttrib3fv(normalAttribute, s_.normal);
-    }
-    if (!(baked & texCoordSet)) {
-        glDisableVertexAttribArray(texCoordAttribute);
-        glVertexAttrib2fv(texCoordAttribute, s_.texCoord);
+    setModelView(stacks_[0].back(), usesNormals(s_.r, texturing(s_.r)));
+    bindArray(list->vertexArrays[baked]);
+    // Attributes the list's block did not give come from the current values;
+    // the list's vertex array for this block reads them from there.
+    const float* current[3] = {s_.color, s_.normal, s_.texCoord};
+    const unsigned given[3] = {colorSet, normalSet, texCoordSet};
+    const size_t sizes[3] = {4, 3, 2};
+    for (int a = 0; a < 3; ++a) {
+        if (baked & given[a]) continue;
+        const unsigned bit = 1u << a;
+        if ((esCurrentKnown_ & bit) && std::memcmp(esCurrent_[a], current[a], sizes[a] * sizeof(float)) == 0) continue;
+        std::memcpy(esCurrent_[a], current[a], sizes[a] * sizeof(float));
+        esCurrentKnown_ |= bit;
+        if (a == 0) glVertexAttrib4fv(colorAttribute, current[a]);
+        if (a == 1) glVertexAttrib3fv(normalAttribute, current[a]);
+        if (a == 2) glVertexAttrib2fv(texCoordAttribute, current[a]);
     }
     glDrawArrays(kind, first, count);
-    for (unsigned a : {colorAttribute, normalAttribute, texCoordAttribute}) glEnableVertexAttribArray(a);
     ++draws_;
     vertices_ += count;
 }
 
-void Context::setModelView(const Mat4& m)
+void Context::setModelView(const Mat4& m, bool normals)
 {
-    if (uploadedModelViewValid_ && uploadedModelView_ == m) return;
+    // The normal matrix matters only to lighting and the sphere map; it goes
+    // with the modelview in one call.
+    if (uploadedModelViewValid_ && uploadedModelView_ == m && (uploadedNormalsCurrent_ || !normals)) return;
     uploadedModelView_ = m;
     uploadedModelViewValid_ = true;
-    glUniformMatrix4fv(uniforms_[uModelView], 1, GL_FALSE, m.data());
-    const std::array<float, 9> n = normalMatrix(m);
-    glUniformMatrix3fv(uniforms_[uNormalMatrix], 1, GL_FALSE, n.data());
+    uploadedNormalsCurrent_ = normals;
+    float packed[28] = {};
+    std::memcpy(packed, m.data(), sizeof(float) * 16);
+    int vectors = 4;
+    if (normals) {
+        const std::array<float, 9> n = normalMatrix(m);
+        for (int column = 0; column < 3; ++column) std::memcpy(packed + 16 + 4 * column, &n[3 * column], sizeof(float) * 3);
+        vectors = 7;
+    }
+    if (uniformChanged(uModelView, packed, sizeof(float) * 4 * static_cast<size_t>(vectors)))
+        glUniform4fv(uniforms_[uModelView], vectors, packed);
+}
+
+void Context::bindArray(unsigned vertexArray)
+{
+    if (esArray_ == vertexArray) return;
+    glBindVertexArray(vertexArray);
+    esArray_ = vertexArray;
+}
+
+void Context::bindArrayBuffer(unsigned buffer)
+{
+    if (esArrayBuffer_ == buffer) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    esArrayBuffer_ = buffer;
+}
+
+void Context::forgetObjects(const DisplayList& list)
+{
+    for (unsigned vertexArray : list.vertexArrays) {
+        if (vertexArray == 0) continue;
+        glDeleteVertexArrays(1, &vertexArray);
+        if (esArray_ == vertexArray) esArray_ = 0;
+    }
+    if (list.buffer != 0) {
+        glDeleteBuffers(1, &list.buffer);
+        if (esArrayBuffer_ == list.buffer) esArrayBuffer_ = 0;
+    }
 }
 
 bool Context::textureComplete(unsigned name) const
@@ -452,74 +533,175 @@ void Context::bindEsTexture(unsigned name)
     esTexture_ = name;
 }
 
-void Context::apply(const RenderState& r)
+// Texturing is on only with a complete texture bound, as in GL 1.1.
+bool Context::texturing(const RenderState& r) const { return r.texture2D && textureComplete(r.texture); }
+
+bool Context::usesNormals(const RenderState& r, bool texturing) const
+{
+    return r.lighting ||
+           (texturing && ((r.texGenS && r.texGenModeS == GL_SPHERE_MAP) || (r.texGenT && r.texGenModeT == GL_SPHERE_MAP)));
+}
+
+// The part of a render state that a draw with it shows: what is switched
+// off (a light's colours with lighting off, the blend function with blending
+// off, the bound texture with texturing off) set to zero. Two states whose
+// parts are the same draw the same pixels.
+void Context::drawnPart(const RenderState& r, RenderState& out) const
+{
+    out = r;
+    const bool textured = texturing(r);
+    if (!usesNormals(r, textured)) out.normalize = 0;
+    if (!r.lighting) {
+        out.lightMask = out.twoSide = 0;
+        std::memset(out.sceneAmbient, 0, sizeof out.sceneAmbient);
+        std::memset(out.lights, 0, sizeof out.lights);
+        std::memset(out.materials, 0, sizeof out.materials);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            if (!(r.lightMask & (1 << i))) std::memset(&out.lights[i], 0, sizeof out.lights[i]);
+        if (!r.twoSide) std::memset(&out.materials[1], 0, sizeof out.materials[1]);
+    }
+    if (!textured) {
+        out.texture2D = out.texGenS = out.texGenT = 0;
+        out.texGenModeS = out.texGenModeT = out.texEnvMode = out.texture = 0;
+        std::memset(out.textureMatrix, 0, sizeof out.textureMatrix);
+    } else {
+        if (!r.texGenS) out.texGenModeS = 0;
+        if (!r.texGenT) out.texGenModeT = 0;
+    }
+    if (!r.blend) out.blendSrc = out.blendDst = 0;
+    // Without the depth test, GL neither tests nor writes depth.
+    if (!r.depthTest) out.depthFunc = out.depthMask = 0;
+}
+
+bool Context::drawSame(const RenderState& pending, const RenderState& r)
+{
+    if (std::memcmp(&pending, &r, sizeof r) == 0) return true;
+    if (!pendingDrawnValid_) {
+        drawnPart(pending, pendingDrawn_);
+        pendingDrawnValid_ = true;
+    }
+    drawnPart(r, drawnScratch_);
+    return std::memcmp(&pendingDrawn_, &drawnScratch_, sizeof r) == 0;
+}
+
+// ES is told only what changed since it was last told, and of that only what
+// the draw shows; a clear needs only the depth mask of it.
+void Context::apply(const RenderState& r, bool forClear)
 {
     const bool all = !esValid_;
     RenderState& e = es_;
-    if (all || e.blend != r.blend) setEsEnabled(GL_BLEND, r.blend);
-    if (all || e.blendSrc != r.blendSrc || e.blendDst != r.blendDst) glBlendFunc(r.blendSrc, r.blendDst);
-    if (all || e.depthTest != r.depthTest) setEsEnabled(GL_DEPTH_TEST, r.depthTest);
-    if (all || e.depthFunc != r.depthFunc) glDepthFunc(r.depthFunc);
-    if (all || e.depthMask != r.depthMask) glDepthMask(r.depthMask ? GL_TRUE : GL_FALSE);
-    if (all || e.cullFace != r.cullFace) setEsEnabled(GL_CULL_FACE, r.cullFace);
-    if (all || std::memcmp(e.viewport, r.viewport, sizeof r.viewport) != 0)
+    if (all) {
+        setEsEnabled(GL_BLEND, r.blend);
+        glBlendFunc(r.blendSrc, r.blendDst);
+        setEsEnabled(GL_DEPTH_TEST, r.depthTest);
+        glDepthFunc(r.depthFunc);
+        glDepthMask(r.depthMask ? GL_TRUE : GL_FALSE);
+        setEsEnabled(GL_CULL_FACE, r.cullFace);
         glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
-    bindEsTexture(r.texture);
-    e = r;
-    esValid_ = true;
-
-    // Texturing is on only with a complete texture bound, as in GL 1.1.
-    const bool texturing = r.texture2D && textureComplete(r.texture);
-    if (uploadedValid_ && uploadedTexturing_ == texturing && std::memcmp(&uploaded_, &r, sizeof r) == 0) return;
-    uploadUniforms(r, texturing);
+        e = r;
+        esValid_ = true;
+    }
+    if ((r.depthTest || forClear) && e.depthMask != r.depthMask) {
+        glDepthMask(r.depthMask ? GL_TRUE : GL_FALSE);
+        e.depthMask = r.depthMask;
+    }
+    if (forClear) return;
+    if (e.blend != r.blend) setEsEnabled(GL_BLEND, r.blend);
+    e.blend = r.blend;
+    if (r.blend && (e.blendSrc != r.blendSrc || e.blendDst != r.blendDst)) {
+        glBlendFunc(r.blendSrc, r.blendDst);
+        e.blendSrc = r.blendSrc;
+        e.blendDst = r.blendDst;
+    }
+    if (e.depthTest != r.depthTest) setEsEnabled(GL_DEPTH_TEST, r.depthTest);
+    e.depthTest = r.depthTest;
+    if (r.depthTest && e.depthFunc != r.depthFunc) {
+        glDepthFunc(r.depthFunc);
+        e.depthFunc = r.depthFunc;
+    }
+    if (e.cullFace != r.cullFace) setEsEnabled(GL_CULL_FACE, r.cullFace);
+    e.cullFace = r.cullFace;
+    if (std::memcmp(e.viewport, r.viewport, sizeof r.viewport) != 0) {
+        glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
+        std::memcpy(e.viewport, r.viewport, sizeof r.viewport);
+    }
+    const bool textured = texturing(r);
+    if (textured) bindEsTexture(r.texture);
+    uploadUniforms(r, textured);
 }
 
+static_assert(uniformCount <= 8, "a cached value for each uniform");
+
+// Whether a uniform's new value differs from what ES was last given; the
+// value is then taken as given.
+bool Context::uniformChanged(int uniform, const void* value, size_t bytes)
+{
+    const uint32_t bit = 1u << uniform;
+    if ((uniformsKnown_ & bit) && std::memcmp(uniformValues_[uniform], value, bytes) == 0) return false;
+    std::memcpy(uniformValues_[uniform], value, bytes);
+    uniformsKnown_ |= bit;
+    return true;
+}
+
+// Each uniform is given to ES when it changed, and only where the draw reads
+// it: the lights and materials only with lighting on, the texture's only
+// with texturing on. Flags a draw does not read keep their last value.
 void Context::uploadUniforms(const RenderState& r, bool texturing)
 {
-    glUniformMatrix4fv(uniforms_[uProjection], 1, GL_FALSE, r.projection);
-    glUniformMatrix4fv(uniforms_[uTextureMatrix], 1, GL_FALSE, r.textureMatrix);
-    glUniform1i(uniforms_[uLighting], r.lighting);
-    glUniform1i(uniforms_[uLightMask], r.lightMask);
-    glUniform1i(uniforms_[uTwoSide], r.twoSide);
-    glUniform1i(uniforms_[uNormalize], r.normalize);
-    glUniform4fv(uniforms_[uSceneAmbient], 1, r.sceneAmbient);
-    float ambient[32], diffuse[32], specular[32], position[32];
-    for (int i = 0; i < 8; ++i) {
-        copy4(r.lights[i].ambient, ambient + 4 * i);
-        copy4(r.lights[i].diffuse, diffuse + 4 * i);
-        copy4(r.lights[i].specular, specular + 4 * i);
-        copy4(r.lights[i].position, position + 4 * i);
+    if (uniformChanged(uProjection, r.projection, sizeof r.projection))
+        glUniformMatrix4fv(uniforms_[uProjection], 1, GL_FALSE, r.projection);
+    int32_t flags = static_cast<int32_t>(uniformValues_[uFlags][0]);
+    auto setFlag = [&](int32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); };
+    setFlag(flagLighting, r.lighting);
+    setFlag(flagTexturing, texturing);
+    if (usesNormals(r, texturing)) setFlag(flagNormalize, r.normalize);
+    if (r.lighting) {
+        setFlag(flagTwoSide, r.twoSide);
+        flags = (flags & ~(0xff << lightMaskShift)) | (r.lightMask << lightMaskShift);
+        float lights[33 * 4] = {};
+        copy4(r.sceneAmbient, lights);
+        int used = 0;  // lights up to the last one on
+        for (int i = 0; i < 8; ++i) {
+            if (!(r.lightMask & (1 << i))) continue;
+            const LightState& l = r.lights[i];
+            float* to = lights + 4 + 16 * i;
+            copy4(l.ambient, to);
+            copy4(l.diffuse, to + 4);
+            copy4(l.specular, to + 8);
+            copy4(l.position, to + 12);
+            used = i + 1;
+        }
+        const int vectors = 1 + 4 * used;
+        if (uniformChanged(uLights, lights, sizeof(float) * 4 * static_cast<size_t>(vectors)))
+            glUniform4fv(uniforms_[uLights], vectors, lights);
+        const int sides = r.twoSide ? 2 : 1;
+        float materials[10 * 4] = {};
+        for (int side = 0; side < sides; ++side) {
+            const MaterialState& m = r.materials[side];
+            float* to = materials + 20 * side;
+            copy4(m.ambient, to);
+            copy4(m.diffuse, to + 4);
+            copy4(m.specular, to + 8);
+            copy4(m.emission, to + 12);
+            to[16] = m.shininess;
+        }
+        if (uniformChanged(uMaterials, materials, sizeof(float) * 20 * static_cast<size_t>(sides)))
+            glUniform4fv(uniforms_[uMaterials], 5 * sides, materials);
     }
-    glUniform4fv(uniforms_[uLightAmbient], 8, ambient);
-    glUniform4fv(uniforms_[uLightDiffuse], 8, diffuse);
-    glUniform4fv(uniforms_[uLightSpecular], 8, specular);
-    glUniform4fv(uniforms_[uLightPosition], 8, position);
-    float mAmbient[8], mDiffuse[8], mSpecular[8], mEmission[8], shininess[2];
-    for (int side = 0; side < 2; ++side) {
-        const MaterialState& m = r.materials[side];
-        copy4(m.ambient, mAmbient + 4 * side);
-        copy4(m.diffuse, mDiffuse + 4 * side);
-        copy4(m.specular, mSpecular + 4 * side);
-        copy4(m.emission, mEmission + 4 * side);
-        shininess[side] = m.shininess;
+    if (texturing) {
+        if (uniformChanged(uTextureMatrix, r.textureMatrix, sizeof r.textureMatrix))
+            glUniformMatrix4fv(uniforms_[uTextureMatrix], 1, GL_FALSE, r.textureMatrix);
+        setFlag(flagSphereS, r.texGenS && r.texGenModeS == GL_SPHERE_MAP);
+        setFlag(flagSphereT, r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
+        int32_t env = 0;
+        if (r.texEnvMode == GL_REPLACE) {
+            const auto found = textures_.find(r.texture);
+            env = found != textures_.end() && found->second.components == 3 ? 2 : 1;
+        }
+        flags = (flags & ~(3 << texEnvShift)) | (env << texEnvShift);
     }
-    glUniform4fv(uniforms_[uMaterialAmbient], 2, mAmbient);
-    glUniform4fv(uniforms_[uMaterialDiffuse], 2, mDiffuse);
-    glUniform4fv(uniforms_[uMaterialSpecular], 2, mSpecular);
-    glUniform4fv(uniforms_[uMaterialEmission], 2, mEmission);
-    glUniform1fv(uniforms_[uMaterialShininess], 2, shininess);
-    glUniform1i(uniforms_[uSphereS], r.texGenS && r.texGenModeS == GL_SPHERE_MAP);
-    glUniform1i(uniforms_[uSphereT], r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
-    glUniform1i(uniforms_[uTexturing], texturing);
-    int env = 0;
-    if (r.texEnvMode == GL_REPLACE) {
-        const auto found = textures_.find(r.texture);
-        env = found != textures_.end() && found->second.components == 3 ? 2 : 1;
-    }
-    glUniform1i(uniforms_[uTexEnv], env);
-    uploaded_ = r;
-    uploadedTexturing_ = texturing;
-    uploadedValid_ = true;
+    if (uniformChanged(uFlags, &flags, sizeof flags)) glUniform1i(uniforms_[uFlags], flags);
 }
 
 // ---- matrices ----
@@ -642,13 +824,19 @@ void Context::endList()
     }
     DisplayList& list = *compiling_;
     if (!list.vertices.empty()) {
-        glGenVertexArrays(1, &list.vertexArray);
         glGenBuffers(1, &list.buffer);
-        glBindVertexArray(list.vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, list.buffer);
+        bindArrayBuffer(list.buffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex)),
                      list.vertices.data(), GL_STATIC_DRAW);
-        setUpAttributes();
+        for (unsigned baked = 0; baked < 8; ++baked) {
+            if (!(list.baked & (1u << baked))) continue;
+            glGenVertexArrays(1, &list.vertexArrays[baked]);
+            bindArray(list.vertexArrays[baked]);
+            setUpAttributes();
+            if (!(baked & colorSet)) glDisableVertexAttribArray(colorAttribute);
+            if (!(baked & normalSet)) glDisableVertexAttribArray(normalAttribute);
+            if (!(baked & texCoordSet)) glDisableVertexAttribArray(texCoordAttribute);
+        }
         std::vector<Vertex>().swap(list.vertices);
     }
     deleteLists(compilingName_, 1);
@@ -679,8 +867,7 @@ void Context::deleteLists(unsigned list, int range)
     for (unsigned name = list; name < list + static_cast<unsigned>(range); ++name) {
         const auto found = lists_.find(name);
         if (found == lists_.end()) continue;
-        glDeleteBuffers(1, &found->second->buffer);
-        glDeleteVertexArrays(1, &found->second->vertexArray);
+        forgetObjects(*found->second);
         lists_.erase(found);
     }
 }
@@ -761,7 +948,8 @@ void Context::material(unsigned face, unsigned pname, const float* params)
 {
     std::array<float, 4> p{};
     const bool one = pname == GL_SHININESS;
-    std::memcpy(p.data(), params, sizeof(float) * (one ? 1 : 4));
+    if (one) p[0] = params[0];
+    else std::memcpy(p.data(), params, sizeof(float) * 4);
     if (!inBegin_ && compiledOnly([=, this] { material(face, pname, p.data()); })) return;
     if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) {
         setError(GL_INVALID_ENUM);
@@ -888,10 +1076,15 @@ void Context::clear(unsigned mask)
         return;
     }
     flush();
-    apply(s_.r);
-    glClearColor(s_.clearColor[0], s_.clearColor[1], s_.clearColor[2], s_.clearColor[3]);
-    glClearDepthf(static_cast<float>(s_.clearDepth));
-    glClearStencil(s_.clearStencil);
+    apply(s_.r, true);
+    if (!clearValuesKnown_ || std::memcmp(esClearColor_, s_.clearColor, sizeof esClearColor_) != 0)
+        glClearColor(s_.clearColor[0], s_.clearColor[1], s_.clearColor[2], s_.clearColor[3]);
+    if (!clearValuesKnown_ || esClearDepth_ != s_.clearDepth) glClearDepthf(static_cast<float>(s_.clearDepth));
+    if (!clearValuesKnown_ || esClearStencil_ != s_.clearStencil) glClearStencil(s_.clearStencil);
+    copy4(s_.clearColor, esClearColor_);
+    esClearDepth_ = s_.clearDepth;
+    esClearStencil_ = s_.clearStencil;
+    clearValuesKnown_ = true;
     glClear(mask);
 }
 

@@ -92,7 +92,24 @@ struct DisplayList {
     std::vector<std::function<void()>> ops;
     std::vector<Vertex> vertices;
     unsigned buffer = 0;
-    unsigned vertexArray = 0;
+    // One vertex array per set of attributes the list's blocks gave (index:
+    // 1 colour, 2 normal, 4 texture coordinates), the others read as current
+    // values: the set is the array's own, never switched per draw.
+    unsigned vertexArrays[8] = {};
+    unsigned baked = 0;  // bit n: a block gave attribute set n
+    // The list's draws. A block that follows the last draw in the buffer,
+    // of the same kind and attribute set, with only current attributes of
+    // that set given in between, extends that draw: it draws the same.
+    struct Draw {
+        unsigned kind;
+        int first;
+        int count;
+        unsigned baked;
+    };
+    std::vector<Draw> draws;
+    size_t opsAfterDraw = 0;       // ops.size() right after the last draw's op
+    size_t attributeOps = 0;       // ops since that only give current attributes
+    unsigned attributesGiven = 0;  // the attributes those give
 };
 
 class Context {
@@ -174,6 +191,7 @@ private:
     template <class Op>
     bool compiledOnly(Op&& op);
     bool refuseInsideBegin();
+    void noteAttributeOp(unsigned attribute);
     void setError(unsigned error);
 
     Mat4& currentMatrix() { return stacks_[stackIndex()].back(); }
@@ -181,12 +199,20 @@ private:
     void matrixChanged();
     const std::array<float, 9>& modelViewNormals();
 
-    void submit(std::vector<Vertex>& primitives, unsigned kind);
+    void submit(unsigned kind);
     void drawList(DisplayList* list, unsigned kind, int first, int count, unsigned baked);
-    void apply(const RenderState& state);
+    bool texturing(const RenderState& r) const;
+    bool usesNormals(const RenderState& r, bool texturing) const;
+    void drawnPart(const RenderState& r, RenderState& out) const;
+    bool drawSame(const RenderState& a, const RenderState& b);
+    void apply(const RenderState& state, bool forClear = false);
     void uploadUniforms(const RenderState& state, bool texturing);
-    void setModelView(const Mat4& m);
+    bool uniformChanged(int uniform, const void* value, size_t bytes);
+    void setModelView(const Mat4& m, bool normals);
     void bindEsTexture(unsigned name);
+    void bindArray(unsigned vertexArray);
+    void bindArrayBuffer(unsigned buffer);
+    void forgetObjects(const DisplayList& list);
     bool textureComplete(unsigned name) const;
     std::vector<uint8_t> unpackImage(int width, int height, unsigned format, const void* pixels) const;
     void uploadLevel(int level, int components, int width, int height, const uint8_t* tight, int tightComponents);
@@ -211,7 +237,9 @@ private:
     std::vector<Vertex> pending_;
     unsigned pendingKind_ = 0;
     RenderState pendingState_{};
-    std::vector<Vertex> scratch_;
+    RenderState pendingDrawn_{};  // the part of pendingState_ a draw shows
+    bool pendingDrawnValid_ = false;
+    RenderState drawnScratch_{};
 
     // Display lists.
     std::map<unsigned, std::unique_ptr<DisplayList>> lists_;
@@ -234,14 +262,26 @@ private:
     size_t streamCapacity_ = 0;
     size_t streamOffset_ = 0;
     int uniforms_[64] = {};
-    RenderState uploaded_{};
-    bool uploadedValid_ = false;
-    bool uploadedTexturing_ = false;
+    // Each uniform's value as last given to ES (up to 33 vec4), and whether
+    // it was given at all.
+    uint32_t uniformValues_[8][33 * 4] = {};
+    uint32_t uniformsKnown_ = 0;
     Mat4 uploadedModelView_{};
     bool uploadedModelViewValid_ = false;
+    bool uploadedNormalsCurrent_ = false;  // uNormalMatrix is that of uploadedModelView_
     RenderState es_{};
     bool esValid_ = false;
     unsigned esTexture_ = 0;
+    unsigned esArray_ = 0;
+    unsigned esArrayBuffer_ = 0;
+    // The current values ES was given for colour, normal, texture
+    // coordinates (read by list draws whose blocks did not give them).
+    float esCurrent_[3][4] = {};
+    unsigned esCurrentKnown_ = 0;
+    float esClearColor_[4] = {};
+    double esClearDepth_ = 1;
+    int32_t esClearStencil_ = 0;
+    bool clearValuesKnown_ = false;
     long draws_ = 0;
     long vertices_ = 0;
 };

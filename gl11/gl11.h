@@ -50,11 +50,22 @@
 // underflow, a bad enum or value), and glGetError returns them.
 //
 // How. Vertices go into a streaming vertex buffer, already in eye space, so
-// glBegin blocks batch into one draw while the state stays the same; every
-// primitive becomes triangles, lines or points. Display lists are static
-// vertex buffers plus the state calls compiled into them. The fixed-function
-// state is the uniforms of one shader program, lit per vertex as GL 1.1 lights
-// (infinite viewer, two-sided lighting choosing by the window-space facing).
+// glBegin blocks batch into one draw (one buffer upload) while the state a
+// draw shows stays the same: matrices and current attributes between blocks
+// do not break a batch, nor does state whose feature is off (a light's or a
+// material's values with lighting off, a light that is off, the back material
+// with one-sided lighting, the bound texture, its environment and matrix
+// with texturing off, the blend function with blending off, the depth
+// function and mask with the depth test off). Every primitive becomes
+// triangles, lines or points. Display lists are static vertex buffers plus
+// the state calls compiled into them; a list's consecutive blocks of one kind
+// that give the same attributes are one draw. The fixed-function state is
+// the uniforms of one shader program, lit per vertex as GL 1.1 lights
+// (infinite viewer, two-sided lighting choosing by the window-space facing),
+// packed into a few uniforms that are given to ES only when they changed and
+// only where the draw reads them; ES state, binds and clear values likewise.
+// Per demo frame that is about 100 draws and 400 ES calls in all
+// (bench/gl11_bench.cpp counts them).
 //
 // Quads split into triangles along the diagonal Mesa uses; where a quad
 // crosses the edge of the view, Mesa's clipper blends its attributes a little
@@ -68,7 +79,10 @@
 // RGB/RGBA bytes, texture parameters kept by glPushAttrib (only the binding),
 // glMaterial between glBegin and glEnd (it applies to the whole block),
 // glCallLists, selection and feedback, accumulation, line and point sizes and
-// stipples. Such calls, enums and values set GL_INVALID_ENUM.
+// stipples. Such calls, enums and values set GL_INVALID_ENUM. In a display
+// list, a block that gives an attribute after its first vertex gives the
+// vertices before it the value current when the list was compiled, not when
+// it runs.
 
 namespace gl11 {
 
@@ -99,8 +113,8 @@ void makeCurrent(Context* context);
 // and the copies do so themselves).
 void flushPending();
 
-// How the last frames went: draws issued and vertices streamed since the
-// counters were last read.
+// How the last frames went: draws issued and vertices drawn (streamed or
+// from lists) since the counters were last read.
 struct Counters {
     long draws = 0;
     long vertices = 0;

@@ -119,15 +119,4 @@ std::array<float, 9> normalMatrix(const Mat4& m)
     return {A * k, D * k, G * k, B * k, E * k, H * k, C * k, F * k, I * k};
 }
 
-void transformPoint(const Mat4& m, const float in[4], float out[4])
-{
-    for (int row = 0; row < 4; ++row)
-        out[row] = m[row] * in[0] + m[4 + row] * in[1] + m[8 + row] * in[2] + m[12 + row] * in[3];
-}
-
-void transformNormal(const std::array<float, 9>& n, const float in[3], float out[3])
-{
-    for (int row = 0; row < 3; ++row) out[row] = n[row] * in[0] + n[3 + row] * in[1] + n[6 + row] * in[2];
-}
-
 }  // namespace gl11

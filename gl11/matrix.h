@@ -24,7 +24,16 @@ Mat4 lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double center
 // 3 x 3 (column-major); zero when that part cannot be inverted.
 std::array<float, 9> normalMatrix(const Mat4& m);
 
-void transformPoint(const Mat4& m, const float in[4], float out[4]);
-void transformNormal(const std::array<float, 9>& n, const float in[3], float out[3]);
+// Inline: immediate mode transforms every vertex it streams.
+inline void transformPoint(const Mat4& m, const float in[4], float out[4])
+{
+    for (int row = 0; row < 4; ++row)
+        out[row] = m[row] * in[0] + m[4 + row] * in[1] + m[8 + row] * in[2] + m[12 + row] * in[3];
+}
+
+inline void transformNormal(const std::array<float, 9>& n, const float in[3], float out[3])
+{
+    for (int row = 0; row < 3; ++row) out[row] = n[row] * in[0] + n[3 + row] * in[1] + n[6 + row] * in[2];
+}
 
 }  // namespace gl11

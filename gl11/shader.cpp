@@ -3,11 +3,7 @@
 namespace gl11 {
 
 const char* const uniformNames[uniformCount] = {
-    "uModelView",      "uNormalMatrix",    "uProjection",      "uTextureMatrix",    "uLighting",
-    "uLightMask",      "uTwoSide",         "uNormalize",       "uSceneAmbient",     "uLightAmbient",
-    "uLightDiffuse",   "uLightSpecular",   "uLightPosition",   "uMaterialAmbient",  "uMaterialDiffuse",
-    "uMaterialSpecular", "uMaterialEmission", "uMaterialShininess", "uSphereS",        "uSphereT",
-    "uTexturing",      "uTexEnv",          "uSampler",
+    "uModelView", "uProjection", "uTextureMatrix", "uFlags", "uLights", "uMaterials", "uSampler",
 };
 
 // Lighting follows GL 1.1's equation per vertex: emission, the scene's
@@ -19,26 +15,12 @@ const char* const uniformNames[uniformCount] = {
 const char* const vertexShaderSource = R"(#version 300 es
 precision highp float;
 precision highp int;
-uniform mat4 uModelView;
-uniform mat3 uNormalMatrix;
+uniform vec4 uModelView[7];
 uniform mat4 uProjection;
 uniform mat4 uTextureMatrix;
-uniform bool uLighting;
-uniform int uLightMask;
-uniform bool uTwoSide;
-uniform bool uNormalize;
-uniform vec4 uSceneAmbient;
-uniform vec4 uLightAmbient[8];
-uniform vec4 uLightDiffuse[8];
-uniform vec4 uLightSpecular[8];
-uniform vec4 uLightPosition[8];
-uniform vec4 uMaterialAmbient[2];
-uniform vec4 uMaterialDiffuse[2];
-uniform vec4 uMaterialSpecular[2];
-uniform vec4 uMaterialEmission[2];
-uniform float uMaterialShininess[2];
-uniform bool uSphereS;
-uniform bool uSphereT;
+uniform int uFlags;
+uniform vec4 uLights[33];
+uniform vec4 uMaterials[10];
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -49,56 +31,58 @@ out vec4 vTexCoord;
 
 vec4 shade(int side, vec3 n, vec3 eye)
 {
-    vec3 c = uMaterialEmission[side].rgb + uSceneAmbient.rgb * uMaterialAmbient[side].rgb;
+    int m = 5 * side;
+    vec3 c = uMaterials[m + 3].rgb + uLights[0].rgb * uMaterials[m].rgb;
     for (int i = 0; i < 8; ++i) {
-        if ((uLightMask & (1 << i)) == 0) continue;
-        vec4 p = uLightPosition[i];
+        if ((uFlags & (1 << (i + 8))) == 0) continue;
+        vec4 p = uLights[4 * i + 4];
         vec3 l = p.w != 0.0 ? normalize(p.xyz / p.w - eye) : normalize(p.xyz);
-        c += uLightAmbient[i].rgb * uMaterialAmbient[side].rgb;
+        c += uLights[4 * i + 1].rgb * uMaterials[m].rgb;
         float nl = dot(n, l);
         if (nl > 0.0) {
-            c += nl * uLightDiffuse[i].rgb * uMaterialDiffuse[side].rgb;
+            c += nl * uLights[4 * i + 2].rgb * uMaterials[m + 1].rgb;
             float nh = dot(n, normalize(l + vec3(0.0, 0.0, 1.0)));
-            float s = uMaterialShininess[side];
+            float s = uMaterials[m + 4].x;
             float f = s == 0.0 ? 1.0 : (nh > 0.0 ? pow(nh, s) : 0.0);
-            c += f * uLightSpecular[i].rgb * uMaterialSpecular[side].rgb;
+            c += f * uLights[4 * i + 3].rgb * uMaterials[m + 2].rgb;
         }
     }
-    return vec4(clamp(c, 0.0, 1.0), clamp(uMaterialDiffuse[side].a, 0.0, 1.0));
+    return vec4(clamp(c, 0.0, 1.0), clamp(uMaterials[m + 1].a, 0.0, 1.0));
 }
 
 void main()
 {
-    vec4 eye = uModelView * aPosition;
-    vec3 n = uNormalMatrix * aNormal;
-    if (uNormalize) n = normalize(n);
+    mat4 modelView = mat4(uModelView[0], uModelView[1], uModelView[2], uModelView[3]);
+    mat3 normalMatrix = mat3(uModelView[4].xyz, uModelView[5].xyz, uModelView[6].xyz);
+    vec4 eye = modelView * aPosition;
+    vec3 n = normalMatrix * aNormal;
+    if ((uFlags & 4) != 0) n = normalize(n);
     gl_Position = uProjection * eye;
-    if (uLighting) {
+    if ((uFlags & 1) != 0) {
         vFrontColor = shade(0, n, eye.xyz);
-        vBackColor = uTwoSide ? shade(1, -n, eye.xyz) : vFrontColor;
+        vBackColor = (uFlags & 2) != 0 ? shade(1, -n, eye.xyz) : vFrontColor;
     } else {
         vFrontColor = clamp(aColor, 0.0, 1.0);
         vBackColor = vFrontColor;
     }
     vec4 t = vec4(aTexCoord, 0.0, 1.0);
-    if (uSphereS || uSphereT) {
+    if ((uFlags & 24) != 0) {
         vec3 u = normalize(eye.xyz);
         vec3 r = u - 2.0 * n * dot(n, u);
         float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));
-        if (uSphereS) t.s = r.x / m + 0.5;
-        if (uSphereT) t.t = r.y / m + 0.5;
+        if ((uFlags & 8) != 0) t.s = r.x / m + 0.5;
+        if ((uFlags & 16) != 0) t.t = r.y / m + 0.5;
     }
     vTexCoord = uTextureMatrix * t;
 }
 )";
 
-// uTexEnv: 0 modulate, 1 replace, 2 replace by a texture without alpha
-// (the fragment keeps its own).
+// The texture environment: 0 modulate, 1 replace, 2 replace by a texture
+// without alpha (the fragment keeps its own).
 const char* const fragmentShaderSource = R"(#version 300 es
 precision highp float;
 precision highp int;
-uniform bool uTexturing;
-uniform int uTexEnv;
+uniform int uFlags;
 uniform sampler2D uSampler;
 in vec4 vFrontColor;
 in vec4 vBackColor;
@@ -108,10 +92,11 @@ out vec4 fragColor;
 void main()
 {
     vec4 c = gl_FrontFacing ? vFrontColor : vBackColor;
-    if (uTexturing) {
+    if ((uFlags & 32) != 0) {
         vec4 t = textureProj(uSampler, vTexCoord);
-        if (uTexEnv == 0) c *= t;
-        else if (uTexEnv == 1) c = t;
+        int env = (uFlags >> 6) & 3;
+        if (env == 0) c *= t;
+        else if (env == 1) c = t;
         else c = vec4(t.rgb, c.a);
     }
     fragColor = c;

@@ -232,4 +232,83 @@ TEST_F(Gl11Layer, BlocksBatchWhileTheStateStaysTheSame)
     });
 }
 
+// Two blocks with one change of state between them: one draw where the
+// change cannot show in the second block (the feature it belongs to is off),
+// two where it can. Each case starts from a fresh context with a complete
+// texture bound (and another made) and the state it names.
+const gl11::GLfloat red[4] = {1, 0, 0, 1};
+gl11::GLuint otherTexture = 0;  // complete, as the one bound
+
+TEST_F(Gl11Layer, ChangesThatCannotShowKeepTheBatch)
+{
+    struct Case {
+        const char* name;
+        void (*before)();
+        void (*change)();
+        long draws;
+    };
+    auto none = [] {};
+    const Case cases[] = {
+        {"colour", none, [] { gl11::glColor3f(1, 0, 0); }, 1},
+        {"modelview", none, [] { gl11::glTranslatef(0.1f, 0, 0); }, 1},
+        {"light with lighting off", none, [] { gl11::glLightfv(GL_LIGHT0, GL_DIFFUSE, red); }, 1},
+        {"material with lighting off", none, [] { gl11::glMaterialfv(GL_FRONT, GL_DIFFUSE, red); }, 1},
+        {"light that is off", [] { gl11::glEnable(GL_LIGHTING); gl11::glEnable(GL_LIGHT0); },
+         [] { gl11::glLightfv(GL_LIGHT1, GL_DIFFUSE, red); }, 1},
+        {"back material one-sided", [] { gl11::glEnable(GL_LIGHTING); },
+         [] { gl11::glMaterialfv(GL_BACK, GL_DIFFUSE, red); }, 1},
+        {"texture with texturing off", none, [] { gl11::glBindTexture(GL_TEXTURE_2D, otherTexture); }, 1},
+        {"texture matrix with texturing off", none, [] { gl11::glMatrixMode(GL_TEXTURE); gl11::glScalef(2, 2, 1); }, 1},
+        {"blend function with blending off", none, [] { gl11::glBlendFunc(GL_ONE, GL_ONE); }, 1},
+        {"depth function with the test off", none, [] { gl11::glDepthFunc(GL_ALWAYS); }, 1},
+        {"lighting", none, [] { gl11::glEnable(GL_LIGHTING); }, 2},
+        {"light that is on", [] { gl11::glEnable(GL_LIGHTING); gl11::glEnable(GL_LIGHT0); },
+         [] { gl11::glLightfv(GL_LIGHT0, GL_DIFFUSE, red); }, 2},
+        {"material lit", [] { gl11::glEnable(GL_LIGHTING); },
+         [] { gl11::glMaterialfv(GL_FRONT, GL_DIFFUSE, red); }, 2},
+        {"texture bound", [] { gl11::glEnable(GL_TEXTURE_2D); },
+         [] { gl11::glBindTexture(GL_TEXTURE_2D, otherTexture); }, 2},
+        {"texture environment", [] { gl11::glEnable(GL_TEXTURE_2D); },
+         [] { gl11::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); }, 2},
+        {"texture matrix", [] { gl11::glEnable(GL_TEXTURE_2D); }, [] { gl11::glMatrixMode(GL_TEXTURE); gl11::glScalef(2, 2, 1); }, 2},
+        {"blending", none, [] { gl11::glEnable(GL_BLEND); }, 2},
+        {"blend function", [] { gl11::glEnable(GL_BLEND); }, [] { gl11::glBlendFunc(GL_ONE, GL_ONE); }, 2},
+        {"depth function", [] { gl11::glEnable(GL_DEPTH_TEST); }, [] { gl11::glDepthFunc(GL_ALWAYS); }, 2},
+        {"depth mask", [] { gl11::glEnable(GL_DEPTH_TEST); }, [] { gl11::glDepthMask(GL_FALSE); }, 2},
+        {"projection", none, [] { gl11::glMatrixMode(GL_PROJECTION); gl11::glScalef(2, 2, 1); }, 2},
+        {"viewport", none, [] { gl11::glViewport(0, 0, 64, 64); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        throughLayer([&] {
+            const gl11::GLubyte texel[4] = {200, 100, 50, 255};
+            gl11::GLuint textures[2] = {};
+            gl11::glGenTextures(2, textures);
+            for (gl11::GLuint texture : textures) {
+                gl11::glBindTexture(GL_TEXTURE_2D, texture);
+                gl11::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                gl11::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+            }
+            otherTexture = textures[0];
+            c.before();
+            auto triangle = [] {
+                gl11::glBegin(GL_TRIANGLES);
+                gl11::glVertex3f(0, 0, 0);
+                gl11::glVertex3f(0.5f, 0, 0);
+                gl11::glVertex3f(0, 0.5f, 0);
+                gl11::glEnd();
+            };
+            gl11::flushPending();
+            gl11::takeCounters();
+            triangle();
+            c.change();
+            triangle();
+            gl11::flushPending();
+            EXPECT_EQ(gl11::takeCounters().draws, c.draws);
+            EXPECT_EQ(gl11::glGetError(), static_cast<gl11::GLenum>(GL_NO_ERROR));
+            return 0;
+        });
+    }
+}
+
 }  // namespace
