@@ -7,7 +7,10 @@ set -euo pipefail
 root="$1"
 cd "$root"
 rooms=$(ls -d */ | grep -vE '^(gl11|tests|bench|fuzz|tools|build[^/]*|docs|cmake|scripts|data)/$' || true)
-called=$(grep -rhoE '\bglu?[A-Z][A-Za-z0-9]*[[:space:]]*\(' --include='*.cpp' --include='*.h' $rooms |
+# A file that includes ES's own header (the browser build's drawing surface)
+# calls ES beside the layer, not GL 1.1 through it.
+files=$(grep -rL --include='*.cpp' --include='*.h' '#include <GLES3/' $rooms)
+called=$(grep -hoE '\bglu?[A-Z][A-Za-z0-9]*[[:space:]]*\(' $files |
   sed 's/[[:space:]]*($//' | grep -vE '^glu(NewTess|DeleteTess|Tess[A-Za-z]*)$' | sort -u)
 covered=$(sed -n 's/^#define \(glu\{0,1\}[A-Z][A-Za-z0-9]*\) gl11::.*/\1/p' gl11/gl.h | sort -u)
 missing=$(comm -23 <(echo "$called") <(echo "$covered"))
