@@ -208,7 +208,11 @@ export async function openPage(browser, site, query = '', { initScript } = {}) {
     const where = message.location() && message.location().url;
     page.errors.push(`console error: ${message.text()}${where ? ` (${where})` : ''}`);
   });
-  page.on('pageerror', (error) => page.errors.push(`uncaught: ${firstLine(error)}`));
+  // An exception the page did not catch ends any wait at once.
+  page.thrown = new Promise((resolve) => page.on('pageerror', (error) => {
+    page.errors.push(`uncaught: ${firstLine(error)}`);
+    resolve(false);
+  }));
   page.on('requestfailed', (request) =>
     page.errors.push(`request failed: ${request.url()} (${request.failure()?.errorText})`));
   page.on('response', (response) => {
@@ -234,17 +238,13 @@ export const invite = (page) => page.evaluate(() => {
 const END_STATES = ['failed', 'no-webgl2', 'ended'];
 export async function waitForState(page, wanted, timeout = LOAD_TIMEOUT_MS) {
   const states = [].concat(wanted);
-  try {
-    await page.waitForFunction(
-      ([want, ends]) => {
-        const s = document.documentElement.dataset.state;
-        return want.includes(s) || ends.includes(s);
-      },
-      [states, END_STATES.filter((s) => !states.includes(s))],
-      { timeout, polling: 50 });
-  } catch {
-    // reported below
-  }
+  await untilThrown(page, page.waitForFunction(
+    ([want, ends]) => {
+      const s = document.documentElement.dataset.state;
+      return want.includes(s) || ends.includes(s);
+    },
+    [states, END_STATES.filter((s) => !states.includes(s))],
+    { timeout, polling: 50 }));
   const state = await stateOf(page);
   if (states.includes(state)) return true;
   const text = (await page.evaluate(() => document.body ? document.body.innerText : '')).trim().replace(/\s+/g, ' ');
@@ -255,13 +255,13 @@ export async function waitForState(page, wanted, timeout = LOAD_TIMEOUT_MS) {
 
 // Waits until fn(arg) holds in the page, tried at each animation frame;
 // false when it did not hold in time.
-export async function waitFor(page, fn, arg, timeout = STEP_TIMEOUT_MS) {
-  try {
-    await page.waitForFunction(fn, arg, { timeout, polling: 'raf' });
-    return true;
-  } catch {
-    return false;
-  }
+export const waitFor = (page, fn, arg, timeout = STEP_TIMEOUT_MS) =>
+  untilThrown(page, page.waitForFunction(fn, arg, { timeout, polling: 'raf' }));
+
+// A wait's outcome: true when it held, false when it timed out or the page
+// threw first.
+function untilThrown(page, waiting) {
+  return Promise.race([waiting.then(() => true, () => false), page.thrown]);
 }
 
 // Resolves after the browser has run count animation frames in the page:
