@@ -1,5 +1,6 @@
 // Frames of the browser build at chosen moments against the Linux capture's:
 //   node frames_test.mjs SITE-FOLDER INVITE-CAPTURE FRAME-CHECK WORK-FOLDER
+// (the capture runs from its own folder, which holds the data).
 // Each moment is loaded as ?t=T&still (the frame at demo time T drawn once,
 // then nothing more), the canvas as the window shows it is taken, and
 // FRAME-CHECK (frame_check.cpp) judges it against the capture's first frame
@@ -25,12 +26,13 @@ const MOMENTS = [
   { name: 'sparks', s: 55.0 },
 ];
 
-const [folder, capture, frameCheck, work] = process.argv.slice(2);
-if (!work) {
+const [folder, capture, frameCheck, workGiven] = process.argv.slice(2);
+if (!workGiven) {
   console.log('usage: node frames_test.mjs SITE-FOLDER INVITE-CAPTURE FRAME-CHECK WORK-FOLDER');
   process.exit(2);
 }
 siteFolder(folder);
+const work = path.resolve(workGiven);
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(path.join(work, 'web'), { recursive: true });
 
@@ -39,7 +41,7 @@ const linux = {};
 for (const { name, s } of MOMENTS) {
   const out = path.join(work, 'linux', name);
   const run = spawnSync(capture, ['--quiet', '--jobs', '1', '--png', '--no-sound', '--start', String(s),
-    '--end', String(s + 0.05), '-o', out], { encoding: 'utf8' });
+    '--end', String(s + 0.05), '-o', out], { encoding: 'utf8', cwd: path.dirname(capture) });
   linux[name] = path.join(out, 'frame_000000.png');
   if (run.status !== 0 || !fs.existsSync(linux[name])) {
     fail(`the Linux capture at ${s} s failed (${run.status}): ${(run.stderr || run.error || '').toString().trim()}`);
