@@ -53,6 +53,7 @@ struct Slide {
     uint64_t length = 0;   // output frames
     uint64_t done = 0;
     bool stopAtEnd = false;
+    uint64_t delay = 0;    // output frames before it starts
 };
 
 // The source position at an output frame. Marks are taken at the edges of
@@ -116,6 +117,17 @@ struct Channel {
 
     bool hasEnded() const { return endFrame != unknownLength && resampler.wholeFrames() >= endFrame; }
 
+    // As though it had played from its start to frame at its own rate.
+    void seek(uint64_t frame)
+    {
+        rewind();
+        const uint64_t length = source->lengthFrames();
+        if (!loop && length != unknownLength) frame = std::min(frame, length);
+        const uint64_t oneFrame = resampler.unitsPerFrame();
+        for (uint64_t f = 0; f < frame; ++f)
+            for (uint32_t n = resampler.advance(oneFrame); n > 0; --n) resampler.push(nextSourceFrame());
+    }
+
     void setFrequency(double hz)
     {
         frequency = hz;
@@ -177,6 +189,11 @@ struct Channel {
         for (int a = 0; a < 2; ++a) {
             Slide& s = slides[a];
             if (!s.active) continue;
+            if (s.delay > 0) {
+                // Starts from wherever the attribute stands when its wait ends.
+                if (--s.delay == 0) s.from = a == static_cast<int>(Attribute::frequency) ? frequency : volume;
+                continue;
+            }
             ++s.done;
             const bool last = s.done >= s.length;
             const double v =
@@ -461,7 +478,7 @@ double AudioEngine::bytesToSeconds(uint32_t handle, uint64_t bytes) const
     return static_cast<double>(bytes) / (static_cast<double>(bytesPerFrame) * c->source->rate());
 }
 
-bool AudioEngine::slideAttribute(uint32_t handle, Attribute attribute, float value, uint32_t ms)
+bool AudioEngine::slideAttribute(uint32_t handle, Attribute attribute, float value, uint32_t ms, uint32_t afterMs)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     Channel* c = find(handle);
@@ -479,8 +496,9 @@ bool AudioEngine::slideAttribute(uint32_t handle, Attribute attribute, float val
         s.to = s.stopAtEnd ? 0.0 : std::min(static_cast<double>(value), 1.0);
     }
     s.length = static_cast<uint64_t>(std::llround(static_cast<double>(ms) * rate_ / 1000.0));
+    s.delay = static_cast<uint64_t>(std::llround(static_cast<double>(afterMs) * rate_ / 1000.0));
     Slide& slot = c->slides[static_cast<int>(attribute)];
-    if (s.length == 0) {
+    if (s.length == 0 && s.delay == 0) {
         slot.active = false;
         if (attribute == Attribute::frequency) c->setFrequency(s.to);
         else c->volume = s.to;
@@ -490,8 +508,20 @@ bool AudioEngine::slideAttribute(uint32_t handle, Attribute attribute, float val
         }
         return true;
     }
+    // A delayed jump is a slide of one frame once its wait is over.
+    s.length = std::max<uint64_t>(s.length, 1);
     s.active = true;
     slot = s;
+    return true;
+}
+
+bool AudioEngine::setPositionBytes(uint32_t handle, uint64_t bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Channel* c = find(handle);
+    if (!c) return fail(AudioError::badChannel);
+    if (bytes == noPosition) return fail(AudioError::badValue);
+    c->seek(bytes / bytesPerFrame);
     return true;
 }
 

@@ -105,7 +105,14 @@ public:
     // Moves an attribute linearly from its current value to value over ms
     // milliseconds of output. A volume of -1 fades to silence, then stops
     // the channel. A new slide of an attribute replaces the running one.
-    bool slideAttribute(uint32_t channel, Attribute attribute, float value, uint32_t ms);
+    // With afterMs, the slide starts that many milliseconds of output from
+    // now, from the value the attribute has then: timed in sound, as an
+    // offline render that waits afterMs and then slides has it.
+    bool slideAttribute(uint32_t channel, Attribute attribute, float value, uint32_t ms, uint32_t afterMs = 0);
+    // Moves the channel to a byte position of its decoded sound, as though
+    // it had played there at its own rate (a looping channel goes round);
+    // the position heard reads it until newer frames are heard.
+    bool setPositionBytes(uint32_t channel, uint64_t bytes);
     // True while any slide of the channel runs or its end is not yet heard.
     bool isSliding(uint32_t channel) const;
     // The value the mixer uses now; negative for a bad channel.

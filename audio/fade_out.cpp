@@ -44,6 +44,12 @@ void slideDownAndFade(AudioEngine& engine, uint32_t channel, const std::function
     while (engine.isSliding(channel)) wait(farewell.pollMs);
 }
 
+void startSlideDownAndFade(AudioEngine& engine, uint32_t channel)
+{
+    engine.slideAttribute(channel, Attribute::frequency, farewell.lowFrequency, farewell.pitchMs);
+    engine.slideAttribute(channel, Attribute::volume, farewell.silence, farewell.fadeMs, farewell.fadeDelayMs);
+}
+
 void renderSlideDownAndFade(AudioEngine& engine, uint32_t channel, std::vector<float>& out)
 {
     renderFarewell(engine, channel, out);

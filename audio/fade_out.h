@@ -14,6 +14,12 @@ class AudioEngine;
 // 300 ms and then every millisecond until both slides are over and heard.
 void slideDownAndFade(AudioEngine& engine, uint32_t channel, const std::function<void(uint32_t ms)>& wait);
 
+// The same farewell started without waiting, for a loop that must never
+// block (the browser's): the pitch slide starts now and the fade is set to
+// start 300 ms of sound later, so the samples are those of the offline
+// render below. The farewell is over, and heard, once isSliding is false.
+void startSlideDownAndFade(AudioEngine& engine, uint32_t channel);
+
 // The same farewell on an offline engine, timed in sound: every wait renders
 // that many milliseconds of output and appends it to out (interleaved stereo).
 void renderSlideDownAndFade(AudioEngine& engine, uint32_t channel, std::vector<float>& out);

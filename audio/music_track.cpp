@@ -82,8 +82,29 @@ void MusicTrack::syncClock(FrameClock& clock)
     clock.timeMs = ms < 2147483647.0 ? static_cast<int32_t>(ms) : INT32_MAX;
 }
 
+bool MusicTrack::seek(uint32_t ms)
+{
+    audio::AudioEngine& engine = audio::engine();
+    const double secondsPerByte = engine.bytesToSeconds(channel, audio::bytesPerFrame) / audio::bytesPerFrame;
+    if (!(secondsPerByte > 0.0)) return false;
+    const uint64_t frames = static_cast<uint64_t>(ms / 1000.0 / secondsPerByte / audio::bytesPerFrame);
+    return engine.setPositionBytes(channel, frames * audio::bytesPerFrame);
+}
+
+void MusicTrack::beginFadeOut() { audio::startSlideDownAndFade(audio::engine(), channel); }
+
+bool MusicTrack::fadeOutFinished() const { return !audio::engine().isSliding(channel); }
+
+void MusicTrack::close()
+{
+    audio::engine().shutdown();
+    channel = 0;
+    closed = true;
+}
+
 void MusicTrack::fadeOutAndClose()
 {
+    if (closed) return;
     audio::AudioEngine& engine = audio::engine();
     if (engine.isOffline()) {
         // Offline, time passes only as sound is rendered: sleeping would wait
@@ -94,6 +115,5 @@ void MusicTrack::fadeOutAndClose()
     } else {
         audio::slideDownAndFade(engine, channel, platform::sleepMs);
     }
-    engine.shutdown();
-    channel = 0;
+    close();
 }

@@ -27,8 +27,20 @@ public:
     void play(const char* path, OpenedSoundtrack& opened);
     // Puts the play position into clock.timeMs when there is one.
     void syncClock(FrameClock& clock);
+    // Moves the play position to ms into the soundtrack (the clock then
+    // reads ms); before or after play. False without a channel.
+    bool seek(uint32_t ms);
     // Slides the pitch down and fades out, waits for both, frees the engine.
+    // Does nothing once close() has run.
     void fadeOutAndClose();
 
+    // The same farewell in steps, for a loop that must not block: start it,
+    // look whether it is over (both slides done and heard; true at once
+    // without a channel), then free the engine.
+    void beginFadeOut();
+    bool fadeOutFinished() const;
+    void close();
+
     uint32_t channel = 0;   // 0: none
+    bool closed = false;
 };

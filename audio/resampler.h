@@ -21,6 +21,8 @@ public:
 
     explicit Resampler(uint32_t outputRate = 44100) : unitsPerFrame_(uint64_t{outputRate} * stepScale) {}
 
+    // The step that moves the position by exactly one source frame.
+    uint64_t unitsPerFrame() const { return unitsPerFrame_; }
     // The position step of one output frame at the given playback rate.
     uint64_t stepFor(double frequency) const { return static_cast<uint64_t>(std::llround(frequency * stepScale)); }
 

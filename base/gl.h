@@ -1,7 +1,11 @@
 #pragma once
 
 // OpenGL 1.1 and GLU, called directly. Scene code includes this, never a
-// window-system header.
+// window-system header. A browser has no GL 1.1: there the same names are
+// our layer's over WebGL 2 (gl11/gl.h), which stands below this room.
+#if defined(__EMSCRIPTEN__)
+#include "gl11/gl.h"
+#else
 #if defined(_WIN32)
 // Windows' GL headers need <windows.h> first; keep it lean, and keep its
 // min and max macros away from std::min and std::max.
@@ -16,6 +20,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#endif
 
 // Windows' headers stop at OpenGL 1.1; its drivers take the later enums.
 #ifndef GL_CLAMP_TO_EDGE
@@ -24,7 +29,9 @@
 
 // Calling convention of GLU callbacks (__stdcall on Windows), and the type
 // gluTessCallback takes them as.
-#if defined(_WIN32)
+// The browser build has no tessellator: its letters arrive as meshes.
+#if defined(__EMSCRIPTEN__)
+#elif defined(_WIN32)
 #define GLU_CALLBACK CALLBACK
 using GluCallback = void(CALLBACK*)();
 #else

@@ -1234,7 +1234,12 @@ void Context::copyTexImage2D(unsigned target, int level, unsigned internalFormat
     }
     flush();
     bindEsTexture(s_.r.texture);
-    glCopyTexImage2D(GL_TEXTURE_2D, level, components == 4 ? GL_RGBA : GL_RGB, x, y, width, height, 0);
+    // ES copies no component the framebuffer lacks (a canvas without alpha
+    // refuses an RGBA copy); GL 1.1 gives the copy alpha 1 there, as an RGB
+    // texture samples.
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    glCopyTexImage2D(GL_TEXTURE_2D, level, components == 4 && alphaBits > 0 ? GL_RGBA : GL_RGB, x, y, width, height, 0);
     if (level < 16) {
         TextureInfo& t = textures_[s_.r.texture];
         t.levels |= 1u << level;

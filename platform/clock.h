@@ -8,7 +8,11 @@
 //                    the sleep is std::this_thread::sleep_for.
 //   win32/clock.cpp: the multimedia timer (timeGetTime, milliseconds since
 //                    Windows started) and Sleep.
-// Neither fakes anything; both wrap at 2^32 ms.
+//   web/clock.cpp:   the page's monotonic clock (performance.now), counted
+//                    from the first call; the sleep is a busy wait, since
+//                    the page's thread cannot sleep (the web shell never
+//                    sleeps: its farewell is looked at from frame to frame).
+// None fakes the time; all wrap at 2^32 ms.
 namespace platform {
 
 // Milliseconds since an arbitrary start, wrapping at 2^32; and a sleep.

@@ -27,6 +27,26 @@
 //   HGLRC, and the message values are Windows' own; it fakes nothing.
 // linux/message_box.cpp: the message box, said once on standard error where
 //   no dialog can be shown.
+// web/window_system.cpp, over the page's canvas (emscripten/html5.h):
+//   provides the window as the canvas "#canvas" at its drawing size, the
+//   page's events translated into the messages below (keys with their
+//   virtual-key codes from the page's key codes, each key that types a
+//   Latin-1 character followed by its character message, mouse buttons,
+//   double clicks, wheel and moves in the drawing's pixels however the page
+//   scales the canvas), a hidden tab as a minimised window and its return as
+//   a restored one, the screen's size, the WebGL 2 context with the gl11
+//   layer's state made for it, and the swap (the layer's pending drawing
+//   flushed; the browser shows the frame when the animation callback ends);
+//   the page's input counts only once the demo has started
+//   (web/canvas_window.h);
+//   fakes the window class, the device context and the pixel format as
+//   linux/ does, the outer frame (none), the title (the page's), the
+//   display-mode change (refused: the page fills the browser's window),
+//   the cursor, key state (shift, control and alt as the latest event had
+//   them), and the waits: waitMessage returns at once, since the page's
+//   thread may not block, and nothing closes the window.
+// web/message_box.cpp: the message box on the page (page.js shows it until
+//   dismissed) and on standard error; it returns at once.
 namespace platform {
 
 using WordParam = uintptr_t;

@@ -7,10 +7,18 @@
 namespace {
 
 // A worker of its own where the system gives one; run in place otherwise.
+// A browser build without threads aborts on an asynchronous launch, so there
+// each piece of work runs in turn when result() asks for it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch workerLaunch = std::launch::deferred;
+#else
+constexpr std::launch workerLaunch = std::launch::async | std::launch::deferred;
+#endif
+
 template <typename Work>
 std::future<void> startWorker(Work work)
 {
-    return std::async(std::launch::async | std::launch::deferred, std::move(work));
+    return std::async(workerLaunch, std::move(work));
 }
 
 }  // namespace

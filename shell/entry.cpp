@@ -48,9 +48,12 @@ void presentFrame(GlWindow& w)
     }
 }
 
+// Made by start-up, gone at the ending.
+std::unique_ptr<DemoScene> scene;
+
 }  // namespace
 
-int runDemo()
+bool startDemo()
 {
     mainWindow.instance = nullptr;
     setMissingFileReporter(showMissingFileBox);
@@ -64,49 +67,73 @@ int runDemo()
         const char* failure = openWindowFailure();
         std::fprintf(stderr, "invite: %s\n", failure != nullptr ? failure : "no window");
         closeWindow(mainWindow);
-        return 1;
+        return false;
     }
 
     applyGlDefaults();
     setViewport(0, 0, mainWindow.width, mainWindow.height);
     frameClock.timeMs = 0;
     openFrameLog();
+    scene = std::make_unique<DemoScene>(std::move(preparation));
+    return true;
+}
 
-    {
-        auto scene = std::make_unique<DemoScene>(std::move(preparation));
-        scene->drawFrame();
-        presentFrame(mainWindow);
-        frameCount = 1;
+void drawFirstFrame()
+{
+    scene->drawFrame();
+    presentFrame(mainWindow);
+    frameCount = 1;
+}
 
-        while (!quitRequested) {
-            Message message;
-            if (peekMessage(message)) {
-                if (message.id == msg::quit) {
-                    quitRequested = 1;
-                    break;
-                }
-                translateMessage(message);
-                dispatchMessage(message);
-            } else if (mainWindow.active) {
-                advanceFrameClock(frameClock, frameCount, timeMs);
-                titleText.assign("");
-                drawLoopFrame(*scene, mainWindow.width, mainWindow.height);
-                updateTitle(mainWindow);
-                presentFrame(mainWindow);
-                resetKeyboard();
-                resetMouse();
-                ++frameCount;
-            } else {
-                waitMessage();
-            }
+LoopPass runLoopPass()
+{
+    if (quitRequested) return LoopPass::quit;
+    Message message;
+    if (peekMessage(message)) {
+        if (message.id == msg::quit) {
+            quitRequested = 1;
+            return LoopPass::quit;
         }
-        // The scene goes while its context is still current: the music
-        // fades out first, then the members are released.
+        translateMessage(message);
+        dispatchMessage(message);
+        return LoopPass::message;
     }
+    if (!mainWindow.active) return LoopPass::idle;
+    advanceFrameClock(frameClock, frameCount, timeMs);
+    titleText.assign("");
+    drawLoopFrame(*scene, mainWindow.width, mainWindow.height);
+    updateTitle(mainWindow);
+    presentFrame(mainWindow);
+    resetKeyboard();
+    resetMouse();
+    ++frameCount;
+    return LoopPass::frame;
+}
+
+DemoScene* demoScene() { return scene.get(); }
+
+int endDemo()
+{
+    // The scene goes while its context is still current: the music fades
+    // out first, then the members are released.
+    scene.reset();
     closeWindow(mainWindow);
     if (frameLog != nullptr) {
         std::fprintf(frameLog, "exit 0\n");
         std::fclose(frameLog);
+        frameLog = nullptr;
     }
     return 0;
+}
+
+int runDemo()
+{
+    if (!startDemo()) return 1;
+    drawFirstFrame();
+    for (;;) {
+        const LoopPass pass = runLoopPass();
+        if (pass == LoopPass::quit) break;
+        if (pass == LoopPass::idle) waitMessage();
+    }
+    return endDemo();
 }

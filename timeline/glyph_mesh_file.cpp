@@ -1,6 +1,5 @@
 #include "timeline/glyph_mesh_file.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +16,14 @@ void putU32(std::vector<uint8_t>& out, uint32_t value)
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-void putF32(std::vector<uint8_t>& out, float value) { putU32(out, std::bit_cast<uint32_t>(value)); }
+// A float's bits through memcpy: the browser build's C++ library has no
+// std::bit_cast.
+void putF32(std::vector<uint8_t>& out, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    putU32(out, bits);
+}
 
 void putPoint(std::vector<uint8_t>& out, GlyphPoint p)
 {
@@ -51,7 +57,7 @@ public:
     {
         uint32_t bits = 0;
         if (!u32(bits)) return false;
-        value = std::bit_cast<float>(bits);
+        std::memcpy(&value, &bits, sizeof value);
         return std::isfinite(value);
     }
     bool point(GlyphPoint& p) { return f32(p.x) && f32(p.y); }

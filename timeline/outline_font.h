@@ -12,9 +12,11 @@
 //     outline glyphs and gives the same metrics' shape (GlyphMetricsFloat).
 //   win32/: GDI's own outline glyphs through WGL (wglUseFontOutlinesA on the
 //     main window's device context); nothing is prepared ahead.
+//   web/: the glyph meshes read ahead from data/glyphs.dat (written at build
+//     time, glyph_mesh_file.h) and compiled into the same lists.
 //   outline_font.cpp, shared: drawing one glyph from the lists.
 //   glyph_lists.cpp, shared: the lists compiled from glyph meshes
-//     (glyph_mesh.h), as Linux makes them and as the browser build will from
+//     (glyph_mesh.h), as Linux makes them and as the browser build does from
 //     the glyph mesh file written at build time (glyph_mesh_file.h).
 
 struct GlyphPoint {

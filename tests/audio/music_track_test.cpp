@@ -248,3 +248,72 @@ TEST_F(MusicTrackTest, FarewellOnTheDummyDeviceEndsAndFreesTheEngine)
 }
 
 }  // namespace
+
+// The farewell in steps (started, then looked at, never waited for) is the
+// offline farewell sample for sample: the fade starts 300 ms of sound after
+// the pitch slide, however the sound is cut into blocks.
+TEST_F(MusicTrackTest, FarewellInStepsIsTheOfflineFarewell)
+{
+    const std::string path = files_.tone("steps.wav", {44100, 2, 88200, 1000.0, 0.5});
+    std::vector<float> offline;
+    {
+        MusicTrack track;
+        playOffline(track, path);
+        render(4410);
+        audio::renderSlideDownAndFade(audio::engine(), track.channel, offline);
+        audio::engine().shutdown();
+    }
+    for (size_t chunk : {size_t{1}, size_t{441}, size_t{1024}}) {
+        SCOPED_TRACE(chunk);
+        MusicTrack track;
+        playOffline(track, path);
+        render(4410);
+        track.beginFadeOut();
+        std::vector<float> steps;
+        while (!track.fadeOutFinished()) {
+            const std::vector<float> block = render(chunk, chunk);
+            steps.insert(steps.end(), block.begin(), block.end());
+            ASSERT_LT(steps.size(), offline.size() + 2 * 1024) << "the farewell does not end";
+        }
+        ASSERT_GE(steps.size(), offline.size());
+        for (size_t i = 0; i < offline.size(); ++i) ASSERT_EQ(steps[i], offline[i]) << "sample " << i;
+        for (size_t i = offline.size(); i < steps.size(); ++i) ASSERT_EQ(steps[i], 0.0f) << "sample " << i;
+        track.close();
+        EXPECT_FALSE(audio::engine().isInitialised());
+        track.fadeOutAndClose();   // nothing left to fade: returns at once
+    }
+}
+
+// Seeking puts the clock and the sound at the moment asked for: the same
+// samples as having played there, on a looping track past its end too.
+TEST_F(MusicTrackTest, SeekGoesWhereTheSoundWouldHaveBeen)
+{
+    const std::string path = files_.tone("seek.wav", {44100, 2, 88200, 440.0, 0.5});
+    struct Case {
+        uint32_t ms;
+        uint64_t frame;   // where the sound heard stands, in its own frames
+    };
+    for (const Case c : {Case{0, 0}, Case{250, 11025}, Case{1500, 66150}, Case{2500, 22050}}) {
+        SCOPED_TRACE(c.ms);
+        std::vector<float> played;
+        {
+            MusicTrack track;
+            playOffline(track, path);
+            played = render(c.ms * 441 / 10 + 2000);
+            audio::engine().shutdown();
+        }
+        MusicTrack track;
+        playOffline(track, path);
+        ASSERT_TRUE(track.seek(c.ms));
+        FrameClock clock;
+        track.syncClock(clock);
+        EXPECT_EQ(clock.timeMs, static_cast<int32_t>(c.frame * 1000 / 44100));
+        EXPECT_EQ(audio::engine().positionBytes(track.channel), c.frame * audio::bytesPerFrame);
+        const std::vector<float> after = render(2000);
+        const size_t from = c.ms * 441 / 10 * 2;
+        for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i], played[from + i]) << "sample " << i;
+        audio::engine().shutdown();
+    }
+    MusicTrack none;
+    EXPECT_FALSE(none.seek(1000));
+}

@@ -1,0 +1,31 @@
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+
+#include "platform/window_system.h"
+
+namespace {
+
+// The page shows the box (page.js: window.inviteMessageBox) over the canvas;
+// without the page's function it is only on standard error.
+EM_JS(void, showPageMessageBox, (const char* caption, const char* text), {
+    if (typeof window !== 'undefined' && typeof window.inviteMessageBox === 'function')
+        window.inviteMessageBox(UTF8ToString(caption), UTF8ToString(text));
+});
+
+}  // namespace
+
+namespace platform {
+
+int messageBox(WindowHandle, const char* text, const char* caption, uint32_t)
+{
+    const char* title = caption != nullptr ? caption : "Error";
+    const char* body = text != nullptr ? text : "";
+    std::fprintf(stderr, "%s: %s\n", title, body);
+    // A page cannot wait for the box to be dismissed: it stays on the page
+    // and the program goes on as if it had been.
+    showPageMessageBox(title, body);
+    return 1;
+}
+
+}  // namespace platform

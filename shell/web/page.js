@@ -1,0 +1,211 @@
+// The page around the program (invite.js, invite.wasm, invite.data): it
+// checks for WebGL 2, makes the sound's AudioContext and loads its worklet,
+// loads the program, shows the start card while the program starts up, and
+// starts the demo on the viewer's click or key (browsers start sound only
+// after a gesture). The program tells the page of each frame it swaps and
+// of the farewell and the end (window.invitePage, called from
+// shell/web/main.cpp).
+//
+// URL parameters:
+//   t=SECONDS  start at that demo time (to share a moment; for the tests)
+//   still      draw the frame at t once and nothing after it, no sound
+//   autostart  start at once, as if the card had been clicked
+//
+// html[data-state] and window.invite.state: loading, card, playing,
+// farewell, ended, no-webgl2, failed. The performance marks "invite-card"
+// (the program is ready), "invite-start" (the gesture) and
+// "invite-first-frame" time the start-up.
+'use strict';
+
+(function () {
+  const root = document.documentElement;
+  const params = new URLSearchParams(window.location.search);
+  const startSeconds = Math.max(0, Number.parseFloat(params.get('t')) || 0);
+  const still = params.has('still');
+  const autostart = params.has('autostart');
+  const frameLogLength = 1000;
+
+  const invite = {
+    state: 'loading',
+    framesDrawn: 0,      // frames swapped so far
+    lastFrameMs: null,   // the demo time of the last one
+    frameLog: [],        // the demo times of the last 1000
+    heardMs: null,       // the sound clock's latest reading (the sound device sets it)
+  };
+  window.invite = invite;
+
+  let audioContext = null;
+  let programReady = false;
+  let startWanted = autostart;
+
+  function setState(state) {
+    invite.state = state;
+    root.dataset.state = state;
+  }
+
+  function showNotice(title, text, prompt) {
+    document.getElementById('notice-title').textContent = title;
+    document.getElementById('notice-text').textContent = text;
+    document.getElementById('notice-prompt').textContent = prompt;
+  }
+
+  function fail(reason) {
+    if (invite.state === 'failed' || invite.state === 'no-webgl2') return;
+    setState('failed');
+    showNotice('Sorry', 'The invitation could not play: ' + reason + '.', 'Reload the page to try again.');
+  }
+
+  // The program's message boxes stay on the page until dismissed.
+  window.inviteMessageBox = function (caption, text) {
+    const box = document.createElement('div');
+    box.className = 'box';
+    box.setAttribute('role', 'alert');
+    const title = document.createElement('strong');
+    title.textContent = caption;
+    const body = document.createElement('span');
+    body.textContent = text;
+    const ok = document.createElement('button');
+    ok.type = 'button';
+    ok.textContent = 'OK';
+    ok.addEventListener('click', function () { box.remove(); });
+    box.append(title, body, document.createElement('br'), ok);
+    document.getElementById('boxes').append(box);
+  };
+
+  function start() {
+    if (invite.state !== 'card') return;
+    // The sound clock stands still while the context is suspended: the
+    // demo truly starts here. A still frame plays no sound.
+    if (audioContext !== null && !still) audioContext.resume().catch(function () {});
+    setState('playing');
+    performance.mark('invite-start');
+    window.Module._inviteStart(startSeconds, still ? 1 : 0);
+  }
+
+  function wantStart() {
+    startWanted = true;
+    if (programReady) start();
+  }
+
+  // The keys that start the demo: any that types or acts, not the modifiers
+  // alone, not Escape (it ends the demo), not the browser's function keys.
+  function isStartKey(event) {
+    if (event.ctrlKey || event.altKey || event.metaKey) return false;
+    if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'Escape', 'Tab'].includes(event.key)) return false;
+    return !/^F\d+$/.test(event.key);
+  }
+
+  function onKeyDown(event) {
+    if (invite.state === 'loading' || invite.state === 'card') {
+      if (!isStartKey(event)) return;
+      // The key that starts the demo is the page's, not the demo's.
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      wantStart();
+    } else if (invite.state === 'ended') {
+      if (!isStartKey(event)) return;
+      event.preventDefault();
+      window.location.reload();
+    }
+  }
+
+  function onPointerDown(event) {
+    if (event.button !== 0) return;
+    if (invite.state === 'loading' || invite.state === 'card') {
+      event.preventDefault();
+      wantStart();
+    } else if (invite.state === 'ended') {
+      window.location.reload();
+    }
+  }
+
+  window.invitePage = {
+    ready: function () {
+      programReady = true;
+      performance.mark('invite-card');
+      setState('card');
+      if (startWanted) start();
+    },
+    failed: function (reason) { fail(reason); },
+    frameSwapped: function (timeMs) {
+      invite.framesDrawn += 1;
+      if (invite.framesDrawn === 1) performance.mark('invite-first-frame');
+      invite.lastFrameMs = timeMs;
+      invite.frameLog.push(timeMs);
+      if (invite.frameLog.length > frameLogLength) invite.frameLog.splice(0, invite.frameLog.length - frameLogLength);
+    },
+    farewell: function () { setState('farewell'); },
+    ended: function () {
+      setState('ended');
+      if (audioContext !== null) audioContext.close().catch(function () {});
+      showNotice('Vantorix #2', 'The invitation has ended. Thank you for watching.',
+                 'click or press a key to play it again');
+    },
+  };
+
+  function hasWebGl2() {
+    try {
+      const probe = document.createElement('canvas');
+      const gl = probe.getContext('webgl2');
+      if (gl === null) return false;
+      const lose = gl.getExtension('WEBGL_lose_context');
+      if (lose !== null) lose.loseContext();
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // The sound's context, suspended until the start gesture, with the
+  // worklet the sound device plays through. Without either the demo runs
+  // silent on the timer.
+  async function openAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (typeof Context !== 'function') return null;
+    let context = null;
+    try {
+      context = new Context({ sampleRate: 44100, latencyHint: 'interactive' });
+      if (!context.audioWorklet) throw new Error('no AudioWorklet');
+      await context.audioWorklet.addModule('sound_worklet.js');
+      return context;
+    } catch (e) {
+      console.warn('invite: no sound (' + (e && e.message ? e.message : e) + '); the demo plays silent');
+      if (context !== null) context.close().catch(function () {});
+      return null;
+    }
+  }
+
+  function loadProgram() {
+    window.Module = {
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+      onAbort: function (what) { fail('the program stopped (' + what + ')'); },
+      inviteAudioContext: audioContext,
+    };
+    const script = document.createElement('script');
+    script.src = 'invite.js';
+    script.async = true;
+    script.onerror = function () { fail('invite.js could not be loaded'); };
+    document.body.append(script);
+  }
+
+  async function begin() {
+    setState('loading');
+    window.addEventListener('keydown', onKeyDown, true);
+    window.addEventListener('pointerdown', onPointerDown);
+    if (!hasWebGl2()) {
+      setState('no-webgl2');
+      showNotice('Sorry', 'This browser has no WebGL 2, which the invitation draws with. ' +
+                 'A current Firefox, Chrome, Edge or Safari plays it.', '');
+      return;
+    }
+    audioContext = await openAudio();
+    loadProgram();
+  }
+
+  window.addEventListener('error', function (event) {
+    if (invite.state === 'loading' || invite.state === 'card') fail(String(event.message || 'a script failed'));
+  });
+
+  begin();
+})();
