@@ -179,21 +179,34 @@ export async function serve(folder) {
 // ---- pages -------------------------------------------------------------------
 
 // Run in every page before its own scripts: notes each state the page takes
-// (document.documentElement.dataset.state) with the frames drawn by then, so
-// that a state held only briefly is seen however busy the machine is.
+// with the frames drawn by then, as it is set (window.invite.state) and as
+// the document shows it (document.documentElement.dataset.state), so that a
+// state held only within one task is seen however busy the machine is.
 function noteStates() {
-  window.__inviteStates = [];
-  const note = () => {
-    const root = document.documentElement;
-    const state = root && root.dataset.state;
-    const seen = window.__inviteStates;
+  const seen = window.__inviteStates = [];
+  const note = (state) => {
     if (state && (seen.length === 0 || seen[seen.length - 1].state !== state))
       seen.push({ state, framesDrawn: window.invite ? window.invite.framesDrawn : 0 });
   };
-  new MutationObserver(note).observe(document, {
+  let invite;
+  Object.defineProperty(window, 'invite', {
+    configurable: true,
+    get: () => invite,
+    set: (value) => {
+      invite = value;
+      if (!value || typeof value !== 'object') return;
+      let state = value.state;
+      note(state);
+      Object.defineProperty(value, 'state', {
+        configurable: true, enumerable: true, get: () => state, set: (s) => { state = s; note(s); },
+      });
+    },
+  });
+  const fromDocument = () => note(document.documentElement && document.documentElement.dataset.state);
+  new MutationObserver(fromDocument).observe(document, {
     attributes: true, attributeFilter: ['data-state'], childList: true, subtree: true,
   });
-  note();
+  fromDocument();
 }
 
 // A page of its own browser context (a 512 x 256 window: the canvas fills it

@@ -1,9 +1,9 @@
 // Frames of the browser build at chosen moments against the Linux capture's:
 //   node frames_test.mjs SITE-FOLDER INVITE-CAPTURE FRAME-CHECK WORK-FOLDER
 // (the capture runs from its own folder, which holds the data).
-// Each moment is loaded as ?t=T&still (the frame at demo time T drawn once,
-// then nothing more), the canvas as the window shows it is taken, and
-// FRAME-CHECK (frame_check.cpp) judges it against the capture's first frame
+// Each moment is loaded as ?t=T&still&autostart (the frame at demo time T
+// drawn once, with no card to click, then nothing more), the canvas as the
+// window shows it is taken, and FRAME-CHECK (frame_check.cpp) judges it against the capture's first frame
 // from T: within the picture comparison's tolerance, and nearer its own
 // moment than the other moments, which are other scenes. WORK-FOLDER keeps
 // the pictures (web/, linux/ and the difference pictures) to look at.
@@ -54,7 +54,7 @@ const browser = await launchBrowser();
 try {
   await requireWebgl2(browser);
   for (const { name, s } of MOMENTS) {
-    const page = await openPage(browser, site, `t=${s}&still`);
+    const page = await openPage(browser, site, `t=${s}&still&autostart`);
     const shot = path.join(work, 'web', `${name}.png`);
     if (await waitForState(page, ['card', 'playing']) &&
         check(await waitFor(page, () => window.invite && window.invite.framesDrawn >= 1),
