@@ -1,10 +1,17 @@
 // Judges a frame that the browser build drew against the Linux capture's
 // frame of the same moment, in the terms of the picture comparison
 // (capture/picture_compare.h): both reduced 4 times, as the picture tests
-// compare whole frames, within its tolerance; and nearer the capture's frame
-// of its own moment than those of the other moments given (other scenes), by
-// at least half: its mean difference to its own is less than half of that
-// to any other.
+// compare whole frames, within its tolerance; at full size, a mean
+// difference of at most 3 levels, which is what a blur lost or added moves
+// (a reduced frame averages it away); and nearer the capture's frame of its
+// own moment than those of the other moments given (other scenes), by at
+// least half: its mean difference to its own is less than half of that to
+// any other.
+//
+// The full-size bound: chromium's WebGL 2 on SwiftShader against llvmpipe
+// gives 0.04 (title), 0.22 (models), 1.41 (the board's depth of field),
+// 1.70 (letters), 1.64 (sparks); the browser build without its depth of
+// field gives 5.60, 4.14 and 4.79 on the last three.
 //   invite_web_frame_check WEB.png OWN.png [OTHER.png...]
 // Prints the figures, writes the difference picture (4 times brighter, full
 // size) as WEB.png's name with ".diff.png", and exits 0 when the frame
@@ -19,6 +26,7 @@
 namespace {
 
 constexpr int32_t reduction = 4;
+constexpr double fullSizeMeanDifference = 3.0;
 
 bool readRgb(const char* path, Picture& picture)
 {
@@ -64,6 +72,11 @@ int main(int argc, char** argv)
                 d.largest, d.mean, d.fractionOff, d.meanShift[0], d.meanShift[1], d.meanShift[2], d.meanLevel[0],
                 d.meanLevel[1], d.meanLevel[2], d.histogramShift, within ? "within the tolerance" : "OUTSIDE the tolerance");
 
+    const PictureDifference full = comparePictures(web, own, tolerance.threshold);
+    const bool sharpAsOwn = full.mean <= fullSizeMeanDifference;
+    std::printf("at full size: largest %d, mean %.3f, off %.4f: %s\n", full.largest, full.mean, full.fractionOff,
+                sharpAsOwn ? "within the tolerance" : "OUTSIDE the tolerance (mean above 3)");
+
     bool nearest = true;
     for (int i = 3; i < argc; ++i) {
         Picture other;
@@ -77,5 +90,5 @@ int main(int argc, char** argv)
         std::printf("against %s: mean %.3f%s\n", argv[i], o.mean, farther ? "" : ": NOT twice as far as its own");
         nearest = nearest && farther;
     }
-    return within && nearest ? 0 : 1;
+    return within && sharpAsOwn && nearest ? 0 : 1;
 }
