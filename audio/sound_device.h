@@ -22,13 +22,14 @@ struct DeviceTiming {
 // time and every "now" handed to a device is on it.
 double nowSeconds();
 
-// Called on the device's own thread for the next block: write frames of
-// interleaved 16-bit stereo. The device holds the lock it was opened with.
+// Called on the device's own thread (in a browser: the main thread, between
+// frames) for the next block: write frames of interleaved 16-bit stereo. The
+// device holds the lock it was opened with.
 using DeviceFill = void (*)(void* user, int16_t* stereo, size_t frames);
 
 // The system's sound output: 16-bit stereo at one rate, pulled block by
-// block from the mixer on a thread of its own, and the clock of what the
-// listener hears. One implementation per system:
+// block from the mixer on a thread of its own (in a browser, as the player
+// asks), and the clock of what the listener hears. One implementation per system:
 //   linux/sdl_sound_device.cpp: an SDL2 audio device (PulseAudio, PipeWire,
 //     ALSA, the dummy driver) pulling through its callback; what is heard is
 //     what was taken less what the driver holds ahead of the speaker, as the
@@ -37,6 +38,15 @@ using DeviceFill = void (*)(void* user, int16_t* stereo, size_t frames);
 //   win32/waveout_sound_device.cpp: winmm's waveOut with a ring of blocks a
 //     thread of ours refills; what is heard is the driver's own count of
 //     frames played (waveOutGetPosition), nothing estimated.
+//   web/web_sound_device.cpp: an AudioWorkletNode on the page's AudioContext
+//     (web_sound.js, sound_worklet.js). There are no threads: the node asks
+//     over its message port as its queue (93 ms) drains, and the block is
+//     mixed on the main thread in the message handler, which the browser runs
+//     in a background tab too. What is heard is the node's own reports of the
+//     frames it played, placed by the context's output timestamp
+//     (worklet_clock.h): the latency to the speaker is the browser's own
+//     figure, not an estimate. While the context is suspended (before the
+//     page's start gesture) nothing plays and nothing is heard.
 //
 // Locking: the device takes the caller's lock around every fill and around
 // its own bookkeeping of what it has taken, so heardFrames() and timing()

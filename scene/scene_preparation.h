@@ -34,7 +34,8 @@ struct PreparedScene {
 // (opening the window and the GL context). Nothing here touches GL, the
 // window or the program-wide records; the main thread reads the result only
 // after every worker has finished (result() joins them), and the destructor
-// joins whatever is still running.
+// joins whatever is still running. Where there are no threads (the browser
+// build) the same work runs in turn on the main thread when result() asks.
 class ScenePreparation {
 public:
     ScenePreparation();

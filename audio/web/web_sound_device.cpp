@@ -1,10 +1,169 @@
-// The browser's sound output, for now none: openSoundDevice gives null, so
-// the soundtrack opens no channel and the demo runs on the timer clock, as
-// the Windows program does without its soundtrack.
+// The sound output in a browser: an AudioWorkletNode ("invite-sound",
+// sound_worklet.js) on the page's AudioContext plays blocks that the mixer
+// makes here, on the main thread, when the node asks for them over its
+// message port (web_sound.js carries the messages). There are no threads:
+// the mixer runs inside the message handler, which the browser keeps calling
+// in a background tab too, where timers are throttled. The clock is what the
+// node reports it has played, placed by the context's output timestamp
+// (worklet_clock.h), so what is still queued ahead of the speaker, in the
+// node or in the system, never counts as heard.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "audio/sound_device.h"
+#include "audio/worklet_clock.h"
+
+// web_sound.js.
+extern "C" {
+int invite_sound_open(uint32_t rate, uint32_t blockFrames, uint32_t queueFrames, int16_t* (*fill)(void*, uint32_t),
+                      void (*report)(void*, double, double, int), void* user);
+void invite_sound_start(int node);
+void invite_sound_close(int node);
+// Writes the ContextReading fields, in their order, as doubles at out.
+void invite_sound_read(int node, double nowOffsetMs, double* out);
+}
 
 namespace audio {
 
-std::unique_ptr<SoundDevice> openSoundDevice(uint32_t, uint32_t, std::mutex&, DeviceFill, void*) { return nullptr; }
+namespace {
+
+// Blocks of 512 frames (11.6 ms at 44.1 kHz), and the node keeps eight of
+// them queued (93 ms): when it asks for the next block, at least 78 ms are
+// still to play, more than a busy frame of 60 ms keeps the main thread from
+// answering; and the farewell, mixed behind that queue, is heard 0.1 s after
+// Escape. A machine whose frames take longer still makes the node keep more
+// (sound_worklet.js): a later farewell rather than gaps.
+constexpr uint32_t webBlockFrames = 512;
+constexpr uint32_t queuedBlocks = 8;
+
+class WebSoundDevice final : public SoundDevice {
+public:
+    WebSoundDevice(uint32_t rate, std::mutex& lock, DeviceFill fill, void* user)
+        : rate_(rate), lock_(lock), fill_(fill), user_(user)
+    {
+    }
+    ~WebSoundDevice() override { stop(); }
+    WebSoundDevice(const WebSoundDevice&) = delete;
+    WebSoundDevice& operator=(const WebSoundDevice&) = delete;
+
+    bool open()
+    {
+        node_ = invite_sound_open(rate_, webBlockFrames, webBlockFrames * queuedBlocks, &WebSoundDevice::fillFor,
+                                  &WebSoundDevice::reportFor, this);
+        return node_ != 0;
+    }
+
+    void start() override
+    {
+        if (node_ != 0 && !started_) invite_sound_start(node_);
+        started_ = node_ != 0;
+    }
+
+    void stop() override
+    {
+        if (node_ == 0) return;
+        invite_sound_close(node_);
+        node_ = 0;
+        started_ = false;
+    }
+
+    double heardFrames(double now) const override
+    {
+        if (node_ == 0) return heard_;
+        const ContextReading reading = read(now);
+        stamps_.add(reading);
+        const double heard =
+            played_.heardAt(heardContextFrame(stamps_.steadiest(reading)), static_cast<double>(framesHanded_));
+        // Readings of two clocks jitter: what has been heard stays heard.
+        heard_ = std::max(heard_, heard);
+        return heard_;
+    }
+
+    DeviceTiming timing(double now) const override
+    {
+        DeviceTiming t;
+        t.nowSeconds = now;
+        t.heardFrames = heardFrames(now);
+        t.framesHanded = framesHanded_;
+        t.lastHandoverSeconds = lastHandover_;
+        t.lastBlockFrames = lastBlockFrames_;
+        const double queued = static_cast<double>(framesHanded_) - t.heardFrames;
+        t.framesBeyondBlock = static_cast<uint32_t>(std::max(0.0, queued - lastBlockFrames_));
+        t.serverReadings = played_.reports();
+        return t;
+    }
+
+private:
+    ContextReading read(double now) const
+    {
+        // now is on nowSeconds()'s clock, which runs on the page's own.
+        double values[8] = {};
+        invite_sound_read(node_, (now - nowSeconds()) * 1000.0, values);
+        ContextReading r;
+        r.rate = values[0];
+        r.running = values[1] != 0.0;
+        r.currentTime = values[2];
+        r.outputContextTime = values[3];
+        r.outputPerformanceMs = values[4];
+        r.nowMs = values[5];
+        r.baseLatency = values[6];
+        r.outputLatency = values[7];
+        return r;
+    }
+
+    // The node asks for frames: mixed under the caller's lock into our
+    // buffer, which web_sound.js copies out before anything else runs.
+    static int16_t* fillFor(void* self, uint32_t frames)
+    {
+        auto* d = static_cast<WebSoundDevice*>(self);
+        if (d->node_ == 0 || frames == 0) return nullptr;
+        d->samples_.resize(size_t{frames} * 2);
+        const double handover = nowSeconds();
+        std::lock_guard<std::mutex> guard(d->lock_);
+        d->fill_(d->user_, d->samples_.data(), frames);
+        d->framesHanded_ += frames;
+        d->lastHandover_ = handover;
+        d->lastBlockFrames_ = frames;
+        return d->samples_.data();
+    }
+
+    static void reportFor(void* self, double contextFrame, double ourFrames, int starved)
+    {
+        auto* d = static_cast<WebSoundDevice*>(self);
+        std::lock_guard<std::mutex> guard(d->lock_);
+        d->played_.report(contextFrame, ourFrames, starved != 0);
+    }
+
+    uint32_t rate_;
+    std::mutex& lock_;
+    DeviceFill fill_;
+    void* user_;
+    int node_ = 0;
+    bool started_ = false;
+    std::vector<int16_t> samples_;
+
+    // Under the caller's lock.
+    uint64_t framesHanded_ = 0;
+    double lastHandover_ = 0.0;
+    uint32_t lastBlockFrames_ = 0;
+    PlayedFrames played_;
+    mutable OutputStamps stamps_;
+    mutable double heard_ = 0.0;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundDevice> openSoundDevice(uint32_t rate, uint32_t bufferFrames, std::mutex& lock, DeviceFill fill,
+                                             void* user)
+{
+    // The node asks for its own block size: what the mixer is asked for
+    // follows the queue the browser needs, not the desktop's buffer.
+    static_cast<void>(bufferFrames);
+    auto device = std::make_unique<WebSoundDevice>(rate, lock, fill, user);
+    if (!device->open()) return nullptr;
+    return device;
+}
 
 }  // namespace audio

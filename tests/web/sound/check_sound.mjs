@@ -1,0 +1,332 @@
+#!/usr/bin/env node
+// The browser's sound against the native render of the same stretch.
+//
+//   node tests/web/sound/check_sound.mjs [--site DIR] [--capture PATH]
+//        [--soundtrack FILE] [--start SECONDS] [--play SECONDS] [--keep DIR]
+//
+// Serves the site (default build-web/site, else the sound check page in
+// build-web-sound/), opens it in headless Chromium with ?t=START&record&
+// autostart, lets it play, presses Escape, waits for the ended state, and
+// takes the recording the sound worklet handed back (window.inviteSound).
+// Then renders the same stretch natively with invite-capture --sound-only
+// (the played part, and the farewell begun at the same moment with
+// --with-exit) and measures:
+//   - the played part: aligned by cross-correlation, SNR (goal >= 60 dB);
+//   - the farewell: its level per 10 ms against the native one (within 1 dB),
+//     and its pitch curve: where in the soundtrack each 10 ms of it reads,
+//     against the falling rate it should have, for both renders;
+//   - the clock: the demo clock read on each frame against the sound at the
+//     speaker at that moment (by the context's output timestamp), when the
+//     page logs it (the sound check page does; goal within 5 ms).
+// Exit status: 0 all goals met, 1 one missed, 77 skipped (no browser, no
+// playwright-core, no site, no capture program), with the reason on one line.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, mkdirSync, symlinkSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, extname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { align, levels, pitchCurve, readWav, snr, writeWav } from './sound_measures.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../../..');
+const rate = 44100;
+
+function skip(reason) {
+  console.log(`SKIPPED: ${reason}`);
+  process.exit(77);
+}
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
+const site = resolve(
+  option('--site', existsSync(join(root, 'build-web/site/index.html')) ? join(root, 'build-web/site') : join(root, 'build-web-sound')));
+const capture = resolve(option('--capture', join(root, 'build/invite-capture')));
+const startS = Number(option('--start', '20'));
+const playS = Number(option('--play', '6'));
+const keep = option('--keep', '');
+// The soundtrack the browser build plays: the Windows build's Ogg Vorbis.
+const soundtrack = resolve(option('--soundtrack', join(root, 'build/data-win32/data6.dat')));
+const hostData = join(dirname(capture), 'data');
+
+let chromiumModule;
+try {
+  const require = createRequire(join(root, 'package.json'));
+  chromiumModule = require(process.env.INVITE_PLAYWRIGHT || 'playwright-core').chromium;
+} catch (e) {
+  skip('playwright-core is not installed (scripts/setup installs it)');
+}
+const browserPath = process.env.INVITE_CHROMIUM ||
+  ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => existsSync(p));
+if (!browserPath) skip('no chromium to run the page in');
+if (!existsSync(join(site, 'index.html'))) skip(`no site at ${site} (scripts/build --web makes it)`);
+if (!existsSync(capture)) skip(`no ${capture} (scripts/build makes it)`);
+if (!existsSync(soundtrack)) skip(`no ${soundtrack} (scripts/build makes it)`);
+
+const missing = [];   // what the page asked for and the site lacks
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css' };
+const server = createServer((req, res) => {
+  const path = join(site, decodeURIComponent(new URL(req.url, 'http://x').pathname));
+  if (!path.startsWith(site) || !existsSync(path)) {
+    if (!req.url.startsWith('/favicon')) missing.push(req.url);
+    res.writeHead(404);
+    res.end();
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream' });
+  res.end(readFileSync(path.endsWith('/') ? join(path, 'index.html') : path));
+});
+await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+const url = `http://127.0.0.1:${server.address().port}/index.html?t=${startS}&record&autostart`;
+
+const work = keep ? (mkdirSync(keep, { recursive: true }), keep) : mkdtempSync(join(tmpdir(), 'invite-sound-'));
+let failures = 0;
+function verdict(ok, text) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${text}`);
+  if (!ok) ++failures;
+}
+
+let browser;
+try {
+  try {
+    browser = await chromiumModule.launch({
+      executablePath: browserPath,
+      args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+        '--autoplay-policy=no-user-gesture-required'],
+    });
+  } catch (e) {
+    skip(`chromium does not start here: ${String(e.message).split('\n')[0]}`);
+  }
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url);
+  await page.waitForFunction(() => document.documentElement.dataset.state === 'playing', null, { timeout: 120000 });
+  const untilMs = (startS + playS) * 1000;
+  // The sound clock's reading, or the demo time of the last frame drawn.
+  await page.waitForFunction((ms) => window.invite && (window.invite.heardMs ?? window.invite.lastFrameMs) >= ms, untilMs,
+    { timeout: (playS + 60) * 1000, polling: 20 });
+  // Escape. The program may take it at once or with its next frame; the
+  // frames handed to the worklet when the page's state turns to farewell
+  // (which the program sets as it starts the farewell, before any block is
+  // mixed again) say where the farewell begins.
+  await page.evaluate(() => {
+    new MutationObserver(() => {
+      if (document.documentElement.dataset.state === 'farewell' && window.farewellSent === undefined) {
+        window.farewellSent = window.inviteSound.sent;
+        window.farewellAt = performance.now();
+      }
+    }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-state'] });
+  });
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.documentElement.dataset.state === 'ended', null, { timeout: 10000 });
+  const endedAfterMs = await page.evaluate(() => performance.now() - window.farewellAt);
+  if (process.env.INVITE_SOUND_DEBUG) console.log(JSON.stringify(await page.evaluate(() => window.inviteSound.starts)));
+  await page.waitForTimeout(300);   // the last recorded chunk comes after the stop
+  const got = await page.evaluate(() => {
+    const s = window.inviteSound;
+    const frames = s.chunks.reduce((n, c) => n + c.length, 0);
+    const ints = new Int16Array(frames);
+    let at = 0;
+    for (const c of s.chunks) for (let i = 0; i < c.length; ++i) ints[at++] = Math.round(c[i] * 32768);
+    let text = '';
+    const bytes = new Uint8Array(ints.buffer);
+    for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return {
+      data: btoa(text), rate: s.rate, underruns: s.underruns, starts: s.starts,
+      lengths: s.chunks.map((c) => c.length / 2), sent: window.farewellSent, clock: window.inviteClock || null,
+      played: s.played,
+      notExact: s.chunks.some((c) => c.some((v) => Math.round(v * 32768) !== v * 32768)),
+    };
+  });
+  await browser.close();
+  browser = null;
+  const b = Buffer.from(got.data, 'base64');
+  const recorded = new Int16Array(b.buffer, b.byteOffset, b.length / 2);
+  writeWav(join(work, 'browser.wav'), got.rate, recorded);
+  console.log(`recorded ${(recorded.length / 2 / rate).toFixed(3)} s in ${got.lengths.length} chunks, ` +
+    `${got.underruns} underruns; the page ended ${endedAfterMs.toFixed(0)} ms after Escape`);
+  verdict(got.rate === rate, `the worklet plays at ${got.rate} Hz`);
+  verdict(!got.notExact, 'every recorded sample is a 16-bit sample of the mixer');
+  verdict(missing.length === 0, `every file the page asked for is there${missing.length ? ': not ' + missing.join(', ') : ''}`);
+  const real = errors.filter((e) => !/Failed to load resource/.test(e));
+  verdict(real.length === 0, `no console error${real.length ? ': ' + real[0] : ''}`);
+
+  // The recording's chunks hold either our frames or silence played for want
+  // of them (an underrun, or before the first block came): our frames alone
+  // are the sound as mixed, and where each stands in the recording.
+  const chunkStart = [0];
+  for (const n of got.lengths) chunkStart.push(chunkStart[chunkStart.length - 1] + n);
+  // The worklet runs every quantum of the context: the chunks follow each
+  // other in its frames without a gap.
+  const skipped = got.starts.map(([c], j) => c - got.starts[0][0] - chunkStart[j]);
+  verdict(skipped.every((d) => d === 0), `the recording follows the context's frames without a gap ` +
+    `(at most ${Math.max(...skipped.map(Math.abs))} frames apart)`);
+  const oursParts = [];
+  let silentAfterFirst = 0;
+  for (let j = 0; j < got.lengths.length; ++j) {
+    const [, before, after] = got.starts[j];
+    if (after - before === got.lengths[j]) oursParts.push({ j, before });
+    else if (before > 0) silentAfterFirst += got.lengths[j];
+  }
+  const ours = new Int16Array(got.played * 2);
+  for (const { j, before } of oursParts)
+    ours.set(recorded.subarray(chunkStart[j] * 2, chunkStart[j + 1] * 2), before * 2);
+  const recordIndexOf = (p) => {
+    const part = oursParts.find(({ j, before }) => p >= before && p < before + got.lengths[j]);
+    return part ? chunkStart[part.j] + (p - part.before) : -1;
+  };
+  verdict(got.underruns === 0, `underruns: ${got.underruns}, ${(silentAfterFirst / rate * 1000).toFixed(1)} ms of silence ` +
+    `played for want of blocks (the main thread held up longer than the queue lasts)`);
+
+  // The native renders: the played part, and the farewell begun at the
+  // millisecond nearest to the source frame where the browser's began.
+  // The capture runs in a folder of its own whose data/ holds the host
+  // build's model files and the soundtrack the browser plays, decoded by
+  // the reader the browser and Windows builds decode it with: the Linux
+  // build's sound file library would scale an Ogg Vorbis file to its peak.
+  const data = join(work, 'data');
+  mkdirSync(data, { recursive: true });
+  for (const name of readdirSync(hostData)) {
+    rmSync(join(data, name), { force: true });
+    if (name !== 'data6.dat') symlinkSync(join(hostData, name), join(data, name));
+  }
+  const decoder = join(work, 'decode_soundtrack');
+  const cc = spawnSync(process.env.CXX || 'c++', ['-std=c++20', '-O2', `-I${root}`, '-isystem', '/usr/include/stb', '-o', decoder,
+    join(here, 'decode_soundtrack.cpp'), ...['vorbis_wav_reader', 'vorbis_library', 'file_bytes', 'stream_source',
+      'audio_engine', 'fade_out']
+      .map((f) => join(root, 'audio', `${f}.cpp`))], { encoding: 'utf8' });
+  if (cc.status !== 0) throw new Error(`the soundtrack decoder does not build: ${cc.stderr}`);
+  const decoded = spawnSync(decoder, [soundtrack, join(data, 'data6.dat')], { encoding: 'utf8' });
+  if (decoded.status !== 0) throw new Error(`the soundtrack does not decode: ${decoded.stderr}`);
+  const run = (args) => {
+    const r = spawnSync(capture, ['--quiet', '--sound-only', ...args], { encoding: 'utf8', cwd: work });
+    if (r.status !== 0) throw new Error(`invite-capture ${args.join(' ')}: ${r.stderr || r.status}`);
+  };
+  const startMs = Math.round(startS * 1000);
+  const firstNative = Math.ceil((startMs * rate) / 1000);   // its first frame, in the soundtrack
+  const seekFrame = Math.floor((startMs * rate) / 1000);     // where the browser's play began
+  const playedEndMs = startMs + Math.ceil(playS * 1000) + 3000;
+  run(['--start', `${startMs}ms`, '--end', `${playedEndMs}ms`, '-o', join(work, 'native-played.wav')]);
+  const native = readWav(join(work, 'native-played.wav')).samples;
+
+  const { lag, correlation } = align(ours, native, rate);
+  verdict(lag === firstNative - seekFrame,
+    `alignment: the native render's first frame is our frame ${lag} (correlation ${correlation.toFixed(6)}), ` +
+    `the first of ours at the recording's frame ${recordIndexOf(0)}`);
+  const onset = got.sent;   // our frame where the slide began
+  const sourceAtOnset = seekFrame + onset;   // the soundtrack frame where the slide began
+  const played = snr(ours, native, lag, 0, onset - lag);
+  verdict(played.db >= 60, `played part (${((onset - lag) / rate).toFixed(3)} s): SNR ${played.db.toFixed(1)} dB, ` +
+    `${played.differing} of ${played.samples} samples differ, by at most ${played.worst}`);
+
+  // The farewell: against the engine's offline farewell begun on the same
+  // soundtrack frame (the capture's exit, to the frame), and against the
+  // capture's own --with-exit at the millisecond nearest to it.
+  const exact = spawnSync(decoder, [soundtrack, join(work, 'native-farewell.wav'), String(seekFrame), String(sourceAtOnset)]);
+  if (exact.status !== 0) throw new Error(`the native farewell does not render: ${exact.stderr}`);
+  const reference = readWav(join(work, 'native-farewell.wav')).samples;
+  let exitMs = Math.round((sourceAtOnset * 1000) / rate);
+  for (const e of [exitMs - 1, exitMs + 1])
+    if (Math.abs(Math.ceil((e * rate) / 1000) - sourceAtOnset) < Math.abs(Math.ceil((exitMs * rate) / 1000) - sourceAtOnset)) exitMs = e;
+  run(['--start', `${startMs}ms`, '--end', `${exitMs}ms`, '--with-exit', '-o', join(work, 'native-exit.wav')]);
+  const exit = readWav(join(work, 'native-exit.wav')).samples;
+  const captureOnset = Math.ceil((exitMs * rate) / 1000) - firstNative;
+  console.log(`farewell: the browser's began at soundtrack frame ${sourceAtOnset} (our frame ${onset}); ` +
+    `invite-capture --end ${exitMs}ms begins it ${Math.ceil((exitMs * rate) / 1000) - sourceAtOnset} frames from there`);
+  const windows = 50;
+  const farewellFrames = windows * (rate / 100);
+  const sameAsCapture = snr(reference, exit, onset - captureOnset, captureOnset, captureOnset + farewellFrames);
+  if (Math.ceil((exitMs * rate) / 1000) === sourceAtOnset)
+    verdict(sameAsCapture.differing === 0, `the offline farewell is the capture's: ${sameAsCapture.differing} samples differ`);
+  const sounds = [
+    // The offline render starts on the browser's first frame of ours.
+    { name: 'the offline farewell on the same frame', samples: reference, on: onset, strict: true },
+    { name: `invite-capture --with-exit --end ${exitMs}ms`, samples: exit, on: captureOnset, strict: false },
+  ];
+  const lb = levels(ours, rate, onset, windows);
+  const pb = pitchCurve(ours, onset, native, onset - lag, rate, 1000, 500, 45);
+  for (const ref of sounds) {
+    const w = snr(ours, ref.samples, onset - ref.on, ref.on, ref.on + farewellFrames);
+    const ln = levels(ref.samples, rate, ref.on, windows);
+    let worstDb = 0, worstAt = 0, compared = 0;
+    for (let n = 0; n < windows; ++n) {
+      if (ln[n] < -60 && lb[n] < -60) continue;   // the last of the fade: both near silence
+      ++compared;
+      const d = Math.abs(lb[n] - ln[n]);
+      if (d > worstDb) { worstDb = d; worstAt = n; }
+    }
+    const pn = pitchCurve(ref.samples, ref.on, native, ref.on, rate, 1000, 500, 45);
+    let worstHz = 0;
+    for (let n = 0; n < pb.hz.length; ++n) worstHz = Math.max(worstHz, Math.abs(pb.hz[n] - pn.hz[n]));
+    const shiftB = Math.max(...pb.shifts.map((x) => Math.abs(x.shift)));
+    const shiftN = Math.max(...pn.shifts.map((x) => Math.abs(x.shift)));
+    const report = (ok, text) => (ref.strict ? verdict(ok, text) : console.log(`     ${text}`));
+    console.log(`against ${ref.name}:`);
+    report(w.differing === 0 || w.db >= 60, `farewell waveform (500 ms): SNR ${w.db.toFixed(1)} dB, ${w.differing} of ${w.samples} samples differ`);
+    report(worstDb <= 1, `farewell level per 10 ms: ${compared} windows, at most ${worstDb.toFixed(3)} dB apart ` +
+      `(window ${worstAt * 10}-${worstAt * 10 + 10} ms: ${lb[worstAt].toFixed(2)} against ${ln[worstAt].toFixed(2)} dBFS)`);
+    report(shiftB <= 1 && shiftN <= 1 && worstHz <= 50,
+      `farewell pitch curve (45 windows of 10 ms): read at most ${shiftB} frames (browser) and ${shiftN} ` +
+      `(native) off the falling rate, the rates between windows at most ${worstHz.toFixed(1)} Hz apart ` +
+      `(browser from ${pb.hz[0].toFixed(0)} to ${pb.hz[pb.hz.length - 1].toFixed(0)} Hz)`);
+  }
+  // What the worklet put out after the farewell, until the program closed
+  // the sound once its end was heard: silence.
+  const tail = Math.floor((ours.length / 2 - onset - farewellFrames) / (rate / 100));
+  if (tail > 0) {
+    const after = Math.max(...levels(ours, rate, onset + farewellFrames, Math.min(tail, 10)));
+    verdict(after < -90, `after the farewell the sound is silent (${Math.min(tail, 10) * 10} ms at ${after.toFixed(1)} dBFS)`);
+  }
+
+  if (got.clock) {
+    // The frame's clock reading against the soundtrack moment at the
+    // speaker then: the context frame at the speaker by the output
+    // timestamp, its place in the recording, the native render's frame there.
+    // In a chunk of silence the clock stands at the last of ours heard.
+    const firstContext = got.starts[0][0];
+    let worst = 0, n = 0, sum = 0;
+    // The speaker's moment by the output timestamps of the last second: a
+    // timestamp the system took late puts it behind, so the one that puts
+    // it furthest ahead (by at most 20 ms: more is a graph that stood still)
+    // came in time.
+    const log = got.clock.filter(([, , , stampMs]) => stampMs > 0);
+    for (let i = 0; i < log.length; ++i) {
+      const [now, heardMs, contextTime, stampMs] = log[i];
+      if (heardMs <= startMs) continue;
+      let speaker = contextTime + (now - stampMs) / 1000;
+      for (let k = i - 1; k >= 0 && stampMs - log[k][3] <= 1000; --k) {
+        const carried = log[k][2] + (now - log[k][3]) / 1000;
+        if (carried - speaker <= 0.02) speaker = Math.max(speaker, carried);
+      }
+      const at = speaker * rate - firstContext;
+      let j = 0;
+      while (j + 1 < got.lengths.length && chunkStart[j + 1] <= at) ++j;
+      const [, before, after] = got.starts[j];
+      const p = after - before === got.lengths[j] ? before + (at - chunkStart[j]) : before;
+      if (p >= onset) continue;
+      const soundMs = ((seekFrame + p) * 1000) / rate;
+      const d = heardMs - soundMs;
+      sum += d;
+      ++n;
+      if (Math.abs(d) > Math.abs(worst)) worst = d;
+      if (process.env.INVITE_SOUND_DEBUG && Math.abs(d) > 2)
+        console.log(`clock ${now.toFixed(1)} ms: ${heardMs} against ${soundMs.toFixed(2)}; ` + JSON.stringify(log.slice(Math.max(0, i - 2), i + 2)) + ` p=${p} at=${at}`);
+    }
+    verdict(n > 0 && Math.abs(worst) <= 5, `clock against the sound heard: ${n} frames, mean ${(sum / n).toFixed(2)} ms, ` +
+      `worst ${worst.toFixed(2)} ms (the clock counts whole ms)`);
+  }
+} catch (e) {
+  console.log(`FAIL ${e.stack || e}`);
+  ++failures;
+} finally {
+  if (browser) await browser.close();
+  server.close();
+  if (!keep) rmSync(work, { recursive: true, force: true });
+}
+console.log(failures === 0 ? 'PASS' : `FAIL: ${failures} checks`);
+process.exit(failures === 0 ? 0 : 1);
