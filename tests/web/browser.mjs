@@ -131,8 +131,10 @@ const TYPES = {
 // The folder's files over HTTP on 127.0.0.1, on a port the system picks: as
 // a plain static host serves them, with no special headers.
 export function siteFolder(folder) {
-  if (!fs.existsSync(path.join(folder, 'index.html')))
-    fail(`no browser build in ${folder} (index.html missing): scripts/build --web makes it`), finish();
+  if (!fs.existsSync(path.join(folder, 'index.html'))) {
+    fail(`no browser build in ${folder} (index.html missing): scripts/build --web makes it`);
+    finish();
+  }
   return path.resolve(folder);
 }
 
