@@ -47,7 +47,11 @@ const cases = {
       if (gesture === 'click') await page.mouse.click(256, 128);
       else await page.keyboard.press('a');
       if (await waitForState(page, 'playing', 60_000)) {
-        await playsPast(page, startMs + 1000, `after a ${gesture}`);
+        if (await playsPast(page, startMs + 1000, `after a ${gesture}`)) {
+          // The demo starts on the gesture, from its start time.
+          const first = await page.evaluate(() => window.invite.frameLog[0]);
+          check(Math.abs(first - startMs) <= 50, `after a ${gesture} the first frame was at ${first} ms, not ${startMs}`);
+        }
         check(!await showsText(page, 'click or press a key'), `the card still shows after a ${gesture}`);
       }
       checkNoErrors(page, `card, then a ${gesture}`);
