@@ -1,0 +1,307 @@
+// What the browser tests share: Debian's chromium driven headless by
+// playwright-core, the site served by a static server of the test's own on a
+// free port of 127.0.0.1, pages that note every console error and every
+// state the page passes through, and the way a test ends (exit 0 passed, 1
+// failed, 77 skipped: the machine cannot run the test, and the line says why).
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+export const SKIPPED = 77;
+
+export function skip(reason) {
+  console.log(`SKIPPED: ${reason}`);
+  process.exit(SKIPPED);
+}
+
+const failures = [];
+export function fail(message) {
+  failures.push(message);
+  console.log(`FAIL: ${message}`);
+}
+export function check(ok, message) {
+  if (!ok) fail(message);
+  return ok;
+}
+export function finish() {
+  if (failures.length > 0) {
+    console.log(`${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('passed');
+  process.exit(0);
+}
+
+// Waits are bounded by the page's own progress (states, frames drawn, the
+// browser's animation frames), never by a fixed sleep; the limits are what a
+// busy two-core machine may need to load the wasm and draw on SwiftShader.
+export const LOAD_TIMEOUT_MS = 180_000;
+export const STEP_TIMEOUT_MS = 120_000;
+
+// ---- the browser -------------------------------------------------------------
+
+// $INVITE_CHROMIUM, else chromium or chromium-browser on PATH.
+export function findChromium() {
+  const given = process.env.INVITE_CHROMIUM;
+  if (given) {
+    try {
+      fs.accessSync(given, fs.constants.X_OK);
+      return given;
+    } catch {
+      skip(`INVITE_CHROMIUM is ${given}, which is no program that can be run`);
+    }
+  }
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir || '.', name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        if (fs.statSync(candidate).isFile()) return candidate;
+      } catch {
+        // not there
+      }
+    }
+  }
+  skip('no chromium on PATH and no INVITE_CHROMIUM (scripts/setup installs Debian\'s chromium)');
+}
+
+// The arguments every run takes; for sound, the page may play without a
+// gesture. Playwright adds what headless needs itself (and --no-sandbox).
+export const BROWSER_ARGS = [
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+export const AUTOPLAY_ARG = '--autoplay-policy=no-user-gesture-required';
+
+function firstLine(error) {
+  return String(error && error.message ? error.message : error).split('\n').find((l) => l.trim()) || 'no reason given';
+}
+
+export async function launchBrowser({ autoplay = false } = {}) {
+  let chromium;
+  try {
+    ({ chromium } = await import('playwright-core'));
+  } catch (error) {
+    skip(`playwright-core cannot be loaded (scripts/setup installs it into node_modules): ${firstLine(error)}`);
+  }
+  const executablePath = findChromium();
+  try {
+    return await chromium.launch({
+      executablePath,
+      args: autoplay ? [...BROWSER_ARGS, AUTOPLAY_ARG] : BROWSER_ARGS,
+      timeout: STEP_TIMEOUT_MS,
+    });
+  } catch (error) {
+    skip(`${executablePath} could not start: ${firstLine(error)}`);
+  }
+}
+
+// What the browser draws WebGL 2 with; a browser without WebGL 2 cannot run
+// the tests that look at the demo, so they say SKIPPED.
+export async function requireWebgl2(browser) {
+  const page = await browser.newPage();
+  const renderer = await page.evaluate(() => {
+    const gl = document.createElement('canvas').getContext('webgl2');
+    if (!gl) return null;
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    return String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+  });
+  await page.close();
+  if (!renderer) skip('this chromium gives no WebGL 2 context');
+  console.log(`WebGL 2 by ${renderer}`);
+  return renderer;
+}
+
+// ---- the site ----------------------------------------------------------------
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.png': 'image/png',
+  '.ico': 'image/x-icon',
+  '.svg': 'image/svg+xml',
+};
+
+// The folder's files over HTTP on 127.0.0.1, on a port the system picks: as
+// a plain static host serves them, with no special headers.
+export function siteFolder(folder) {
+  if (!fs.existsSync(path.join(folder, 'index.html'))) {
+    fail(`no browser build in ${folder} (index.html missing): scripts/build --web makes it`);
+    finish();
+  }
+  return path.resolve(folder);
+}
+
+export async function serve(folder) {
+  const root = siteFolder(folder);
+  const server = http.createServer((request, response) => {
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(root, path.normalize(name));
+    if (file !== root && !file.startsWith(root + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, body) => {
+      if (error) {
+        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+        return;
+      }
+      response.writeHead(200, {
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': body.length,
+        'Cache-Control': 'no-store',
+      });
+      response.end(request.method === 'HEAD' ? undefined : body);
+    });
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', resolve);
+  });
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// ---- pages -------------------------------------------------------------------
+
+// Run in every page before its own scripts: notes each state the page takes
+// with the frames drawn by then, as it is set (window.invite.state) and as
+// the document shows it (document.documentElement.dataset.state), so that a
+// state held only within one task is seen however busy the machine is.
+function noteStates() {
+  const seen = window.__inviteStates = [];
+  const note = (state) => {
+    if (state && (seen.length === 0 || seen[seen.length - 1].state !== state))
+      seen.push({ state, framesDrawn: window.invite ? window.invite.framesDrawn : 0 });
+  };
+  let invite;
+  Object.defineProperty(window, 'invite', {
+    configurable: true,
+    get: () => invite,
+    set: (value) => {
+      invite = value;
+      if (!value || typeof value !== 'object') return;
+      let state = value.state;
+      note(state);
+      Object.defineProperty(value, 'state', {
+        configurable: true, enumerable: true, get: () => state, set: (s) => { state = s; note(s); },
+      });
+    },
+  });
+  const fromDocument = () => note(document.documentElement && document.documentElement.dataset.state);
+  new MutationObserver(fromDocument).observe(document, {
+    attributes: true, attributeFilter: ['data-state'], childList: true, subtree: true,
+  });
+  fromDocument();
+}
+
+// A page of its own browser context (a 512 x 256 window: the canvas fills it
+// at its own size), with its console errors, uncaught exceptions and failed
+// requests gathered in page.errors.
+export async function openPage(browser, site, query = '', { initScript } = {}) {
+  const context = await browser.newContext({ viewport: { width: 512, height: 256 }, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('console', (message) => {
+    if (message.type() !== 'error') return;
+    const where = message.location() && message.location().url;
+    page.errors.push(`console error: ${message.text()}${where ? ` (${where})` : ''}`);
+  });
+  // An exception the page did not catch ends any wait at once.
+  page.thrown = new Promise((resolve) => page.on('pageerror', (error) => {
+    page.errors.push(`uncaught: ${firstLine(error)}`);
+    resolve(false);
+  }));
+  page.on('requestfailed', (request) =>
+    page.errors.push(`request failed: ${request.url()} (${request.failure()?.errorText})`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) page.errors.push(`HTTP ${response.status()} for ${response.url()}`);
+  });
+  await page.addInitScript(noteStates);
+  if (initScript) await page.addInitScript(initScript);
+  page.setDefaultTimeout(STEP_TIMEOUT_MS);
+  await page.goto(site.url + (query ? `?${query}` : ''), { timeout: LOAD_TIMEOUT_MS });
+  return page;
+}
+
+export const stateOf = (page) => page.evaluate(() => document.documentElement.dataset.state);
+export const statesSeen = (page) => page.evaluate(() => window.__inviteStates.map((s) => s.state));
+export const invite = (page) => page.evaluate(() => {
+  const i = window.invite;
+  return i ? { state: i.state, framesDrawn: i.framesDrawn, lastFrameMs: i.lastFrameMs, heardMs: i.heardMs } : null;
+});
+
+// Waits until the page is in one of the states; a page that lands in
+// another end state (failed, no-webgl2, ended) instead, or does not get
+// there in time, fails the test with what the page shows.
+const END_STATES = ['failed', 'no-webgl2', 'ended'];
+export async function waitForState(page, wanted, timeout = LOAD_TIMEOUT_MS) {
+  const states = [].concat(wanted);
+  await untilThrown(page, page.waitForFunction(
+    ([want, ends]) => {
+      const s = document.documentElement.dataset.state;
+      return want.includes(s) || ends.includes(s);
+    },
+    [states, END_STATES.filter((s) => !states.includes(s))],
+    { timeout, polling: 50 }));
+  const state = await stateOf(page);
+  if (states.includes(state)) return true;
+  const text = (await page.evaluate(() => document.body ? document.body.innerText : '')).trim().replace(/\s+/g, ' ');
+  fail(`the page is in state "${state}", not ${states.map((s) => `"${s}"`).join(' or ')}` +
+    ` (states: ${(await statesSeen(page)).join(' > ')}; it shows: "${text.slice(0, 200)}")`);
+  return false;
+}
+
+// Waits until fn(arg) holds in the page, tried at each animation frame;
+// false when it did not hold in time.
+export const waitFor = (page, fn, arg, timeout = STEP_TIMEOUT_MS) =>
+  untilThrown(page, page.waitForFunction(fn, arg, { timeout, polling: 'raf' }));
+
+// A wait's outcome: true when it held, false when it timed out or the page
+// threw first.
+function untilThrown(page, waiting) {
+  return Promise.race([waiting.then(() => true, () => false), page.thrown]);
+}
+
+// Resolves after the browser has run count animation frames in the page:
+// a wait measured in the browser's own frames, so that a busy machine
+// stretches it instead of cutting it short.
+export const animationFrames = (page, count) => page.evaluate((n) => new Promise((resolve) => {
+  const step = () => (n-- > 0 ? requestAnimationFrame(step) : resolve());
+  step();
+}), count);
+
+// Whether any element that shows on the page holds the text (any case).
+export const showsText = (page, text) => page.evaluate((wanted) => {
+  const want = wanted.toLowerCase();
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!node.textContent.toLowerCase().includes(want)) continue;
+    const element = node.parentElement;
+    const box = element.getBoundingClientRect();
+    if (box.width > 0 && box.height > 0 &&
+        element.checkVisibility({ opacityProperty: true, visibilityProperty: true })) return true;
+  }
+  return false;
+}, text);
+
+export function checkNoErrors(page, when) {
+  for (const error of page.errors) fail(`${when}: ${error}`);
+  page.errors.length = 0;
+}
