@@ -194,9 +194,8 @@ else
   kill -9 "$pid" 2>/dev/null
 fi
 stop_sound
-# Wine's processes of this prefix all gone (the first run's desktop
-# included) before the second run starts its own.
-wineserver -w
+# The second run starts on the desktop the first ran on: the session holds
+# it (wine_session.sh), so it is neither closing nor started cold.
 
 # The picture at 12 s against the Linux frames of its moments, now that the
 # program has ended and the machine is free for the capture.
