@@ -1,16 +1,17 @@
 // Holds the desktop of a Wine session for the Windows tests' runs.
 //
 // Wine makes a session's desktop when the first program asks for it: it
-// starts its desktop process and waits 10 s for it, and a program whose
-// window it could not put on a desktop by then gets none (CreateWindow
-// fails; Wine's log says "failed to create desktop window"). On a busy
-// machine a cold start takes longer than that. And once the last program
-// on it has ended, Wine closes the desktop a second later, so each run
-// would start it cold again, or meet one that is closing.
+// starts its desktop process, which loads the display driver for the
+// session, and waits 10 s for it. A program whose desktop is not up by
+// then, or came up without a display driver (seen on a busy machine: the
+// desktop process's X connection failed), gets no window: CreateWindow
+// fails. And once the last program on it has ended, Wine closes the
+// desktop a second later, so each run would start it cold again, or meet
+// one that is closing.
 //
-// This asks for the desktop until it is there, puts a hidden window on it,
-// writes "desktop ready" and then stays, a user of the desktop, until the
-// session ends it. The programs under test then start on a desktop that is
+// This asks for the desktop until it is there, puts a hidden window on it
+// (it fails where the desktop has no display driver), writes "desktop
+// ready" and then stays, a user of the desktop, until the session ends it. The programs under test then start on a desktop that is
 // up, as on Windows. Nothing here is shown: the window is never made
 // visible, and it ignores WM_CLOSE (the session's end kills the process).
 #include <windows.h>
