@@ -194,9 +194,8 @@ else
   kill -9 "$pid" 2>/dev/null
 fi
 stop_sound
-# Wine's processes of this prefix all gone (the first run's desktop
-# included) before the second run starts its own.
-wineserver -w
+# The second run starts on the desktop the first ran on: the session holds
+# it (wine_session.sh), so it is neither closing nor started cold.
 
 # The picture at 12 s against the Linux frames of its moments, now that the
 # program has ended and the machine is free for the capture.
@@ -249,7 +248,10 @@ if [ "$with_soundtrack" = 1 ]; then
     music_rms=$(rms_at "$(awk -v e="$last" 'BEGIN {print e - 1.6}')" 0.5)
     ratio=$(awk -v a="${tail_rms:-1}" -v b="${music_rms:-0}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
     echo "the last 50 ms of sound at ${ratio} of the music's level"
-    awk -v r="$ratio" 'BEGIN {exit !(r != "" && r + 0 < 0.6)}' || fail "the fade was cut off: its last 50 ms at ${ratio} of the music's level"
+    if ! awk -v r="$ratio" 'BEGIN {exit !(r != "" && r + 0 < 0.6)}'; then
+      fail "the fade was cut off: its last 50 ms at ${ratio} of the music's level (RMS ${tail_rms:-none} against ${music_rms:-none}; the sound ends at ${last:-?} s)"
+      cp "$work/heard.wav" smoke_heard.wav   # to listen to, beside the program
+    fi
   else
     fail "nothing was recorded from the null sink"
     cat "$work/parecord.log"

@@ -1,6 +1,8 @@
 # Sourced by the Wine tests: a work folder of the test's own with a fresh
 # Wine prefix in it, both removed when the test ends, however it ends.
-#   wine_session_start   makes the folder ($work) and the prefix
+#   wine_session_start   makes the folder ($work) and the prefix, and starts
+#                        the session's desktop (INVITE_WINE_DESKTOP, set by
+#                        the test, names what holds it: wine_desktop.cpp)
 #   fail MESSAGE         counts a failure
 #   wine_session_end     reports and exits with the failure count
 # INVITE_WINE_BITS (set by the test) says which build's programs run: 32, the
@@ -57,6 +59,41 @@ wine_session_start() {
   wineboot -i > "$work/wineboot.log" 2>&1 || { fail "wineboot could not make a prefix"; cat "$work/wineboot.log"; return 1; }
   wineserver -w
   echo "Wine prefix made in $((SECONDS - t0)) s"
+  # The desktop, up before the first program and held until the session
+  # ends (wine_desktop.cpp says why). Wine's desktop process loads the
+  # display driver for every program of the session; on a busy machine it
+  # has been seen to come up without one (its X connection failed:
+  # "nodrv_CreateWindow ... Make sure that your X server is running"), and
+  # then no program of the session gets a window. That is the session's
+  # fault, found before any program under test runs: its Wine is started
+  # again, twice at most, and each time says so.
+  [ -n "${INVITE_WINE_DESKTOP:-}" ] || { fail "INVITE_WINE_DESKTOP names no program to hold the desktop"; return 1; }
+  local attempt
+  for attempt in 1 2 3; do
+    wine_desktop_start && return 0
+    sed -n '1,20p' "$work/desktop.err"
+    [ "$attempt" -lt 3 ] || break
+    echo "the Wine desktop came up without a window (attempt $attempt): this session's Wine starts again"
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+  done
+  fail "the Wine desktop did not come up with a window"
+  return 1
+}
+
+# The program that holds the desktop, started and waited for (two minutes
+# at most, as a busy machine may need): 0 once it has its window on it.
+# Wine's own messages about the display driver go to its log.
+wine_desktop_start() {
+  local t0=$SECONDS deadline=$((SECONDS + 120))
+  WINEDEBUG=-all,err+winediag wine "$INVITE_WINE_DESKTOP" > "$work/desktop.out" 2> "$work/desktop.err" &
+  desktop_pid=$!
+  until grep -q '^desktop ready' "$work/desktop.out" 2>/dev/null; do
+    kill -0 "$desktop_pid" 2>/dev/null || return 1
+    [ $SECONDS -lt $deadline ] || { echo "no desktop after $((SECONDS - t0)) s"; return 1; }
+    sleep 0.1
+  done
+  echo "Wine desktop up in $((SECONDS - t0)) s: $(head -n 1 "$work/desktop.out" | tr -d '\r')"
 }
 
 wine_session_end() {
