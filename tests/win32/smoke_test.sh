@@ -238,14 +238,18 @@ if [ "$with_soundtrack" = 1 ]; then
     echo "heard ${seconds} s of sound, RMS amplitude ${rms}"
     awk -v r="${rms:-0}" 'BEGIN {exit !(r > 0.01)}' || fail "the soundtrack was not heard (RMS ${rms})"
     # The fade is heard to its end: the last 50 ms of sound are far quieter
-    # than the music a second before. An output closed on what it still
+    # than the music before it. An output closed on what it still
     # held cuts the slide off at full level (measured: 1.03 of it, against
     # 0.19 for the whole fade); a program that closes the sound without the
     # fade is at 0.73 on a busy machine, where the whole fade reaches 0.46.
     rms_at() { sox "$work/heard.wav" -n trim "$1" "$2" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
     last=$(sox "$work/heard.wav" -n reverse silence 1 0.002 0.3% stat 2>&1 | awk '/^Length/ {print $3}')
     tail_rms=$(rms_at "$(awk -v e="$last" 'BEGIN {print e - 0.05}')" 0.05)
-    music_rms=$(rms_at "$(awk -v e="$last" 'BEGIN {print e - 1.6}')" 0.5)
+    # The music's level: the 3 s before the farewell, without the stretches
+    # of silence a stalled machine leaves in what was heard (a gap there
+    # would read as no music at all, and any tail as a fade cut off).
+    music_rms=$(sox "$work/heard.wav" -n trim "$(awk -v e="$last" 'BEGIN {s = e - 3.6; print (s < 0 ? 0 : s)}')" 3 \
+      silence 1 0.01 0.3% -1 0.01 0.3% stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
     ratio=$(awk -v a="${tail_rms:-1}" -v b="${music_rms:-0}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
     echo "the last 50 ms of sound at ${ratio} of the music's level"
     if ! awk -v r="$ratio" 'BEGIN {exit !(r != "" && r + 0 < 0.6)}'; then
