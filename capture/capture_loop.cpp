@@ -128,7 +128,7 @@ public:
         int64_t elapsedMs = 0;
         int64_t n = firstFrame;
         bool good = true;
-        sound_.farewell([&](uint32_t ms) {
+        sound_.farewell(plan_.farewell, [&](uint32_t ms) {
             elapsedMs += ms;
             const int64_t target = fadeStart + elapsedMs * SoundtrackCapture::rate / 1000;
             while (good && n < totalFrames_ &&
@@ -255,10 +255,7 @@ bool openOutputs(const CapturePlan& plan, SerialOutputs& out, std::string& error
 
 // Frames in the range, and with the exit's fade after it.
 int64_t rangeFramesOf(const CapturePlan& plan) { return framesBefore(plan.startMs, plan.endMs, plan.fps); }
-int64_t totalFramesOf(const CapturePlan& plan)
-{
-    return plan.withExit ? framesBefore(plan.startMs, plan.endMs + exitFadeMs, plan.fps) : rangeFramesOf(plan);
-}
+int64_t totalFramesOf(const CapturePlan& plan) { return framesBefore(plan.startMs, endWithExitMs(plan), plan.fps); }
 
 // The whole range: the shell's draw before its loop at the first frame's
 // time, the frames, the exit's farewell, the sound to the end. False when a
@@ -267,7 +264,6 @@ bool drawRange(const CapturePlan& plan, SerialScene& scene, CaptureRun& run)
 {
     const bool frames = plan.kind != OutputKind::sound;
     const int64_t rangeFrames = rangeFramesOf(plan);
-    const int32_t soundEndMs = plan.withExit ? plan.endMs + exitFadeMs : plan.endMs;
     if (!run.pullSound(samplesThrough(plan.startMs, SoundtrackCapture::rate))) return false;
     if (frames) scene.recorder.drawFirst();
     bool good = true;
@@ -279,7 +275,7 @@ bool drawRange(const CapturePlan& plan, SerialScene& scene, CaptureRun& run)
     }
     good = good && run.pullSound(samplesBefore(plan.endMs, SoundtrackCapture::rate));
     if (good && plan.withExit) good = run.farewell(rangeFrames);
-    return good && run.pullSound(samplesBefore(soundEndMs, SoundtrackCapture::rate));
+    return good && run.pullSound(samplesBefore(endWithExitMs(plan), SoundtrackCapture::rate));
 }
 
 // Sound frames that go with the capture's first n frames: those before
@@ -397,6 +393,7 @@ int runSerial(const CapturePlan& firstPlan, const CaptureOptions& options, bool 
         return refuse(error, false);
     }
     plan.jobs = 1;
+    plan.farewell = firstPlan.farewell;
     const double buildSeconds = secondsSince(buildStart);
     warnAboutSoundtrack(scene.sound.channel() != 0, firstPlan.sound, scene.sound.lengthMs(), plan.endMs);
 
@@ -424,7 +421,7 @@ int runSerial(const CapturePlan& firstPlan, const CaptureOptions& options, bool 
 
 }  // namespace
 
-int runCapture(int argc, const char* const* argv)
+int runCapture(int argc, const char* const* argv, const audio::Farewell& farewell)
 {
     // A dead ffmpeg shows as a failed write, not as the end of this program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -447,6 +444,7 @@ int runCapture(int argc, const char* const* argv)
     // Checked once before the slow start so that a bad command line fails at
     // once; settled again when the soundtrack's length is known.
     if (!makeCapturePlan(options, haveFfmpeg, -1, plan, error)) return refuse(error, true);
+    plan.farewell = farewell;
     std::error_code ec;
     if (!std::filesystem::is_directory("data", ec))
         return fail("no data/ folder here: run it from the folder that holds the demo's data (the build folder)");

@@ -428,8 +428,7 @@ int32_t rasteriserThreads(int32_t cores, int32_t jobs) { return std::max(1, core
 std::vector<Segment> splitRange(const CapturePlan& plan, int32_t jobs)
 {
     const int64_t rangeFrames = framesBefore(plan.startMs, plan.endMs, plan.fps);
-    const int64_t totalFrames =
-        plan.withExit ? framesBefore(plan.startMs, plan.endMs + exitFadeMs, plan.fps) : rangeFrames;
+    const int64_t totalFrames = framesBefore(plan.startMs, endWithExitMs(plan), plan.fps);
     // Frame n is floor(n * 1000 / fps) ms after the start; it is a whole
     // number of ms exactly when n is a multiple of this step.
     const int64_t step = plan.fps / std::gcd(plan.fps, 1000);

@@ -170,6 +170,7 @@ bool settlePlan(const CapturePlan& firstPlan, const CaptureOptions& options, boo
         return false;
     }
     plan.jobs = firstPlan.jobs;
+    plan.farewell = firstPlan.farewell;
     warnAboutSoundtrack(soundtrackPlays, plan.sound, probe.lengthMs(), plan.endMs);
     return true;
 }
@@ -479,8 +480,7 @@ int reportInterrupt(const CapturePlan& plan, const Joined& joined, size_t segmen
 void reportDone(const CapturePlan& plan, bool soundtrackPlays, int64_t totalFrames, size_t workers, int32_t threads,
                 size_t segments, double seconds)
 {
-    const int32_t soundEndMs = plan.withExit ? plan.endMs + exitFadeMs : plan.endMs;
-    const int64_t soundFrames = samplesBefore(soundEndMs, SoundtrackCapture::rate) -
+    const int64_t soundFrames = samplesBefore(endWithExitMs(plan), SoundtrackCapture::rate) -
                                 samplesBefore(plan.startMs, SoundtrackCapture::rate);
     std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %s, in %s\n",
                 static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,

@@ -259,16 +259,21 @@ TEST(SplitRange, SegmentsAreRunsThatDrawTheWholeCapturesFrames)
         {60, 0, 100, false, 16, 2},    {60, 0, 10, false, 3, 1},     {24, 0, 2000, true, 1, 1},
         {60, 19000, 21000, true, 7, 7},
     };
+    // The program's farewell, and a longer one whose fade outlasts its pitch slide.
+    const audio::Farewell longer = {1000.0f, 600, 500, -1.0f, 350, 1};
+    for (const audio::Farewell& farewell : {audio::farewell, longer})
     for (const auto& c : cases) {
+        const int32_t exitMs = static_cast<int32_t>(audio::farewellMs(farewell));
         CapturePlan plan;
         plan.fps = c.fps;
         plan.startMs = c.startMs;
         plan.endMs = c.endMs;
         plan.withExit = c.withExit;
-        const int64_t total = framesBefore(c.startMs, c.withExit ? c.endMs + exitFadeMs : c.endMs, c.fps);
+        plan.farewell = farewell;
+        const int64_t total = framesBefore(c.startMs, c.withExit ? c.endMs + exitMs : c.endMs, c.fps);
         const std::vector<Segment> segments = splitRange(plan, c.jobs);
         const std::string what = std::to_string(c.fps) + " fps " + std::to_string(c.startMs) + "-" +
-                                 std::to_string(c.endMs) + " ms, " + std::to_string(c.jobs) + " jobs";
+                                 std::to_string(c.endMs) + " ms, " + std::to_string(c.jobs) + " jobs, an exit of " + std::to_string(exitMs) + " ms";
         ASSERT_EQ(segments.size(), c.segments) << what;
         int64_t next = 0;
         for (size_t k = 0; k < segments.size(); ++k) {
@@ -278,7 +283,7 @@ TEST(SplitRange, SegmentsAreRunsThatDrawTheWholeCapturesFrames)
             EXPECT_GT(s.frames, 0) << what << ", segment " << k;
             EXPECT_EQ(s.withExit, last && c.withExit) << what;
             EXPECT_EQ(s.endMs, last ? c.endMs : frameTimeMs(s.firstFrame + s.frames, c.fps, c.startMs));
-            const int64_t own = framesBefore(s.startMs, s.withExit ? s.endMs + exitFadeMs : s.endMs, c.fps);
+            const int64_t own = framesBefore(s.startMs, s.withExit ? s.endMs + exitMs : s.endMs, c.fps);
             EXPECT_EQ(own, s.frames) << what << ", segment " << k;
             for (int64_t m = 0; m < s.frames; ++m)
                 ASSERT_EQ(frameTimeMs(m, c.fps, s.startMs), frameTimeMs(s.firstFrame + m, c.fps, c.startMs))
