@@ -211,8 +211,6 @@ VideoSettings videoSettings(const CapturePlan& plan)
     const bool ffmpegScales = plan.filter != "nearest";
     VideoSettings settings;
     settings.output = plan.output;
-    settings.videoPart = plan.output + ".frames.mp4";
-    settings.soundPath = plan.sound ? plan.output + ".sound.wav" : std::string();
     settings.width = ffmpegScales ? plan.width : plan.outputWidth;
     settings.height = ffmpegScales ? plan.height : plan.outputHeight;
     settings.outputWidth = plan.outputWidth;
@@ -236,10 +234,16 @@ bool openOutputs(const CapturePlan& plan, SerialOutputs& out, std::string& error
         if (plan.kind == OutputKind::sound) {
             out.wavPath = plan.output;
         } else {
-            const VideoSettings settings = videoSettings(plan);
-            out.wavPath = settings.soundPath;
+            // The parts' names are this run's own: another capture's
+            // parts are never written over or removed.
+            VideoSettings settings = videoSettings(plan);
+            if (!makeUniqueFile(plan.output, ".frames-", ".mp4", settings.videoPart, error)) return false;
             out.parts.paths = {settings.videoPart};
-            if (plan.sound) out.parts.paths.push_back(settings.soundPath);
+            if (plan.sound) {
+                if (!makeUniqueFile(plan.output, ".sound-", ".wav", settings.soundPath, error)) return false;
+                out.parts.paths.push_back(settings.soundPath);
+            }
+            out.wavPath = settings.soundPath;
             auto encoder = std::make_unique<VideoEncoder>();
             if (!encoder->open(settings, error)) return false;
             out.sink = std::move(encoder);
@@ -448,8 +452,13 @@ int runCapture(int argc, const char* const* argv, const audio::Farewell& farewel
     std::error_code ec;
     if (!std::filesystem::is_directory("data", ec))
         return fail("no data/ folder here: run it from the folder that holds the demo's data (the build folder)");
-    // An output that cannot be written is refused before the scene is built.
+    // An output that cannot be written is refused before the scene is built,
+    // and so is one that another capture is writing.
     if (!checkOutputPath(plan.kind, plan.output, error)) return fail(error);
+    OutputLock lock;
+    if (!lock.take(plan.output, error)) return fail(error);
+    if (plan.kind == OutputKind::pictures && !options.overwrite && holdsCapture(plan.output))
+        return fail(plan.output + " holds the frames or the soundtrack of another capture; --overwrite replaces them");
     const int32_t cores = availableCores();
     if (plan.jobs == 0) plan.jobs = defaultJobs(cores);
     if (plan.kind != OutputKind::sound && plan.jobs > 1) return runParallel(plan, options, haveFfmpeg, cores);

@@ -152,6 +152,7 @@ constexpr Flag flags[] = {
     {"--png", &CaptureOptions::png},           {"--with-exit", &CaptureOptions::withExit},
     {"--quiet", &CaptureOptions::quiet},       {"--help", &CaptureOptions::help},
     {"--no-sound", &CaptureOptions::noSound},  {"--sound-only", &CaptureOptions::soundOnly},
+    {"--overwrite", &CaptureOptions::overwrite},
 };
 
 const Flag* findFlag(std::string_view name)
@@ -349,6 +350,8 @@ const char* captureUsage()
            "  --no-sound      the frames alone: no soundtrack.wav, or a video without sound\n"
            "  --sound-only    the soundtrack's WAV alone, at --output (default soundtrack.wav);\n"
            "                  no frames are drawn\n"
+           "  --overwrite     replace the frames and soundtrack.wav of an earlier capture in the\n"
+           "                  --output folder (without it, such a folder is refused)\n"
            "  --quiet         no progress bar\n"
            "  --help          this text\n"
            "\n"

@@ -27,6 +27,7 @@ struct CaptureOptions {
     int32_t jobs = 0;           // 0: not given (as many as suit the machine)
     bool noSound = false;       // the frames alone
     bool soundOnly = false;     // the soundtrack's WAV alone
+    bool overwrite = false;     // an earlier capture's frames in the folder are replaced
 };
 
 // Reads argv[1..argc-1] into options. On failure returns false with the
