@@ -28,6 +28,8 @@ struct CaptureOptions {
     bool noSound = false;       // the frames alone
     bool soundOnly = false;     // the soundtrack's WAV alone
     bool overwrite = false;     // an earlier capture's frames in the folder are replaced
+
+    bool operator==(const CaptureOptions&) const = default;
 };
 
 // Reads argv[1..argc-1] into options. On failure returns false with the
@@ -35,6 +37,11 @@ struct CaptureOptions {
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options, std::string& error);
 
 const char* captureUsage();
+
+// The command line that gives those options back (without the program's
+// name): every option that differs from its default, as
+// parseCaptureOptions reads it. A parallel capture starts its workers so.
+std::vector<std::string> captureArguments(const CaptureOptions& options);
 
 enum class OutputKind { video, pictures, sound };
 

@@ -52,8 +52,6 @@ constexpr auto stopGrace = std::chrono::seconds(5);
 // shorter segments handed out as workers come free share the work out.
 constexpr int32_t segmentsPerJob = 4;
 
-std::string msText(int32_t ms) { return std::to_string(ms) + "ms"; }
-
 // This program, to start the workers with.
 std::string selfPath()
 {
@@ -219,47 +217,63 @@ bool preparePieces(const CapturePlan& plan, Pieces& pieces, std::string& error)
     return true;
 }
 
-// The command line of the worker of one segment: a plain run of it.
-std::vector<std::string> segmentArguments(const std::string& self, const CapturePlan& plan, const Segment& s,
+// The command line of the worker of one segment: a plain run of it over
+// the segment, with every other option as the capture was given it.
+std::vector<std::string> segmentArguments(const std::string& self, const CaptureOptions& options, const Segment& s,
                                           const std::string& output, bool video)
 {
-    std::vector<std::string> a = {self, "--quiet", "--jobs", "1", "--no-sound",
-                                  "--size", std::to_string(plan.width) + "x" + std::to_string(plan.height),
-                                  "--fps", std::to_string(plan.fps), "--start", msText(s.startMs), "--end",
-                                  msText(s.endMs), "--filter", plan.filter, "--output", output};
-    if (!video) a.push_back("--png");
-    if (plan.outputWidth != plan.width || plan.outputHeight != plan.height)
-        a.insert(a.end(), {"--upscale", std::to_string(plan.outputWidth) + "x" + std::to_string(plan.outputHeight)});
-    if (s.withExit) a.push_back("--with-exit");
+    CaptureOptions worker = options;
+    worker.output = output;
+    worker.png = !video;
+    worker.startMs = s.startMs;
+    worker.endMs = s.endMs;
+    worker.durationMs = -1;
+    worker.withExit = s.withExit;
+    worker.jobs = 1;
+    worker.noSound = true;
+    worker.quiet = true;
+    std::vector<std::string> a = captureArguments(worker);
+    a.insert(a.begin(), self);
     return a;
 }
 
 // The command line of the soundtrack's worker: the whole range's sound.
-std::vector<std::string> soundArguments(const std::string& self, const CapturePlan& plan, const std::string& output)
+std::vector<std::string> soundArguments(const std::string& self, const CaptureOptions& options,
+                                        const CapturePlan& plan, const std::string& output)
 {
-    std::vector<std::string> a = {self, "--quiet", "--sound-only", "--fps", std::to_string(plan.fps), "--start",
-                                  msText(plan.startMs), "--end", msText(plan.endMs), "--output", output};
-    if (plan.withExit) a.push_back("--with-exit");
+    CaptureOptions worker = options;
+    worker.output = output;
+    worker.soundOnly = true;
+    worker.png = false;
+    worker.noSound = false;
+    worker.startMs = plan.startMs;
+    worker.endMs = plan.endMs;
+    worker.durationMs = -1;
+    worker.withExit = plan.withExit;
+    worker.jobs = 1;
+    worker.quiet = true;
+    std::vector<std::string> a = captureArguments(worker);
+    a.insert(a.begin(), self);
     return a;
 }
 
 // One child a segment, in order, and the soundtrack's last.
-std::vector<Child> makeChildren(const std::string& self, const CapturePlan& plan, const std::vector<Segment>& segments,
-                                const Pieces& pieces)
+std::vector<Child> makeChildren(const std::string& self, const CapturePlan& plan, const CaptureOptions& options,
+                                const std::vector<Segment>& segments, const Pieces& pieces)
 {
     std::vector<Child> children;
     for (size_t k = 0; k < segments.size(); ++k) {
         Child c;
         c.output = pieces.segmentOutput(k);
         c.log = pieces.logs.path() + "/segment_" + std::to_string(k) + ".log";
-        c.arguments = segmentArguments(self, plan, segments[k], c.output, pieces.video);
+        c.arguments = segmentArguments(self, options, segments[k], c.output, pieces.video);
         children.push_back(c);
     }
     if (plan.sound) {
         Child c;
         c.output = pieces.wavPath();
         c.log = pieces.logs.path() + "/sound.log";
-        c.arguments = soundArguments(self, plan, c.output);
+        c.arguments = soundArguments(self, options, plan, c.output);
         children.push_back(c);
     }
     return children;
@@ -564,7 +578,7 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
     std::string error;
     Pieces pieces;
     if (!preparePieces(plan, pieces, error)) return fail(error);
-    std::vector<Child> children = makeChildren(self, plan, segments, pieces);
+    std::vector<Child> children = makeChildren(self, plan, options, segments, pieces);
     if (!plan.quiet)
         std::fprintf(stderr, "invite-capture: %lld frames in %zu segments, drawn by %zu workers at once "
                              "(LP_NUM_THREADS=%d each)%s\n",

@@ -148,7 +148,7 @@ for kind in MP4 PNG; do
     sleep 0.1
   done
   what="a worker killed, $kind"
-  worker=$(pgrep -f -- "--no-sound .*--output $out/" | head -n 1)
+  worker=$(pgrep -f -- "--output $out/[^ ]*segment_[0-9]" | head -n 1)
   if [ -z "$worker" ]; then
     fail "$what: no worker to kill after 60 s"
     kill -TERM "$pid"
