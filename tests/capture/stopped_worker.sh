@@ -10,10 +10,27 @@ capture="$1"
 
 workers_of() { pgrep -f -- "$1/.parts-"; }
 
-for case in "INT 130" "TERM 143"; do
-  read -r sig expected <<< "$case"
-  out="$work/frames_$sig"
-  what="a stopped worker, SIG$sig"
+# Waits until no SIGINT is pending for the process: two signals sent at once
+# are one (the second is a second Ctrl-C only once the first has come).
+wait_for_delivery() {  # pid
+  local i mask
+  for ((i = 0; i < 600; i++)); do
+    mask=0
+    while read -r key value; do
+      case "$key" in SigPnd: | ShdPnd:) mask=$((mask | 16#$value)) ;; esac
+    done < "/proc/$1/status"
+    [ $((mask & 2)) -eq 0 ] && return 0
+    sleep 0.01
+  done
+  return 1
+}
+
+# A signal, and for "twice" a second Ctrl-C at once after it, which does not
+# wait for the stopped worker either.
+for case in "INT 130 once" "TERM 143 once" "INT 130 twice"; do
+  read -r sig expected times <<< "$case"
+  out="$work/frames_${sig}_$times"
+  what="a stopped worker, SIG$sig $times"
   "$capture" --png --quiet --fps 30 --duration 60 --jobs 3 --output "$out" > "$out.out" 2> "$out.err" &
   pid=$!
   # The worker of the second segment has begun; it is stopped mid-way.
@@ -25,10 +42,16 @@ for case in "INT 130" "TERM 143"; do
     kill -STOP "$worker"
   fi
   kill -"$sig" "$pid"
+  if [ "$times" = twice ]; then
+    wait_for_delivery "$pid" || fail "$what: the first SIGINT was not taken"
+    kill -INT "$pid"
+  fi
   wait_for_end "$pid"
   [ "$status" = "$expected" ] || { fail "$what: status $status, not $expected"; cat "$out.err"; }
   if [ -n "$worker" ]; then
-    grep -q "the worker of segment 2 of [0-9]* did not end within [0-9]* s of SIG$sig and was killed" "$out.err" \
+    said="did not end within [0-9]* s of SIG$sig"
+    [ "$times" = twice ] && said="had not ended at a second SIG$sig"
+    grep -q "the worker of segment 2 of [0-9]* $said and was killed" "$out.err" \
       || fail "$what: the killed worker is not named: $(cat "$out.err")"
     kill -0 "$worker" 2> /dev/null && { fail "$what: the stopped worker is still there"; kill -KILL "$worker"; }
   fi
