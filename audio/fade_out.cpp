@@ -6,16 +6,6 @@ namespace audio {
 
 namespace {
 
-struct Farewell {
-    float lowFrequency;      // Hz the pitch falls to
-    uint32_t pitchMs;        // over this long
-    uint32_t fadeDelayMs;    // then, this long after the pitch starts falling,
-    float silence;           // the volume slides to silence and stops the channel
-    uint32_t fadeMs;         // over this long
-    uint32_t pollMs;         // how often the wait looks whether both are over
-};
-constexpr Farewell farewell = {1000.0f, 500, 300, -1.0f, 200, 1};
-
 template <class Sample>
 void renderFarewell(AudioEngine& engine, uint32_t channel, std::vector<Sample>& out)
 {
@@ -38,10 +28,16 @@ void renderFarewell(AudioEngine& engine, uint32_t channel, std::vector<Sample>& 
 
 void slideDownAndFade(AudioEngine& engine, uint32_t channel, const std::function<void(uint32_t ms)>& wait)
 {
-    engine.slideAttribute(channel, Attribute::frequency, farewell.lowFrequency, farewell.pitchMs);
-    wait(farewell.fadeDelayMs);
-    engine.slideAttribute(channel, Attribute::volume, farewell.silence, farewell.fadeMs);
-    while (engine.isSliding(channel)) wait(farewell.pollMs);
+    slideDownAndFade(engine, channel, farewell, wait);
+}
+
+void slideDownAndFade(AudioEngine& engine, uint32_t channel, const Farewell& timing,
+                      const std::function<void(uint32_t ms)>& wait)
+{
+    engine.slideAttribute(channel, Attribute::frequency, timing.lowFrequency, timing.pitchMs);
+    wait(timing.fadeDelayMs);
+    engine.slideAttribute(channel, Attribute::volume, timing.silence, timing.fadeMs);
+    while (engine.isSliding(channel)) wait(timing.pollMs);
 }
 
 void startSlideDownAndFade(AudioEngine& engine, uint32_t channel)

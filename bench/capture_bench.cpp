@@ -144,7 +144,8 @@ void BM_WholeDemoCapture(benchmark::State& state)
     const std::string output = std::string(folder) + (video ? "/demo.mp4" : "/frames");
     std::string command = std::string("cd '") + INVITE_BINARY_DIR + "' && ./invite-capture --quiet --size 512x256 --fps 60";
     if (jobs > 0) command += " --jobs " + std::to_string(jobs);
-    command += (video ? " --output '" : " --png --output '") + output + "' 2>&1";
+    // Each iteration writes over the one before.
+    command += (video ? " --output '" : " --png --overwrite --output '") + output + "' 2>&1";
     long long frames = 0;
     double seconds = 0;
     for (auto _ : state) {

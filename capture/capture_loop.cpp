@@ -128,7 +128,7 @@ public:
         int64_t elapsedMs = 0;
         int64_t n = firstFrame;
         bool good = true;
-        sound_.farewell([&](uint32_t ms) {
+        sound_.farewell(plan_.farewell, [&](uint32_t ms) {
             elapsedMs += ms;
             const int64_t target = fadeStart + elapsedMs * SoundtrackCapture::rate / 1000;
             while (good && n < totalFrames_ &&
@@ -211,8 +211,6 @@ VideoSettings videoSettings(const CapturePlan& plan)
     const bool ffmpegScales = plan.filter != "nearest";
     VideoSettings settings;
     settings.output = plan.output;
-    settings.videoPart = plan.output + ".frames.mp4";
-    settings.soundPath = plan.sound ? plan.output + ".sound.wav" : std::string();
     settings.width = ffmpegScales ? plan.width : plan.outputWidth;
     settings.height = ffmpegScales ? plan.height : plan.outputHeight;
     settings.outputWidth = plan.outputWidth;
@@ -236,10 +234,16 @@ bool openOutputs(const CapturePlan& plan, SerialOutputs& out, std::string& error
         if (plan.kind == OutputKind::sound) {
             out.wavPath = plan.output;
         } else {
-            const VideoSettings settings = videoSettings(plan);
-            out.wavPath = settings.soundPath;
+            // The parts' names are this run's own: another capture's
+            // parts are never written over or removed.
+            VideoSettings settings = videoSettings(plan);
+            if (!makeUniqueFile(plan.output, ".frames-", ".mp4", settings.videoPart, error)) return false;
             out.parts.paths = {settings.videoPart};
-            if (plan.sound) out.parts.paths.push_back(settings.soundPath);
+            if (plan.sound) {
+                if (!makeUniqueFile(plan.output, ".sound-", ".wav", settings.soundPath, error)) return false;
+                out.parts.paths.push_back(settings.soundPath);
+            }
+            out.wavPath = settings.soundPath;
             auto encoder = std::make_unique<VideoEncoder>();
             if (!encoder->open(settings, error)) return false;
             out.sink = std::move(encoder);
@@ -255,10 +259,7 @@ bool openOutputs(const CapturePlan& plan, SerialOutputs& out, std::string& error
 
 // Frames in the range, and with the exit's fade after it.
 int64_t rangeFramesOf(const CapturePlan& plan) { return framesBefore(plan.startMs, plan.endMs, plan.fps); }
-int64_t totalFramesOf(const CapturePlan& plan)
-{
-    return plan.withExit ? framesBefore(plan.startMs, plan.endMs + exitFadeMs, plan.fps) : rangeFramesOf(plan);
-}
+int64_t totalFramesOf(const CapturePlan& plan) { return framesBefore(plan.startMs, endWithExitMs(plan), plan.fps); }
 
 // The whole range: the shell's draw before its loop at the first frame's
 // time, the frames, the exit's farewell, the sound to the end. False when a
@@ -267,7 +268,6 @@ bool drawRange(const CapturePlan& plan, SerialScene& scene, CaptureRun& run)
 {
     const bool frames = plan.kind != OutputKind::sound;
     const int64_t rangeFrames = rangeFramesOf(plan);
-    const int32_t soundEndMs = plan.withExit ? plan.endMs + exitFadeMs : plan.endMs;
     if (!run.pullSound(samplesThrough(plan.startMs, SoundtrackCapture::rate))) return false;
     if (frames) scene.recorder.drawFirst();
     bool good = true;
@@ -279,7 +279,7 @@ bool drawRange(const CapturePlan& plan, SerialScene& scene, CaptureRun& run)
     }
     good = good && run.pullSound(samplesBefore(plan.endMs, SoundtrackCapture::rate));
     if (good && plan.withExit) good = run.farewell(rangeFrames);
-    return good && run.pullSound(samplesBefore(soundEndMs, SoundtrackCapture::rate));
+    return good && run.pullSound(samplesBefore(endWithExitMs(plan), SoundtrackCapture::rate));
 }
 
 // Sound frames that go with the capture's first n frames: those before
@@ -397,6 +397,7 @@ int runSerial(const CapturePlan& firstPlan, const CaptureOptions& options, bool 
         return refuse(error, false);
     }
     plan.jobs = 1;
+    plan.farewell = firstPlan.farewell;
     const double buildSeconds = secondsSince(buildStart);
     warnAboutSoundtrack(scene.sound.channel() != 0, firstPlan.sound, scene.sound.lengthMs(), plan.endMs);
 
@@ -424,7 +425,7 @@ int runSerial(const CapturePlan& firstPlan, const CaptureOptions& options, bool 
 
 }  // namespace
 
-int runCapture(int argc, const char* const* argv)
+int runCapture(int argc, const char* const* argv, const audio::Farewell& farewell)
 {
     // A dead ffmpeg shows as a failed write, not as the end of this program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -447,11 +448,17 @@ int runCapture(int argc, const char* const* argv)
     // Checked once before the slow start so that a bad command line fails at
     // once; settled again when the soundtrack's length is known.
     if (!makeCapturePlan(options, haveFfmpeg, -1, plan, error)) return refuse(error, true);
+    plan.farewell = farewell;
     std::error_code ec;
     if (!std::filesystem::is_directory("data", ec))
         return fail("no data/ folder here: run it from the folder that holds the demo's data (the build folder)");
-    // An output that cannot be written is refused before the scene is built.
+    // An output that cannot be written is refused before the scene is built,
+    // and so is one that another capture is writing.
     if (!checkOutputPath(plan.kind, plan.output, error)) return fail(error);
+    OutputLock lock;
+    if (!lock.take(plan.output, error)) return fail(error);
+    if (plan.kind == OutputKind::pictures && !options.overwrite && holdsCapture(plan.output))
+        return fail(plan.output + " holds the frames or the soundtrack of another capture; --overwrite replaces them");
     const int32_t cores = availableCores();
     if (plan.jobs == 0) plan.jobs = defaultJobs(cores);
     if (plan.kind != OutputKind::sound && plan.jobs > 1) return runParallel(plan, options, haveFfmpeg, cores);

@@ -114,101 +114,160 @@ std::string seconds(int32_t ms)
     return text + " s";
 }
 
-// One argument of the command line: an option's name and its value when
-// given as --name=value.
-struct Argument {
-    std::string_view name;
-    std::string_view value;
-    bool inlineValue = false;
+// The command line's options, one row each: how it is written, what it
+// sets, what a bad value is told, and its lines of the help text (in their
+// order). Parsing, the help text and the workers' command line all come
+// from here, so an option is added by adding its row (and its field).
+enum class Kind { flag, path, size, count, time, choice };
+
+struct Option {
+    const char* name;
+    const char* shortName;    // "-o", or nullptr
+    Kind kind;
+    const char* valueName;    // in the help text; nullptr for a flag
+    bool CaptureOptions::*flag;
+    std::string CaptureOptions::*text;
+    int32_t CaptureOptions::*number;
+    int32_t CaptureOptions::*second;   // a size's height
+    int32_t limit;            // the largest number, or size
+    const char* expected;     // what a bad value is told it should be
+    const char* help;         // its lines, '\n' between them; {exitMs}: the exit's length
 };
 
-// "--name", "--name=value", "-o" or "-h"; false for anything else.
-bool readArgument(std::string_view arg, Argument& a, std::string& error)
+constexpr Option flagOption(const char* name, const char* shortName, bool CaptureOptions::*field, const char* help)
 {
-    a = Argument{arg, {}, false};
-    if (arg.substr(0, 2) == "--") {
-        const size_t eq = arg.find('=');
-        if (eq != std::string_view::npos) a = Argument{arg.substr(0, eq), arg.substr(eq + 1), true};
-        return true;
-    }
-    if (arg == "-o") {
-        a.name = "--output";
-        return true;
-    }
-    if (arg == "-h") {
-        a.name = "--help";
-        return true;
-    }
-    error = "unexpected argument " + std::string(arg);
-    return false;
+    return {name, shortName, Kind::flag, nullptr, field, nullptr, nullptr, nullptr, 0, "", help};
+}
+constexpr Option textOption(const char* name, const char* shortName, Kind kind, const char* valueName,
+                            std::string CaptureOptions::*field, const char* expected, const char* help)
+{
+    return {name, shortName, kind, valueName, nullptr, field, nullptr, nullptr, 0, expected, help};
+}
+constexpr Option numberOption(const char* name, Kind kind, const char* valueName, int32_t CaptureOptions::*field,
+                              int32_t limit, const char* expected, const char* help)
+{
+    return {name, nullptr, kind, valueName, nullptr, nullptr, field, nullptr, limit, expected, help};
+}
+constexpr Option sizeOption(const char* name, int32_t CaptureOptions::*width, int32_t CaptureOptions::*height,
+                            int32_t limit, const char* expected, const char* help)
+{
+    return {name, nullptr, Kind::size, "WxH", nullptr, nullptr, width, height, limit, expected, help};
 }
 
-// The options without a value, and what each sets.
-struct Flag {
-    const char* name;
-    bool CaptureOptions::*field;
-};
-constexpr Flag flags[] = {
-    {"--png", &CaptureOptions::png},           {"--with-exit", &CaptureOptions::withExit},
-    {"--quiet", &CaptureOptions::quiet},       {"--help", &CaptureOptions::help},
-    {"--no-sound", &CaptureOptions::noSound},  {"--sound-only", &CaptureOptions::soundOnly},
+constexpr const char* timeExpected = "a time in seconds (like 1.5) or milliseconds (like 1500ms), to the millisecond";
+
+using O = CaptureOptions;
+constexpr Option optionTable[] = {
+    textOption("--output", "-o", Kind::path, "PATH", &O::output, "a path",
+               "PATH ending in .mp4: an h.264 and AAC video (needs ffmpeg);\n"
+               "any other PATH: a folder of frame_000000.png... and soundtrack.wav\n"
+               "(default: invite.mp4 when ffmpeg is installed, else invite-frames)"),
+    flagOption("--png", nullptr, &O::png, "PNG frames and a WAV, even when ffmpeg is installed"),
+    sizeOption("--size", &O::width, &O::height, maxSize, "a size WxH from 1x1 to 8192x8192",
+               "the window size the demo is drawn at (default 512x256)"),
+    numberOption("--fps", Kind::count, "N", &O::fps, maxFps, "a whole number of frames per second from 1 to 1000",
+                 "frames per second (default 60)"),
+    numberOption("--start", Kind::time, "T", &O::startMs, 0, timeExpected, "demo time of the first frame (default 0)"),
+    numberOption("--end", Kind::time, "T", &O::endMs, 0, timeExpected,
+                 "end of the range (default: the soundtrack's end, or 70 s)"),
+    numberOption("--duration", Kind::time, "T", &O::durationMs, 0, timeExpected,
+                 "length of the range, instead of --end"),
+    numberOption("--scale", Kind::count, "N", &O::scale, maxScale, "a whole factor from 1 to 16",
+                 "write the frames N times larger"),
+    sizeOption("--upscale", &O::upscaleWidth, &O::upscaleHeight, maxOutputSize, "a size WxH up to 16384x16384",
+               "write the frames at WxH"),
+    textOption("--filter", nullptr, Kind::choice, "NAME", &O::filter,
+               "nearest, neighbor, fast_bilinear, bilinear, bicubic, bicublin, area, gauss, sinc, lanczos or spline",
+               "how to upscale: nearest (default, exact pixel blocks) or one of\n"
+               "ffmpeg's scale filters (bilinear, bicubic, lanczos, area, ...),\n"
+               "which need a video output"),
+    flagOption("--with-exit", nullptr, &O::withExit,
+               "end as the program does on Escape: the pitch slides down and the\n"
+               "sound fades out over {exitMs} ms while frames go on"),
+    numberOption("--jobs", Kind::count, "N", &O::jobs, maxJobs, "a whole number of worker processes from 1 to 256",
+                 "draw the range as N segments in N worker processes at once and\n"
+                 "join them (default: one per core this may run on, at most 32)"),
+    flagOption("--no-sound", nullptr, &O::noSound, "the frames alone: no soundtrack.wav, or a video without sound"),
+    flagOption("--sound-only", nullptr, &O::soundOnly,
+               "the soundtrack's WAV alone, at --output (default soundtrack.wav);\n"
+               "no frames are drawn"),
+    flagOption("--overwrite", nullptr, &O::overwrite,
+               "replace the frames and soundtrack.wav of an earlier capture in the\n"
+               "--output folder (without it, such a folder is refused)"),
+    flagOption("--quiet", nullptr, &O::quiet, "no progress bar"),
+    flagOption("--help", "-h", &O::help, "this text"),
 };
 
-const Flag* findFlag(std::string_view name)
+const Option* findOption(std::string_view name)
 {
-    for (const Flag& f : flags)
-        if (name == f.name) return &f;
+    for (const Option& o : optionTable)
+        if (name == o.name || (o.shortName != nullptr && name == o.shortName)) return &o;
     return nullptr;
 }
 
-constexpr const char* valuedOptions[] = {"--output", "--size",  "--fps",     "--start",  "--end",
-                                         "--duration", "--scale", "--upscale", "--filter", "--jobs"};
-
-bool takesValue(std::string_view name)
+// Reads the value of one option into options; false when it is not one.
+bool readValue(const Option& o, std::string_view value, CaptureOptions& into)
 {
-    for (const char* o : valuedOptions)
-        if (name == o) return true;
+    switch (o.kind) {
+    case Kind::flag: into.*o.flag = true; return true;
+    case Kind::path: into.*o.text = std::string(value); return !value.empty();
+    case Kind::choice: into.*o.text = std::string(value); return knownFilter(value);
+    case Kind::size: return parseSize(value, o.limit, into.*o.number, into.*o.second);
+    case Kind::count: return parseCount(value, o.limit, into.*o.number);
+    case Kind::time: return parseTime(value, into.*o.number);
+    }
     return false;
 }
 
-// Reads the value of one option into options; false with what was expected.
-bool readValue(std::string_view name, std::string_view value, CaptureOptions& options, const char*& expected)
+// The value as the parser reads it back; times to the millisecond.
+std::string valueText(const Option& o, const CaptureOptions& from)
 {
-    if (name == "--output") {
-        expected = "a path";
-        options.output = std::string(value);
-        return !value.empty();
+    switch (o.kind) {
+    case Kind::flag: return std::string();
+    case Kind::path:
+    case Kind::choice: return from.*o.text;
+    case Kind::size: return std::to_string(from.*o.number) + "x" + std::to_string(from.*o.second);
+    case Kind::count: return std::to_string(from.*o.number);
+    case Kind::time: return std::to_string(from.*o.number) + "ms";
     }
-    if (name == "--size") {
-        expected = "a size WxH from 1x1 to 8192x8192";
-        return parseSize(value, maxSize, options.width, options.height);
+    return std::string();
+}
+
+bool isDefault(const Option& o, const CaptureOptions& from)
+{
+    static const CaptureOptions defaults;
+    switch (o.kind) {
+    case Kind::flag: return from.*o.flag == defaults.*o.flag;
+    case Kind::path:
+    case Kind::choice: return from.*o.text == defaults.*o.text;
+    case Kind::size: return from.*o.number == defaults.*o.number && from.*o.second == defaults.*o.second;
+    case Kind::count:
+    case Kind::time: return from.*o.number == defaults.*o.number;
     }
-    if (name == "--fps") {
-        expected = "a whole number of frames per second from 1 to 1000";
-        return parseCount(value, maxFps, options.fps);
+    return true;
+}
+
+// One option's lines of the help text: its name and value in a column of
+// their own, its text beside them.
+std::string helpLines(const Option& o)
+{
+    constexpr size_t column = 16;
+    std::string left = o.name;
+    if (o.valueName != nullptr) left += std::string(" ") + o.valueName;
+    std::string help = o.help;
+    const std::string mark = "{exitMs}";
+    if (const size_t at = help.find(mark); at != std::string::npos)
+        help.replace(at, mark.size(), std::to_string(audio::farewellMs(audio::farewell)));
+    std::string text;
+    size_t from = 0;
+    while (from <= help.size()) {
+        const size_t end = std::min(help.find('\n', from), help.size());
+        text += "  " + left + std::string(column > left.size() ? column - left.size() : 1, ' ') +
+                help.substr(from, end - from) + "\n";
+        left.clear();
+        from = end + 1;
     }
-    if (name == "--start" || name == "--end" || name == "--duration") {
-        expected = "a time in seconds (like 1.5) or milliseconds (like 1500ms), to the millisecond";
-        return parseTime(value, name == "--start" ? options.startMs
-                                : name == "--end" ? options.endMs
-                                                  : options.durationMs);
-    }
-    if (name == "--scale") {
-        expected = "a whole factor from 1 to 16";
-        return parseCount(value, maxScale, options.scale);
-    }
-    if (name == "--upscale") {
-        expected = "a size WxH up to 16384x16384";
-        return parseSize(value, maxOutputSize, options.upscaleWidth, options.upscaleHeight);
-    }
-    if (name == "--jobs") {
-        expected = "a whole number of worker processes from 1 to 256";
-        return parseCount(value, maxJobs, options.jobs);
-    }
-    // --filter
-    expected = "nearest, neighbor, fast_bilinear, bilinear, bicubic, bicublin, area, gauss, sinc, lanczos or spline";
-    options.filter = std::string(value);
-    return knownFilter(value);
+    return text;
 }
 
 // The range: --end or --duration, else the soundtrack's end (or the
@@ -324,70 +383,71 @@ bool checkVideo(bool haveFfmpeg, const CapturePlan& p, std::string& error)
 
 const char* captureUsage()
 {
-    return "usage: invite-capture [options]\n"
-           "Renders the demo off-screen at a fixed frame rate, with its soundtrack, to a video\n"
-           "or to PNG frames and a WAV file. Run it from the folder that holds data/.\n"
-           "\n"
-           "  --output PATH   PATH ending in .mp4: an h.264 and AAC video (needs ffmpeg);\n"
-           "                  any other PATH: a folder of frame_000000.png... and soundtrack.wav\n"
-           "                  (default: invite.mp4 when ffmpeg is installed, else invite-frames)\n"
-           "  --png           PNG frames and a WAV, even when ffmpeg is installed\n"
-           "  --size WxH      the window size the demo is drawn at (default 512x256)\n"
-           "  --fps N         frames per second (default 60)\n"
-           "  --start T       demo time of the first frame (default 0)\n"
-           "  --end T         end of the range (default: the soundtrack's end, or 70 s)\n"
-           "  --duration T    length of the range, instead of --end\n"
-           "  --scale N       write the frames N times larger\n"
-           "  --upscale WxH   write the frames at WxH\n"
-           "  --filter NAME   how to upscale: nearest (default, exact pixel blocks) or one of\n"
-           "                  ffmpeg's scale filters (bilinear, bicubic, lanczos, area, ...),\n"
-           "                  which need a video output\n"
-           "  --with-exit     end as the program does on Escape: the pitch slides down and the\n"
-           "                  sound fades out over 500 ms while frames go on\n"
-           "  --jobs N        draw the range as N segments in N worker processes at once and\n"
-           "                  join them (default: one per core this may run on, at most 32)\n"
-           "  --no-sound      the frames alone: no soundtrack.wav, or a video without sound\n"
-           "  --sound-only    the soundtrack's WAV alone, at --output (default soundtrack.wav);\n"
-           "                  no frames are drawn\n"
-           "  --quiet         no progress bar\n"
-           "  --help          this text\n"
-           "\n"
-           "Times T are in seconds (1.5, 70) or milliseconds (1500ms). The frame n shows demo\n"
-           "time start + floor(n * 1000 / fps) ms.\n";
+    static const std::string usage = [] {
+        std::string text = "usage: invite-capture [options]\n"
+                           "Renders the demo off-screen at a fixed frame rate, with its soundtrack, to a video\n"
+                           "or to PNG frames and a WAV file. Run it from the folder that holds data/.\n"
+                           "\n";
+        for (const Option& o : optionTable) text += helpLines(o);
+        return text + "\n"
+                      "Times T are in seconds (1.5, 70) or milliseconds (1500ms). The frame n shows demo\n"
+                      "time start + floor(n * 1000 / fps) ms.\n";
+    }();
+    return usage.c_str();
 }
 
-bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options, std::string& error)
+bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& into, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
-        Argument a;
-        if (!readArgument(argv[i], a, error)) return false;
-        const Flag* flag = findFlag(a.name);
-        if (flag == nullptr && !takesValue(a.name)) {
-            error = "unknown option " + std::string(a.name);
+        // "--name", "--name=value", or a short name alone.
+        std::string_view arg = argv[i];
+        std::string_view name = arg;
+        std::string_view value;
+        bool inlineValue = false;
+        if (arg.substr(0, 2) == "--") {
+            if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                inlineValue = true;
+            }
+        }
+        const Option* o = findOption(name);
+        if (o == nullptr) {
+            error = (arg.substr(0, 2) == "--" ? "unknown option " : "unexpected argument ") + std::string(name);
             return false;
         }
-        if (flag != nullptr) {
-            if (a.inlineValue) {
-                error = std::string(a.name) + " takes no value";
+        if (o->kind == Kind::flag) {
+            if (inlineValue) {
+                error = std::string(o->name) + " takes no value";
                 return false;
             }
-            options.*flag->field = true;
+            readValue(*o, value, into);
             continue;
         }
-        if (!a.inlineValue) {
+        if (!inlineValue) {
             if (i + 1 >= argc) {
-                error = std::string(a.name) + " needs a value";
+                error = std::string(o->name) + " needs a value";
                 return false;
             }
-            a.value = argv[++i];
+            value = argv[++i];
         }
-        const char* expected = "";
-        if (!readValue(a.name, a.value, options, expected)) {
-            error = std::string(a.name) + " " + std::string(a.value) + ": expected " + expected;
+        if (!readValue(*o, value, into)) {
+            error = std::string(o->name) + " " + std::string(value) + ": expected " + o->expected;
             return false;
         }
     }
     return true;
+}
+
+std::vector<std::string> captureArguments(const CaptureOptions& from)
+{
+    std::vector<std::string> arguments;
+    for (const Option& o : optionTable) {
+        if (isDefault(o, from)) continue;
+        arguments.push_back(o.name);
+        if (o.kind != Kind::flag) arguments.push_back(valueText(o, from));
+    }
+    return arguments;
 }
 
 bool makeCapturePlan(const CaptureOptions& options, bool haveFfmpeg, int32_t soundtrackMs, CapturePlan& plan,
@@ -428,8 +488,7 @@ int32_t rasteriserThreads(int32_t cores, int32_t jobs) { return std::max(1, core
 std::vector<Segment> splitRange(const CapturePlan& plan, int32_t jobs)
 {
     const int64_t rangeFrames = framesBefore(plan.startMs, plan.endMs, plan.fps);
-    const int64_t totalFrames =
-        plan.withExit ? framesBefore(plan.startMs, plan.endMs + exitFadeMs, plan.fps) : rangeFrames;
+    const int64_t totalFrames = framesBefore(plan.startMs, endWithExitMs(plan), plan.fps);
     // Frame n is floor(n * 1000 / fps) ms after the start; it is a whole
     // number of ms exactly when n is a multiple of this step.
     const int64_t step = plan.fps / std::gcd(plan.fps, 1000);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/fade_out.h"
+
 // What the command line asks for, as given. Sizes are in pixels, times in
 // milliseconds of demo time; -1 or 0 marks a value that was not given.
 struct CaptureOptions {
@@ -25,6 +27,9 @@ struct CaptureOptions {
     int32_t jobs = 0;           // 0: not given (as many as suit the machine)
     bool noSound = false;       // the frames alone
     bool soundOnly = false;     // the soundtrack's WAV alone
+    bool overwrite = false;     // an earlier capture's frames in the folder are replaced
+
+    bool operator==(const CaptureOptions&) const = default;
 };
 
 // Reads argv[1..argc-1] into options. On failure returns false with the
@@ -33,15 +38,16 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
 
 const char* captureUsage();
 
+// The command line that gives those options back (without the program's
+// name): every option that differs from its default, as
+// parseCaptureOptions reads it. A parallel capture starts its workers so.
+std::vector<std::string> captureArguments(const CaptureOptions& options);
+
 enum class OutputKind { video, pictures, sound };
 
 // Length of the range when neither the soundtrack nor the command line
 // gives one.
 constexpr int32_t fallbackEndMs = 70000;
-
-// The exit's slides: the pitch falls for 500 ms; after 300 ms the volume
-// falls to silence in 200 ms. The capture goes on drawing frames meanwhile.
-constexpr int32_t exitFadeMs = 500;
 
 // What the capture will do, every default settled.
 struct CapturePlan {
@@ -56,10 +62,20 @@ struct CapturePlan {
     int32_t startMs = 0;
     int32_t endMs = fallbackEndMs;
     bool withExit = false;
+    // The exit's slides (the program's own farewell): the capture goes on
+    // drawing frames while they run.
+    audio::Farewell farewell = audio::farewell;
     bool quiet = false;
     bool sound = true;           // the soundtrack is written (beside the frames, or alone)
     int32_t jobs = 1;            // worker processes, each drawing one segment of the range
 };
+
+// Where the plan's frames and sound end: the range's end, with the exit
+// that much later, when both of its slides are over.
+constexpr int32_t endWithExitMs(const CapturePlan& plan)
+{
+    return plan.endMs + (plan.withExit ? static_cast<int32_t>(audio::farewellMs(plan.farewell)) : 0);
+}
 
 // The default output of --sound-only.
 constexpr const char* defaultSoundOutput = "soundtrack.wav";

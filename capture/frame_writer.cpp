@@ -36,6 +36,16 @@ bool makeFolders(const std::string& path, std::string& error)
     return true;
 }
 
+bool holdsCapture(const std::string& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (isFrameName(name) || name == soundtrackFileName) return true;
+    }
+    return false;
+}
+
 bool prepareFrameFolder(const std::string& folder, std::string& error)
 {
     if (!makeFolders(folder, error)) return false;

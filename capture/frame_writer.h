@@ -74,6 +74,9 @@ private:
 // soundtrack of an earlier capture from it.
 bool prepareFrameFolder(const std::string& folder, std::string& error);
 
+// Whether the folder holds frames or the soundtrack of a capture.
+bool holdsCapture(const std::string& folder);
+
 // Makes a folder and its missing parents.
 bool makeFolders(const std::string& path, std::string& error);
 

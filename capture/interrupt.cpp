@@ -6,10 +6,12 @@
 namespace {
 
 volatile std::sig_atomic_t caught = 0;
+volatile std::sig_atomic_t count = 0;
 
 void onSignal(int signal)
 {
     if (caught == 0) caught = signal;
+    if (count < 2) count = count + 1;
 }
 
 }  // namespace
@@ -25,6 +27,8 @@ void installInterruptHandlers()
 }
 
 int interruptSignal() { return caught; }
+
+int interruptCount() { return count; }
 
 int interruptStatus(int signal) { return 128 + signal; }
 

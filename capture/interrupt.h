@@ -12,6 +12,9 @@ void installInterruptHandlers();
 // The signal that arrived first, or 0.
 int interruptSignal();
 
+// How many of them arrived: a second Ctrl-C asks for an end at once.
+int interruptCount();
+
 // 128 + the signal: 130 for SIGINT, 143 for SIGTERM.
 int interruptStatus(int signal);
 

@@ -28,3 +28,32 @@ public:
 private:
     std::string path_;
 };
+
+// The output taken for this capture alone: a lock file beside it (the
+// output's path and ".lock"), held while the capture runs, so that a second
+// capture to the same output is refused at once instead of writing over the
+// first one's pieces. The lock is the kernel's (flock): a capture that is
+// killed leaves the file, but not the lock. Removed when this goes.
+class OutputLock {
+public:
+    OutputLock() = default;
+    ~OutputLock();
+    OutputLock(const OutputLock&) = delete;
+    OutputLock& operator=(const OutputLock&) = delete;
+
+    // False with the reason in error, naming the process that holds it
+    // when another capture does.
+    bool take(const std::string& output, std::string& error);
+
+    static std::string pathFor(const std::string& output);
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// A file beside path with a name of its own: path + middle + six characters
+// + suffix, made empty so that no other run can take the name. False with
+// the reason in error.
+bool makeUniqueFile(const std::string& path, const std::string& middle, const std::string& suffix,
+                    std::string& made, std::string& error);

@@ -40,13 +40,17 @@ namespace {
 // How often the workers are looked at while they run.
 constexpr auto pollInterval = std::chrono::milliseconds(20);
 
+// How long a worker has, once told to stop, to finish the frame in hand and
+// close its files; one that has not ended by then (stopped, say, or hung on
+// its disk) is killed, so that Ctrl-C ends the capture whatever its workers
+// do. A second Ctrl-C kills them at once.
+constexpr auto stopGrace = std::chrono::seconds(5);
+
 // Segments per worker. The demo's frames differ in cost by ten times (the
 // letters at the end against the models at the start), so equal segments,
 // one per worker, would leave most workers idle while the last ones draw;
 // shorter segments handed out as workers come free share the work out.
 constexpr int32_t segmentsPerJob = 4;
-
-std::string msText(int32_t ms) { return std::to_string(ms) + "ms"; }
 
 // This program, to start the workers with.
 std::string selfPath()
@@ -64,6 +68,7 @@ struct Child {
     pid_t pid = -1;
     int status = 0;
     bool running = false;
+    bool killed = false;   // it did not end when told, and was killed: nothing of it is kept
     bool succeeded() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 };
 
@@ -170,6 +175,7 @@ bool settlePlan(const CapturePlan& firstPlan, const CaptureOptions& options, boo
         return false;
     }
     plan.jobs = firstPlan.jobs;
+    plan.farewell = firstPlan.farewell;
     warnAboutSoundtrack(soundtrackPlays, plan.sound, probe.lengthMs(), plan.endMs);
     return true;
 }
@@ -211,57 +217,79 @@ bool preparePieces(const CapturePlan& plan, Pieces& pieces, std::string& error)
     return true;
 }
 
-// The command line of the worker of one segment: a plain run of it.
-std::vector<std::string> segmentArguments(const std::string& self, const CapturePlan& plan, const Segment& s,
+// The command line of the worker of one segment: a plain run of it over
+// the segment, with every other option as the capture was given it.
+std::vector<std::string> segmentArguments(const std::string& self, const CaptureOptions& options, const Segment& s,
                                           const std::string& output, bool video)
 {
-    std::vector<std::string> a = {self, "--quiet", "--jobs", "1", "--no-sound",
-                                  "--size", std::to_string(plan.width) + "x" + std::to_string(plan.height),
-                                  "--fps", std::to_string(plan.fps), "--start", msText(s.startMs), "--end",
-                                  msText(s.endMs), "--filter", plan.filter, "--output", output};
-    if (!video) a.push_back("--png");
-    if (plan.outputWidth != plan.width || plan.outputHeight != plan.height)
-        a.insert(a.end(), {"--upscale", std::to_string(plan.outputWidth) + "x" + std::to_string(plan.outputHeight)});
-    if (s.withExit) a.push_back("--with-exit");
+    CaptureOptions worker = options;
+    worker.output = output;
+    worker.png = !video;
+    worker.startMs = s.startMs;
+    worker.endMs = s.endMs;
+    worker.durationMs = -1;
+    worker.withExit = s.withExit;
+    worker.jobs = 1;
+    worker.noSound = true;
+    worker.quiet = true;
+    std::vector<std::string> a = captureArguments(worker);
+    a.insert(a.begin(), self);
     return a;
 }
 
 // The command line of the soundtrack's worker: the whole range's sound.
-std::vector<std::string> soundArguments(const std::string& self, const CapturePlan& plan, const std::string& output)
+std::vector<std::string> soundArguments(const std::string& self, const CaptureOptions& options,
+                                        const CapturePlan& plan, const std::string& output)
 {
-    std::vector<std::string> a = {self, "--quiet", "--sound-only", "--fps", std::to_string(plan.fps), "--start",
-                                  msText(plan.startMs), "--end", msText(plan.endMs), "--output", output};
-    if (plan.withExit) a.push_back("--with-exit");
+    CaptureOptions worker = options;
+    worker.output = output;
+    worker.soundOnly = true;
+    worker.png = false;
+    worker.noSound = false;
+    worker.startMs = plan.startMs;
+    worker.endMs = plan.endMs;
+    worker.durationMs = -1;
+    worker.withExit = plan.withExit;
+    worker.jobs = 1;
+    worker.quiet = true;
+    std::vector<std::string> a = captureArguments(worker);
+    a.insert(a.begin(), self);
     return a;
 }
 
 // One child a segment, in order, and the soundtrack's last.
-std::vector<Child> makeChildren(const std::string& self, const CapturePlan& plan, const std::vector<Segment>& segments,
-                                const Pieces& pieces)
+std::vector<Child> makeChildren(const std::string& self, const CapturePlan& plan, const CaptureOptions& options,
+                                const std::vector<Segment>& segments, const Pieces& pieces)
 {
     std::vector<Child> children;
     for (size_t k = 0; k < segments.size(); ++k) {
         Child c;
         c.output = pieces.segmentOutput(k);
         c.log = pieces.logs.path() + "/segment_" + std::to_string(k) + ".log";
-        c.arguments = segmentArguments(self, plan, segments[k], c.output, pieces.video);
+        c.arguments = segmentArguments(self, options, segments[k], c.output, pieces.video);
         children.push_back(c);
     }
     if (plan.sound) {
         Child c;
         c.output = pieces.wavPath();
         c.log = pieces.logs.path() + "/sound.log";
-        c.arguments = soundArguments(self, plan, c.output);
+        c.arguments = soundArguments(self, options, plan, c.output);
         children.push_back(c);
     }
     return children;
 }
 
+// Which child it is, in a message.
+std::string childName(bool isSound, size_t k, size_t segments)
+{
+    return isSound ? std::string("the soundtrack's worker")
+                   : "the worker of segment " + std::to_string(k + 1) + " of " + std::to_string(segments);
+}
+
 // What a failed child says: which it was, how it ended, its messages.
 std::string childFailure(const Child& c, bool isSound, size_t k, size_t segments)
 {
-    std::string failure = (isSound ? std::string("the soundtrack's worker")
-                                   : "the worker of segment " + std::to_string(k + 1) + " of " + std::to_string(segments)) +
+    std::string failure = childName(isSound, k, segments) +
                           (WIFEXITED(c.status) ? " failed" : " was stopped by " + std::string(interruptName(WTERMSIG(c.status))));
     const std::string log = fileText(c.log);
     if (!log.empty()) failure += ":\n" + log.substr(0, log.find_last_not_of('\n') + 1);
@@ -273,8 +301,9 @@ std::string childFailure(const Child& c, bool isSound, size_t k, size_t segments
 // The workers at work: the soundtrack's first (one thread, done long before
 // the frames), then the segments in order as workers come free. An
 // interrupt is passed on to every worker once; when one fails the rest are
-// stopped. Returns once every child has ended; false when one failed (or
-// could not start), with the reason in failure.
+// stopped; one that does not end within stopGrace of that is killed.
+// Returns once every child has ended; false when one failed (or could not
+// start), with the reason in failure.
 class WorkerPool {
 public:
     WorkerPool(std::vector<Child>& children, const std::vector<Segment>& segments, int32_t startMs, bool sound,
@@ -291,6 +320,7 @@ public:
             startMore();
             const size_t running = lookAtChildren();
             passOnStop();
+            killLate();
             const bool more = !failed_ && interruptSignal() == 0 && next_ < segments_.size();
             if (running == 0 && !more) break;
             if (more && drawing_ < workers_) continue;
@@ -300,6 +330,9 @@ public:
         failure = failure_;
         return !failed_;
     }
+
+    // What was said of the workers that were killed, one line each.
+    const std::vector<std::string>& killedNotes() const { return killedNotes_; }
 
 private:
     bool isSound(size_t k) const { return sound_ && k == children_.size() - 1; }
@@ -349,8 +382,30 @@ private:
         const int signal = interruptSignal() != 0 ? interruptSignal() : failed_ ? SIGTERM : 0;
         if (signal == 0 || passedOn_) return;
         passedOn_ = true;
+        passedSignal_ = signal;
+        toldAt_ = std::chrono::steady_clock::now();
         for (Child& c : children_)
             if (c.running) kill(c.pid, signal);
+    }
+
+    // The children that were told to stop and have not ended in time, or at
+    // a second interrupt, are killed; SIGKILL ends a stopped process too.
+    void killLate()
+    {
+        if (!passedOn_) return;
+        const bool late = std::chrono::steady_clock::now() - toldAt_ >= stopGrace;
+        const bool again = interruptCount() > 1;
+        if (!late && !again) return;
+        for (size_t k = 0; k < children_.size(); ++k) {
+            Child& c = children_[k];
+            if (!c.running || c.killed) continue;
+            kill(c.pid, SIGKILL);
+            c.killed = true;
+            killedNotes_.push_back(childName(isSound(k), k, segments_.size()) +
+                                   (late ? " did not end within " + std::to_string(stopGrace.count()) + " s of "
+                                         : " had not ended at a second ") +
+                                   interruptName(again ? interruptSignal() : passedSignal_) + " and was killed");
+        }
     }
 
     std::vector<Child>& children_;
@@ -364,6 +419,9 @@ private:
     size_t drawing_ = 0;
     bool failed_ = false;
     bool passedOn_ = false;
+    int passedSignal_ = 0;
+    std::chrono::steady_clock::time_point toldAt_;
+    std::vector<std::string> killedNotes_;
     std::string failure_;
 };
 
@@ -393,7 +451,8 @@ bool keepSegments(const CapturePlan& plan, const std::vector<Segment>& segments,
         const Child& c = children[k];
         const bool done = c.pid > 0 && c.succeeded();
         std::error_code ec;
-        if (!done && (signal == 0 || c.pid < 0 || !fs::exists(c.output, ec))) break;
+        // A killed worker may have left a frame or its video half-written.
+        if (!done && (signal == 0 || c.pid < 0 || c.killed || !fs::exists(c.output, ec))) break;
         if (!video) {
             const int64_t n = framesInARow(c.output, segments[k].frames);
             if (done && n != segments[k].frames) {
@@ -459,19 +518,21 @@ bool keepSound(const CapturePlan& plan, const Pieces& pieces, const Joined& join
 }
 
 // What an interrupted capture says it kept; returns its exit status.
-int reportInterrupt(const CapturePlan& plan, const Joined& joined, size_t segments, int64_t totalFrames)
+int reportInterrupt(const CapturePlan& plan, const Joined& joined, size_t segments, int64_t totalFrames,
+                    bool soundKept)
 {
     const int signal = interruptSignal();
     if (nothingKept(plan, joined)) return reportNothingKept(signal, true, "a frame");
     if (plan.kind == OutputKind::video) {
         std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds the first %zu "
-                             "of %zu segments, the last of them cut short, with their sound\n",
-                     interruptName(signal), plan.output.c_str(), joined.segments, segments);
+                             "of %zu segments, the last of them cut short%s\n",
+                     interruptName(signal), plan.output.c_str(), joined.segments, segments,
+                     soundKept ? ", with their sound" : ", without sound");
     } else {
         std::fprintf(stderr, "invite-capture: interrupted by %s; the workers are stopped; %s holds frames 0 to "
                              "%lld of %lld without a gap%s\n",
                      interruptName(signal), plan.output.c_str(), static_cast<long long>(joined.frames - 1),
-                     static_cast<long long>(totalFrames), plan.sound ? " and the soundtrack to the same time" : "");
+                     static_cast<long long>(totalFrames), soundKept ? " and the soundtrack to the same time" : "");
     }
     return interruptStatus(signal);
 }
@@ -479,8 +540,7 @@ int reportInterrupt(const CapturePlan& plan, const Joined& joined, size_t segmen
 void reportDone(const CapturePlan& plan, bool soundtrackPlays, int64_t totalFrames, size_t workers, int32_t threads,
                 size_t segments, double seconds)
 {
-    const int32_t soundEndMs = plan.withExit ? plan.endMs + exitFadeMs : plan.endMs;
-    const int64_t soundFrames = samplesBefore(soundEndMs, SoundtrackCapture::rate) -
+    const int64_t soundFrames = samplesBefore(endWithExitMs(plan), SoundtrackCapture::rate) -
                                 samplesBefore(plan.startMs, SoundtrackCapture::rate);
     std::printf("invite-capture: %lld frames of %dx%d at %d fps (%s to %s%s), %s, in %s\n",
                 static_cast<long long>(totalFrames), plan.outputWidth, plan.outputHeight, plan.fps,
@@ -518,7 +578,7 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
     std::string error;
     Pieces pieces;
     if (!preparePieces(plan, pieces, error)) return fail(error);
-    std::vector<Child> children = makeChildren(self, plan, segments, pieces);
+    std::vector<Child> children = makeChildren(self, plan, options, segments, pieces);
     if (!plan.quiet)
         std::fprintf(stderr, "invite-capture: %lld frames in %zu segments, drawn by %zu workers at once "
                              "(LP_NUM_THREADS=%d each)%s\n",
@@ -532,6 +592,10 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
     WorkerPool pool(children, segments, plan.startMs, plan.sound, workers, workerEnvironment(threads), progress);
     const bool good = pool.run(error);
     progress.finish();
+    for (const std::string& note : pool.killedNotes()) std::fprintf(stderr, "invite-capture: %s\n", note.c_str());
+    // A soundtrack's worker that was killed may have left its WAV half-written.
+    const bool soundKept = plan.sound && !children.back().killed;
+    if (plan.sound && !soundKept) std::remove(pieces.wavPath().c_str());
     if (!good) return fail(error.empty() ? "a worker failed" : error);
 
     Joined joined;
@@ -540,7 +604,7 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
         !(video ? joinVideo(plan, children, pieces, joined, error) : keepSound(plan, pieces, joined, error)))
         return fail(error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (interruptSignal() != 0) return reportInterrupt(plan, joined, segments.size(), totalFrames);
+    if (interruptSignal() != 0) return reportInterrupt(plan, joined, segments.size(), totalFrames, soundKept);
     reportDone(plan, soundtrackPlays, totalFrames, workers, threads, segments.size(), seconds);
     return 0;
 }

@@ -49,9 +49,9 @@ bool SoundtrackCapture::pullTo(int64_t total, std::vector<int16_t>& out, std::st
     return true;
 }
 
-void SoundtrackCapture::farewell(const std::function<void(uint32_t ms)>& wait)
+void SoundtrackCapture::farewell(const audio::Farewell& timing, const std::function<void(uint32_t ms)>& wait)
 {
-    audio::slideDownAndFade(audio::engine(), channel_, wait);
+    audio::slideDownAndFade(audio::engine(), channel_, timing, wait);
 }
 
 void SoundtrackCapture::close()

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/fade_out.h"
+
 class MusicTrack;
 
 // The soundtrack file the scene plays, in the data folder.
@@ -40,10 +42,10 @@ public:
     // Pulls sound until total sound frames have been pulled since time 0,
     // appending them (interleaved 16-bit stereo) to out.
     bool pullTo(int64_t total, std::vector<int16_t>& out, std::string& error);
-    // The program's farewell on the track (the pitch slide and the fade), as
-    // its exit runs it; wait(ms) is called where the exit waits, and must
+    // The program's farewell on the track (the pitch slide and the fade, with
+    // that timing), as its exit runs it; wait(ms) is called where the exit waits, and must
     // pull that much sound.
-    void farewell(const std::function<void(uint32_t ms)>& wait);
+    void farewell(const audio::Farewell& timing, const std::function<void(uint32_t ms)>& wait);
     // Ends the engine's run (also done when destroyed).
     void close();
 

@@ -56,6 +56,16 @@ wait_for_file() {  # glob
   return 1
 }
 
+# Waits up to 60 s until a file matching a pattern holds something.
+wait_for_data() {  # glob
+  local i f
+  for ((i = 0; i < 600; i++)); do
+    for f in $1; do [ -s "$f" ] && return 0; done
+    sleep 0.1
+  done
+  return 1
+}
+
 finish() {
   rm -rf "$work"
   exit "$failures"

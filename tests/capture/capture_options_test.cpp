@@ -114,8 +114,89 @@ TEST(CaptureOptions, UsageNamesEveryOption)
     const std::string usage = captureUsage();
     EXPECT_EQ(usage.rfind("usage: invite-capture", 0), 0u);
     for (const char* option : {"--output", "--png", "--size", "--fps", "--start", "--end", "--duration", "--scale",
-                               "--upscale", "--filter", "--with-exit", "--quiet", "--help"})
-        EXPECT_NE(usage.find(option), std::string::npos) << option;
+                               "--upscale", "--filter", "--with-exit", "--jobs", "--no-sound", "--sound-only",
+                               "--overwrite", "--quiet", "--help"})
+        EXPECT_NE(usage.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    // The exit's length is the farewell's.
+    EXPECT_NE(usage.find("fades out over " + std::to_string(audio::farewellMs(audio::farewell)) + " ms"),
+              std::string::npos);
+    // Every option's text, and every line that goes on with it, starts in
+    // one column.
+    size_t from = 0;
+    while (from < usage.size()) {
+        const size_t end = usage.find('\n', from);
+        const std::string line = usage.substr(from, end - from);
+        from = end + 1;
+        if (line.rfind("  ", 0) != 0) continue;
+        ASSERT_GT(line.size(), 18u) << line;
+        EXPECT_NE(line[18], ' ') << line;
+        EXPECT_EQ(line[17], ' ') << line;
+    }
+}
+
+// The workers of a parallel capture are started with captureArguments: each
+// option that differs from its default comes back from it as it was.
+TEST(CaptureOptions, ArgumentsGiveTheOptionsBack)
+{
+    EXPECT_TRUE(captureArguments(CaptureOptions{}).empty());
+    CaptureOptions every;
+    every.output = "out dir/x.mp4";
+    every.png = true;
+    every.width = 640;
+    every.height = 360;
+    every.fps = 24;
+    every.startMs = 1234;
+    every.endMs = 98100;
+    every.durationMs = 7;
+    every.scale = 3;
+    every.upscaleWidth = 1920;
+    every.upscaleHeight = 1080;
+    every.filter = "lanczos";
+    every.withExit = true;
+    every.quiet = true;
+    every.help = true;
+    every.jobs = 5;
+    every.noSound = true;
+    every.soundOnly = true;
+    every.overwrite = true;
+    ASSERT_FALSE(every == CaptureOptions{});
+    std::vector<CaptureOptions> cases = {every};
+    // Each field alone away from its default, the others at theirs.
+    const CaptureOptions defaults;
+    for (int field = 0; field < 17; ++field) {
+        CaptureOptions one = defaults;
+        switch (field) {
+        case 0: one.output = every.output; break;
+        case 1: one.png = true; break;
+        case 2: one.width = every.width; break;
+        case 3: one.height = every.height; break;
+        case 4: one.fps = every.fps; break;
+        case 5: one.startMs = every.startMs; break;
+        case 6: one.endMs = 0; break;
+        case 7: one.durationMs = 0; break;
+        case 8: one.scale = every.scale; break;
+        case 9: one.upscaleWidth = 1; one.upscaleHeight = 1; break;
+        case 10: one.filter = "spline"; break;
+        case 11: one.withExit = true; break;
+        case 12: one.quiet = true; break;
+        case 13: one.jobs = 256; break;
+        case 14: one.noSound = true; break;
+        case 15: one.soundOnly = true; break;
+        case 16: one.overwrite = true; break;
+        }
+        cases.push_back(one);
+    }
+    for (const CaptureOptions& c : cases) {
+        const std::vector<std::string> arguments = captureArguments(c);
+        std::string line;
+        for (const std::string& a : arguments) line += " " + a;
+        std::vector<const char*> argv = {"invite-capture"};
+        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        CaptureOptions back;
+        std::string error;
+        ASSERT_TRUE(parseCaptureOptions(static_cast<int>(argv.size()), argv.data(), back, error)) << line << ": " << error;
+        EXPECT_TRUE(back == c) << line;
+    }
 }
 
 struct Planned {
@@ -259,16 +340,21 @@ TEST(SplitRange, SegmentsAreRunsThatDrawTheWholeCapturesFrames)
         {60, 0, 100, false, 16, 2},    {60, 0, 10, false, 3, 1},     {24, 0, 2000, true, 1, 1},
         {60, 19000, 21000, true, 7, 7},
     };
+    // The program's farewell, and a longer one whose fade outlasts its pitch slide.
+    const audio::Farewell longer = {1000.0f, 600, 500, -1.0f, 350, 1};
+    for (const audio::Farewell& farewell : {audio::farewell, longer})
     for (const auto& c : cases) {
+        const int32_t exitMs = static_cast<int32_t>(audio::farewellMs(farewell));
         CapturePlan plan;
         plan.fps = c.fps;
         plan.startMs = c.startMs;
         plan.endMs = c.endMs;
         plan.withExit = c.withExit;
-        const int64_t total = framesBefore(c.startMs, c.withExit ? c.endMs + exitFadeMs : c.endMs, c.fps);
+        plan.farewell = farewell;
+        const int64_t total = framesBefore(c.startMs, c.withExit ? c.endMs + exitMs : c.endMs, c.fps);
         const std::vector<Segment> segments = splitRange(plan, c.jobs);
         const std::string what = std::to_string(c.fps) + " fps " + std::to_string(c.startMs) + "-" +
-                                 std::to_string(c.endMs) + " ms, " + std::to_string(c.jobs) + " jobs";
+                                 std::to_string(c.endMs) + " ms, " + std::to_string(c.jobs) + " jobs, an exit of " + std::to_string(exitMs) + " ms";
         ASSERT_EQ(segments.size(), c.segments) << what;
         int64_t next = 0;
         for (size_t k = 0; k < segments.size(); ++k) {
@@ -278,7 +364,7 @@ TEST(SplitRange, SegmentsAreRunsThatDrawTheWholeCapturesFrames)
             EXPECT_GT(s.frames, 0) << what << ", segment " << k;
             EXPECT_EQ(s.withExit, last && c.withExit) << what;
             EXPECT_EQ(s.endMs, last ? c.endMs : frameTimeMs(s.firstFrame + s.frames, c.fps, c.startMs));
-            const int64_t own = framesBefore(s.startMs, s.withExit ? s.endMs + exitFadeMs : s.endMs, c.fps);
+            const int64_t own = framesBefore(s.startMs, s.withExit ? s.endMs + exitMs : s.endMs, c.fps);
             EXPECT_EQ(own, s.frames) << what << ", segment " << k;
             for (int64_t m = 0; m < s.frames; ++m)
                 ASSERT_EQ(frameTimeMs(m, c.fps, s.startMs), frameTimeMs(s.firstFrame + m, c.fps, c.startMs))

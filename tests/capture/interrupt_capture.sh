@@ -48,11 +48,11 @@ if command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null; then
     mkdir -p "$out"
     "$capture" --fps 30 --duration 60 --jobs "$jobs" --quiet --output "$out/v.mp4" > "$out.out" 2> "$out.err" &
     pid=$!
-    # Frames go to ffmpeg: its part video is there (a worker's, in the
+    # Frames go to ffmpeg: its part video has begun (a worker's, in the
     # workers' folder, when there are several).
-    part="$out/v.mp4.frames.mp4"
-    [ "$jobs" -gt 1 ] && part="$out/v.mp4.parts-*/segment_0.mp4.frames.mp4"
-    wait_for_file "$part" || fail "SIG$sig, MP4, $jobs jobs: nothing written after 60 s"
+    part="$out/v.mp4.frames-*.mp4"
+    [ "$jobs" -gt 1 ] && part="$out/v.mp4.parts-*/segment_0.mp4.frames-*.mp4"
+    wait_for_data "$part" || fail "SIG$sig, MP4, $jobs jobs: nothing written after 60 s"
     sleep 1.5
     kill -"$sig" "$pid"
     wait_for_end "$pid"
@@ -137,7 +137,7 @@ for kind in MP4 PNG; do
   [ "$kind" = MP4 ] && ! command -v ffmpeg > /dev/null && continue
   out="$work/killed_$kind"
   mkdir -p "$out"
-  target="$out/v.mp4"; part='*.frames.mp4'; option=""
+  target="$out/v.mp4"; part='*.frames-*.mp4'; option=""
   [ "$kind" = PNG ] && { target="$out/frames"; part='frame_000005.png'; option="--png"; }
   # shellcheck disable=SC2086
   "$capture" $option --fps 30 --duration 60 --jobs 3 --quiet --output "$target" > "$out.out" 2> "$out.err" &
@@ -148,7 +148,7 @@ for kind in MP4 PNG; do
     sleep 0.1
   done
   what="a worker killed, $kind"
-  worker=$(pgrep -f -- "--no-sound .*--output $out/" | head -n 1)
+  worker=$(pgrep -f -- "--output $out/[^ ]*segment_[0-9]" | head -n 1)
   if [ -z "$worker" ]; then
     fail "$what: no worker to kill after 60 s"
     kill -TERM "$pid"

@@ -14,13 +14,13 @@ capture="$1"
 # the soundtrack with the exit.
 for range in "--start 19 --duration 1.5 --fps 30" "--start 97 --end 98.1 --fps 20 --with-exit --scale 2"; do
   # shellcheck disable=SC2086
-  "$capture" --png --quiet --jobs 1 $range --output "$work/one" > /dev/null 2> "$work/one.err" \
+  "$capture" --png --quiet --overwrite --jobs 1 $range --output "$work/one" > /dev/null 2> "$work/one.err" \
     || { fail "$range, one worker: $(cat "$work/one.err")"; continue; }
   for jobs in 3 default; do
     option="--jobs $jobs"
     [ "$jobs" = default ] && option=""
     # shellcheck disable=SC2086
-    "$capture" --png --quiet $option $range --output "$work/many" > "$work/many.out" 2> "$work/many.err" \
+    "$capture" --png --quiet --overwrite $option $range --output "$work/many" > "$work/many.out" 2> "$work/many.err" \
       || { fail "$range, $jobs jobs: $(cat "$work/many.err")"; continue; }
     diff -r "$work/one" "$work/many" > /dev/null \
       || fail "$range, $jobs jobs: differs from one worker: $(diff -rq "$work/one" "$work/many" | head -3)"
@@ -79,7 +79,7 @@ rm "$work/bad/data/data6.dat"
 head -c 4000 /dev/zero | tr '\0' 'x' > "$work/bad/data/data6.dat"
 for jobs in 1 3; do
   what="an unplayable soundtrack, $jobs jobs"
-  (cd "$work/bad" && "$capture" --png --quiet --jobs "$jobs" --fps 10 --duration 1 --output "$work/bad/out" \
+  (cd "$work/bad" && "$capture" --png --quiet --overwrite --jobs "$jobs" --fps 10 --duration 1 --output "$work/bad/out" \
     > "$work/bad.out" 2> "$work/bad.err") || { fail "$what: $(cat "$work/bad.err")"; continue; }
   grep -q "the scene plays no soundtrack; the sound is silence" "$work/bad.err" || fail "$what: no warning: $(cat "$work/bad.err")"
   grep -q "1.000 s of silence" "$work/bad.out" || fail "$what: the report does not say silence: $(head -n 1 "$work/bad.out")"

@@ -54,10 +54,18 @@ frames=$(ls "$work/c" | grep -c '^frame_.*\.png$')
 [ "$(png_size "$work/c/frame_000000.png")" = 1024x512 ] || fail "scaled frame is $(png_size "$work/c/frame_000000.png")"
 [ "$(le32 "$work/c/soundtrack.wav" 40)" -eq $((44100 * 4)) ] || fail "with the exit the WAV is not 1 s long"
 
-# 4. A second capture into the same folder leaves no frames of the first.
-"$capture" --png --fps 10 --duration 0.2 --output "$work/c" --quiet > /dev/null 2>&1 || fail "capture over an old one failed"
+# 4. A folder that holds an earlier capture is refused, and left as it is;
+# with --overwrite the new capture leaves no frames of the old one.
+before=$(ls "$work/c" | tr '\n' ' ')
+"$capture" --png --fps 10 --duration 0.2 --output "$work/c" --quiet > /dev/null 2> "$work/c.err"; status=$?
+[ "$status" -eq 1 ] || fail "a folder with an earlier capture: status $status, not 1"
+grep -q "holds the frames or the soundtrack of another capture; --overwrite replaces them" "$work/c.err" \
+  || fail "a folder with an earlier capture: not refused for it: $(cat "$work/c.err")"
+[ "$(ls "$work/c" | tr '\n' ' ')" = "$before" ] || fail "a refused capture changed the folder: $(ls "$work/c" | tr '\n' ' ')"
+"$capture" --png --fps 10 --duration 0.2 --overwrite --output "$work/c" --quiet > /dev/null 2>&1 || fail "capture over an old one failed"
 frames=$(ls "$work/c" | grep -c '^frame_.*\.png$')
 [ "$frames" -eq 2 ] || fail "an old capture's frames stayed: $frames frames"
+[ "$(ls -A "$work")" = "$(ls -A "$work" | grep -v '\.lock$')" ] || fail "a lock stayed: $(ls -A "$work" | grep '\.lock$')"
 
 # 5. Bad command lines.
 "$capture" --foo > "$work/bad.out" 2> "$work/bad.err"; status=$?

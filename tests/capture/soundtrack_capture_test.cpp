@@ -107,7 +107,7 @@ TEST_F(SoundtrackCaptureTest, FarewellSlowsTheClockAndEndsInSilence)
     const int64_t fadeStart = sound.pulled();
     int64_t elapsedMs = 0;
     std::vector<int32_t> clockEvery50ms;
-    sound.farewell([&](uint32_t ms) {
+    sound.farewell(audio::farewell, [&](uint32_t ms) {
         for (uint32_t i = 0; i < ms; ++i) {
             ++elapsedMs;
             ASSERT_TRUE(sound.pullTo(fadeStart + elapsedMs * rate / 1000, samples, error));
@@ -156,7 +156,7 @@ TEST_F(SoundtrackCaptureTest, WithoutATrackTheSoundIsSilenceOfTheLengthAsked)
     EXPECT_EQ(samples.size(), 4u + 44100u);
     // The farewell without a track ends at once.
     int waits = 0;
-    sound.farewell([&](uint32_t) { ++waits; });
+    sound.farewell(audio::farewell, [&](uint32_t) { ++waits; });
     EXPECT_LE(waits, 1);
 }
 
