@@ -225,10 +225,12 @@ void drawTitleOverlay(const Texture& logo, const Texture& logoTitled, const Time
 
 }  // namespace
 
-void DemoScene::drawFrame()
+int32_t DemoScene::drawFrame(int32_t clockMs)
 {
-    music.syncClock(frameClock);
-    const int32_t timeMs = frameClock.timeMs;
+    FrameClock clock;
+    clock.timeMs = clockMs;
+    music.syncClock(clock);
+    const int32_t timeMs = clock.timeMs;
 
     setCameraLights();
 
@@ -257,12 +259,13 @@ void DemoScene::drawFrame()
 
     if (!letters.empty()) closingBlur(screenCopies[0]);
     if (state.showOverlay) drawTitleOverlay(logo, logoTitled, state);
+    return timeMs;
 }
 
-void drawLoopFrame(DemoScene& scene, int32_t width, int32_t height)
+int32_t drawLoopFrame(DemoScene& scene, int32_t width, int32_t height, int32_t timeMs)
 {
     glLoadIdentity();
     setViewport(0, 0, width, height);
     clearBuffers(true, true, true);
-    scene.drawFrame();
+    return scene.drawFrame(timeMs);
 }

@@ -80,8 +80,7 @@ void waitForFrame()
 
 void giveFrame(int32_t timeMs)
 {
-    frameClock.timeMs = timeMs;
-    drawLoopFrame(*scene, W, H);
+    drawLoopFrame(*scene, W, H, timeMs);
 #if defined(__EMSCRIPTEN__)
     // What the swap does in the browser: the layer's batched vertices drawn.
     gl11::flushPending();

@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/window_system.h"
 #include "shell/display_mode.h"
-#include "shell/gl_window.h"
+#include "base/program_records.h"
 #include "timeline/outline_font.h"
 
 using namespace platform;
