@@ -216,6 +216,7 @@ TEST_F(InputStateTest, ResetsKeepWhatOutlivesTheFrame)
     send(button(MouseButton::right, true, 5, 6));
     send(move(9, 10, false, true));
     ASSERT_EQ(input.mouse.rightDragTotalX, 4);
+    EXPECT_EQ(input.mouse.hover, 0) << "a drag is no hover";
     resetMouse(input);
     const MouseState& m = input.mouse;
     EXPECT_EQ(m.rightDown, 0);

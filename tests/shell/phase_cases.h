@@ -187,7 +187,11 @@ inline void runPhaseCases(const Through& through, const std::function<void()>& f
         machine.play(show);
         for (const Step& s : c.steps) {
             if (s.kind == Step::fadeHeard) show.farewellHeard = true;
-            if (s.kind == Step::pass) machine.frame();
+            if (s.kind == Step::pass) {
+                machine.frame();
+                EXPECT_FALSE(machine.phase() == Phase::ended && !show.farewellHeard)
+                    << "ended before the sound said the farewell was over";
+            }
             if (s.kind != Step::event) continue;
             const std::vector<Event> out = through(s.what);
             EXPECT_FALSE(out.empty()) << "event " << static_cast<int>(s.what.type) << " was lost on the way";
