@@ -22,7 +22,7 @@ bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
     quitRequested = 0;
     setMissingFileReporter(showMissingFileBox);
     applyGlDefaults();
-    setViewport(0, 0, width, height);
+    viewport_ = setViewport(0, 0, width, height);
     scene_ = std::make_unique<DemoScene>();
     return quitRequested == 0;
 }
@@ -30,7 +30,7 @@ bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
 void SceneRecorder::drawFirst()
 {
     if (!scene_) return;
-    scene_->drawFrame(firstTimeMs_);
+    scene_->drawFrame(firstTimeMs_, viewport_);
     glFlush();
     framesDrawn_ = 1;
 }

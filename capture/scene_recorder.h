@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/program_records.h"
 #include "png/png_file.h"
 
 class DemoScene;
@@ -47,5 +48,6 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t firstTimeMs_ = 0;
+    Viewport viewport_;
     int32_t framesDrawn_ = 0;
 };

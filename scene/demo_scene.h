@@ -23,9 +23,9 @@ public:
     DemoScene(const DemoScene&) = delete;
     DemoScene& operator=(const DemoScene&) = delete;
 
-    // Draws the frame for demo time timeMs and says the time drawn: the
-    // soundtrack's position while it plays, else timeMs.
-    int32_t drawFrame(int32_t timeMs);
+    // Draws the frame for demo time timeMs in the viewport last set and says
+    // the time drawn: the soundtrack's position while it plays, else timeMs.
+    int32_t drawFrame(int32_t timeMs, const Viewport& viewport);
 
     Texture skyFaces[6];
     BoardModel board;

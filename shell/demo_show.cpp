@@ -6,14 +6,18 @@
 
 namespace shell {
 
-DemoShow::DemoShow(ScenePreparation&& preparation) : scene_(std::make_unique<DemoScene>(std::move(preparation))) {}
+DemoShow::DemoShow(ScenePreparation&& preparation, const Viewport& startViewport)
+    : scene_(std::make_unique<DemoScene>(std::move(preparation))), startViewport_(startViewport)
+{
+}
 
 DemoShow::~DemoShow() { release(); }
 
 int32_t DemoShow::draw(int32_t timeMs, int32_t width, int32_t height, bool first)
 {
     if (!scene_) return timeMs;
-    const int32_t drawn = first ? scene_->drawFrame(timeMs) : drawLoopFrame(*scene_, width, height, timeMs);
+    const int32_t drawn =
+        first ? scene_->drawFrame(timeMs, startViewport_) : drawLoopFrame(*scene_, width, height, timeMs);
     glFlush();
     return drawn;
 }

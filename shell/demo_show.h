@@ -13,7 +13,9 @@ namespace shell {
 // drawing context current, from what was prepared while the window opened.
 class DemoShow final : public Show {
 public:
-    explicit DemoShow(ScenePreparation&& preparation);
+    // startViewport: the viewport start-up set, which the first frame is
+    // drawn in (without a clear, so without a viewport of its own).
+    DemoShow(ScenePreparation&& preparation, const Viewport& startViewport);
     ~DemoShow() override;
 
     int32_t draw(int32_t timeMs, int32_t width, int32_t height, bool first) override;
@@ -27,6 +29,7 @@ public:
 
 private:
     std::unique_ptr<DemoScene> scene_;
+    Viewport startViewport_;
 };
 
 }  // namespace shell

@@ -27,8 +27,8 @@ bool DemoRun::start(void* user)
     auto& self = *static_cast<DemoRun*>(user);
     self.machine_.frameLog().open(std::getenv("INVITE_FRAME_LOG"));
     applyGlDefaults();
-    setViewport(0, 0, self.machine_.width(), self.machine_.height());
-    self.show_ = std::make_unique<DemoShow>(std::move(self.preparation_));
+    const Viewport start = setViewport(0, 0, self.machine_.width(), self.machine_.height());
+    self.show_ = std::make_unique<DemoShow>(std::move(self.preparation_), start);
     self.fileMissing_ = quitRequested != 0;
     if (!self.playAtStart_) return !self.fileMissing_;
     // A missing file still gets its first frame, then the farewell.

@@ -63,8 +63,10 @@ TEST_F(SceneRecorderTest, LoopFramesRunAtTheTimeHandedIn)
     ASSERT_TRUE(recorder.build(512, 256, 1500));
     sound.follow(recorder.music());
     std::vector<int16_t> samples;
-    EXPECT_EQ(viewport.width, 512);
-    EXPECT_EQ(viewport.height, 256);
+    GLint built[4] = {};
+    glGetIntegerv(GL_VIEWPORT, built);
+    EXPECT_EQ(built[2], 512);
+    EXPECT_EQ(built[3], 256);
     recorder.drawFirst();
     EXPECT_EQ(recorder.framesDrawn(), 1);
 
@@ -72,8 +74,6 @@ TEST_F(SceneRecorderTest, LoopFramesRunAtTheTimeHandedIn)
         ASSERT_TRUE(sound.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples, error)) << error;
         setViewport(0, 0, 10, 10);
         EXPECT_EQ(recorder.drawFrame(t), t);
-        EXPECT_EQ(viewport.width, 512);
-        EXPECT_EQ(viewport.height, 256);
         GLint box[4] = {};
         glGetIntegerv(GL_VIEWPORT, box);
         EXPECT_EQ(box[2], 512);

@@ -98,7 +98,7 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
 // sound says it is over, never waiting inside a call; then released.
 TEST_F(DemoSceneTest, FarewellIsLookedAtUntilTheSoundSaysItIsOver)
 {
-    shell::DemoShow show{ScenePreparation{}};
+    shell::DemoShow show(ScenePreparation{}, Viewport{0, 0, 512, 256});
     ASSERT_NE(show.scene(), nullptr);
     ASSERT_NE(show.scene()->music.channel, 0u);
     platform::sleepMs(100);
