@@ -212,3 +212,65 @@ TEST(PhaseMachine, PointerFollowsTheViewportDrawnAndTheWindowsHeight)
 }
 
 }  // namespace
+
+namespace {
+
+// Only Escape and closing the window end the demo. Every other key, pressed,
+// repeated, typed and released, leaves it playing: the keys a viewer is
+// likely to try, with Windows' codes (the keypad has codes of its own) and
+// as the Linux backend passes on keys with no code of their own (extended,
+// plus their scan code; keypad Enter arrives as Enter).
+TEST(PhaseMachine, NoKeyButEscapeEndsTheDemo)
+{
+    constexpr int numpad0 = 0x60, multiply = 0x6A, add = 0x6B, subtract = 0x6D, decimal = 0x6E, divide = 0x6F;
+    constexpr int numLock = 0x90;
+    constexpr int keypad5Scan = 93, keypadPlusScan = 87, numLockScan = 83;
+    namespace key = platform::key;
+    struct Key {
+        const char* name;
+        int code;
+        int character;   // the character it types, or -1
+    };
+    const Key keys[] = {
+        {"Enter", key::enter, '\r'},       {"Space", key::space, ' '},         {"letter Q", 'Q', 'q'},
+        {"letter X", 'X', 'x'},            {"digit 1", '1', '1'},              {"left", key::left, -1},
+        {"up", key::up, -1},               {"right", key::right, -1},          {"down", key::down, -1},
+        {"F1", key::f1, -1},               {"F4", key::f1 + 3, -1},            {"F10", key::f1 + 9, -1},
+        {"F12", key::f1 + 11, -1},         {"Alt", key::menu, -1},             {"Shift", key::shift, -1},
+        {"Control", key::control, -1},     {"Tab", key::tab, '\t'},            {"Backspace", key::back, '\b'},
+        {"Pause", key::pause, -1},         {"Insert", key::insert, -1},        {"Delete", key::del, -1},
+        {"Home", key::home, -1},           {"End", key::end, -1},              {"Page Up", key::pageUp, -1},
+        {"Page Down", key::pageDown, -1},  {"keypad 0", numpad0, '0'},         {"keypad 5", numpad0 + 5, '5'},
+        {"keypad *", multiply, '*'},       {"keypad +", add, '+'},             {"keypad -", subtract, '-'},
+        {"keypad .", decimal, '.'},        {"keypad /", divide, '/'},          {"Num Lock", numLock, -1},
+        {"keypad 5 (Linux)", key::extended + keypad5Scan, '5'},
+        {"keypad + (Linux)", key::extended + keypadPlusScan, '+'},
+        {"Num Lock (Linux)", key::extended + numLockScan, -1},
+    };
+    Fixture f;
+    readings = {1, 2, 3};
+    nextReading = 0;
+    PhaseMachine machine(listedTimer, f.screen);
+    CountingShow show;
+    machine.play(show);
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        Event e = keyEvent(k.code);
+        machine.event(e);
+        e.repeat = true;   // held: auto-repeat
+        machine.event(e);
+        if (k.character >= 0) {
+            Event c;
+            c.type = EventType::character;
+            c.character = static_cast<uint32_t>(k.character);
+            machine.event(c);
+        }
+        e.type = EventType::keyUp;
+        machine.event(e);
+        EXPECT_EQ(machine.phase(), Phase::playing);
+    }
+    machine.event(keyEvent(platform::key::escape));
+    EXPECT_EQ(machine.phase(), Phase::farewell) << "Escape ends it";
+}
+
+}  // namespace
