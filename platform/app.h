@@ -9,7 +9,7 @@
 //
 // linux/app_sdl.cpp, over SDL2 (X11 or Wayland, GLX or EGL):
 //   provides the window at the client size asked for, centred on the desktop,
-//   with the program's icon and class name "invite"; its events (close asked
+//   with the program's icon and its X11 class hint ("invite", "OpenGL2"); its events (close asked
 //   by the window or by an interrupt or terminate signal, iconified or hidden
 //   as minimised, shown or restored as restored with the client size, size
 //   changes and maximising as resized, keys in the program's key codes with

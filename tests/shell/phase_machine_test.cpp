@@ -274,3 +274,40 @@ TEST(PhaseMachine, NoKeyButEscapeEndsTheDemo)
 }
 
 }  // namespace
+
+namespace {
+
+// The browser's lost context: nothing is drawn while it is lost or being
+// made again, the music is not touched, and playing goes on afterwards; an
+// Escape meanwhile still ends the demo with its farewell.
+TEST(PhaseMachine, LostAndRestoringDrawNothingAndPlayingGoesOn)
+{
+    Fixture f;
+    readings = {1, 2, 3, 4, 5, 6};
+    nextReading = 0;
+    PhaseMachine machine(listedTimer, f.screen);
+    CountingShow show;
+    machine.play(show);
+    machine.frame();
+    machine.lose();
+    EXPECT_EQ(machine.phase(), Phase::lost);
+    EXPECT_EQ(machine.frame(), NextPass::waitForEvent);
+    machine.restore();
+    EXPECT_EQ(machine.phase(), Phase::restoring);
+    EXPECT_EQ(machine.frame(), NextPass::waitForEvent);
+    EXPECT_EQ(show.frames, 2);
+    EXPECT_EQ(show.farewellsBegun, 0);
+    machine.restored();
+    EXPECT_EQ(machine.frame(), NextPass::frame);
+    EXPECT_EQ(show.frames, 3);
+
+    machine.lose();
+    machine.event(keyEvent(platform::key::escape));
+    EXPECT_EQ(machine.phase(), Phase::farewell);
+    show.farewellHeard = true;
+    EXPECT_EQ(machine.frame(), NextPass::end);
+    EXPECT_EQ(show.farewellsBegun, 1);
+    EXPECT_EQ(show.frames, 3);
+}
+
+}  // namespace
