@@ -22,10 +22,10 @@ void applyGlDefaults()
     glLoadIdentity();
 }
 
-void setViewport(int32_t x, int32_t y, int32_t width, int32_t height)
+Viewport setViewport(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    viewport = Viewport{x, y, width, height};
     glViewport(x, y, width, height);
+    return Viewport{x, y, width, height};
 }
 
 void clearBuffers(bool colour, bool depth, bool stencil)

@@ -5,8 +5,9 @@
 #include "base/program_records.h"
 
 // GL's state as the program starts it, and the viewport and clear every
-// frame begins with; setViewport keeps the rectangle in the viewport record.
+// frame begins with; setViewport gives back the rectangle it set, for the
+// frame's 2D overlays and effects.
 
 void applyGlDefaults();
-void setViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+Viewport setViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 void clearBuffers(bool colour, bool depth, bool stencil);

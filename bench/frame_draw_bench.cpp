@@ -61,8 +61,7 @@ public:
     // One frame as the frame loop makes it.
     void frame(int32_t timeMs)
     {
-        frameClock.timeMs = timeMs;
-        frameCalls();
+        frameCalls(timeMs);
         glFinish();
     }
 
@@ -70,9 +69,8 @@ public:
     void record(int32_t timeMs)
     {
         if (list_ == 0) list_ = glGenLists(1);
-        frameClock.timeMs = timeMs;
         glNewList(list_, GL_COMPILE_AND_EXECUTE);
-        frameCalls();
+        frameCalls(timeMs);
         glEndList();
         glFinish();
     }
@@ -105,10 +103,7 @@ public:
     }
 
 private:
-    void frameCalls()
-    {
-        drawLoopFrame(*scene_, W, H);
-    }
+    void frameCalls(int32_t timeMs) { drawLoopFrame(*scene_, W, H, timeMs); }
 
     OffscreenGl gl_;
     std::unique_ptr<DemoScene> scene_;

@@ -36,8 +36,7 @@ public:
             return;
         }
         copies_ = std::make_unique<ScreenCopies>();
-        viewport = {0, 0, W, H};
-        glViewport(0, 0, W, H);
+        viewport_ = setViewport(0, 0, W, H);
         glClearColor(0, 0, 0, 0);
         glEnable(GL_DEPTH_TEST);
         glMatrixMode(GL_PROJECTION);
@@ -57,6 +56,7 @@ public:
     bool ready() const { return copies_ != nullptr; }
     const char* renderer() const { return renderer_ != nullptr ? renderer_ : "?"; }
     Texture (&copies())[screenCopyCount] { return copies_->t; }
+    const Viewport& viewport() const { return viewport_; }
 
     // A fresh busy frame, so each iteration blurs a picture with detail.
     void paintFrame()
@@ -86,6 +86,7 @@ private:
     OffscreenGl gl_;
     std::unique_ptr<ScreenCopies> copies_;
     const char* renderer_ = nullptr;
+    Viewport viewport_;
     std::vector<uint32_t> picture_ = makePicture();
 };
 
@@ -124,30 +125,30 @@ void BM_PaintFrameOnly(benchmark::State& state)
 
 void BM_BlurChain12(benchmark::State& state)
 {
-    runFrames(state, [](EffectsBench& b) { buildBlurChain(b.copies(), 12); });
+    runFrames(state, [](EffectsBench& b) { buildBlurChain(b.copies(), 12, b.viewport()); });
 }
 
 void BM_FocusBlur(benchmark::State& state)
 {
     runFrames(state, [](EffectsBench& b) {
-        buildBlurChain(b.copies(), 12);
-        composeFocusBlur(b.copies());
+        buildBlurChain(b.copies(), 12, b.viewport());
+        composeFocusBlur(b.copies(), b.viewport());
     });
 }
 
 // The same GL work as the frame draw's closing blur: one copy, four quads.
 void BM_ClosingBlur(benchmark::State& state)
 {
-    runFrames(state, [](EffectsBench& b) { buildBlurChain(b.copies(), 1); });
+    runFrames(state, [](EffectsBench& b) { buildBlurChain(b.copies(), 1, b.viewport()); });
 }
 
 // The heaviest frame: the depth-of-field, then the closing blur.
 void BM_FocusAndClosingBlur(benchmark::State& state)
 {
     runFrames(state, [](EffectsBench& b) {
-        buildBlurChain(b.copies(), 12);
-        composeFocusBlur(b.copies());
-        buildBlurChain(b.copies(), 1);
+        buildBlurChain(b.copies(), 12, b.viewport());
+        composeFocusBlur(b.copies(), b.viewport());
+        buildBlurChain(b.copies(), 1, b.viewport());
     });
 }
 

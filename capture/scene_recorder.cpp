@@ -17,14 +17,12 @@ bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
     destroy();
     width_ = width;
     height_ = height;
-    // The scene and the shell's steps read the window's size from here.
-    mainWindow.width = width;
-    mainWindow.height = height;
+    firstTimeMs_ = firstTimeMs;
+    framesDrawn_ = 0;
     quitRequested = 0;
     setMissingFileReporter(showMissingFileBox);
     applyGlDefaults();
-    setViewport(0, 0, width, height);
-    frameClock.timeMs = firstTimeMs;
+    viewport_ = setViewport(0, 0, width, height);
     scene_ = std::make_unique<DemoScene>();
     return quitRequested == 0;
 }
@@ -32,9 +30,9 @@ bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
 void SceneRecorder::drawFirst()
 {
     if (!scene_) return;
-    scene_->drawFrame();
+    scene_->drawFrame(firstTimeMs_, viewport_);
     glFlush();
-    frameCount = 1;
+    framesDrawn_ = 1;
 }
 
 int32_t SceneRecorder::drawFrame(int32_t timeMs)
@@ -42,11 +40,10 @@ int32_t SceneRecorder::drawFrame(int32_t timeMs)
     if (!scene_) return timeMs;
     // The title refresh, the buffer swap and the input reset of the shell's
     // loop change nothing in the picture and are left out.
-    frameClock.timeMs = timeMs;
-    drawLoopFrame(*scene_, mainWindow.width, mainWindow.height);
+    const int32_t drawn = drawLoopFrame(*scene_, width_, height_, timeMs);
     glFlush();
-    ++frameCount;
-    return frameClock.timeMs;
+    ++framesDrawn_;
+    return drawn;
 }
 
 void SceneRecorder::readFrame(Picture& frame) const { readFramePixels(width_, height_, frame); }

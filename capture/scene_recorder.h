@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/program_records.h"
 #include "png/png_file.h"
 
 class DemoScene;
@@ -37,6 +38,8 @@ public:
     void destroy();
 
     DemoScene* scene() { return scene_.get(); }
+    // Frames drawn since the build, the first one included.
+    int32_t framesDrawn() const { return framesDrawn_; }
     // The scene's soundtrack; null without a scene.
     const MusicTrack* music() const;
 
@@ -44,4 +47,7 @@ private:
     std::unique_ptr<DemoScene> scene_;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    int32_t firstTimeMs_ = 0;
+    Viewport viewport_;
+    int32_t framesDrawn_ = 0;
 };

@@ -53,6 +53,9 @@ DemoScene::DemoScene(ScenePreparation&& preparation)
     music.play(soundtrackFile, prepared.music);
 }
 
-// The music fades out first; the members then go in reverse order of
+// The music goes first; the members then go in reverse order of
 // declaration as the destructor returns.
-DemoScene::~DemoScene() { music.fadeOutAndClose(); }
+DemoScene::~DemoScene()
+{
+    if (!music.closed) music.close();
+}

@@ -10,8 +10,9 @@
 #include "timeline/outline_font.h"
 
 // Everything the frames draw. Building it is the program's whole loading
-// phase; destroying it fades the music out, then releases the members in
-// reverse order. Needs a current GL context for its whole life.
+// phase; destroying it closes the music (the farewell is the shell's, before)
+// and releases the members in reverse order. Needs a current GL context for
+// its whole life.
 class DemoScene {
 public:
     // Prepares its pieces itself; they are made while the holders are.
@@ -22,7 +23,9 @@ public:
     DemoScene(const DemoScene&) = delete;
     DemoScene& operator=(const DemoScene&) = delete;
 
-    void drawFrame();
+    // Draws the frame for demo time timeMs in the viewport last set and says
+    // the time drawn: the soundtrack's position while it plays, else timeMs.
+    int32_t drawFrame(int32_t timeMs, const Viewport& viewport);
 
     Texture skyFaces[6];
     BoardModel board;
@@ -40,7 +43,7 @@ public:
 
 // One frame as the program's loop draws it in a width x height window: the
 // modelview back to the identity, the viewport, colour, depth and stencil
-// cleared, the scene drawn at the frame clock's time. The program, the
-// capture, the benchmarks, the preview tool and the tests all draw a frame
-// through it, so each shows the program's own frames.
-void drawLoopFrame(DemoScene& scene, int32_t width, int32_t height);
+// cleared, the scene drawn at timeMs; the time drawn (DemoScene::drawFrame).
+// The program, the capture, the benchmarks, the preview tool and the tests
+// all draw a frame through it, so each shows the program's own frames.
+int32_t drawLoopFrame(DemoScene& scene, int32_t width, int32_t height, int32_t timeMs);

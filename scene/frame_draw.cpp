@@ -162,7 +162,7 @@ bool focusBlurWanted(const TimelineState& state)
 
 // Softens the whole frame by one pixel: the average of the frame shifted one
 // pixel in each of the four directions.
-void closingBlur(Texture& copy)
+void closingBlur(Texture& copy, const Viewport& viewport)
 {
     PixelSpaceGuard pixels(viewport.width, viewport.height);
     DisableGuard depth(GL_DEPTH_TEST);
@@ -171,12 +171,12 @@ void closingBlur(Texture& copy)
     OpaqueWhiteOnExit colour;
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(0.25f, 0.25f, 0.25f);
-    copyScreenTo(copy);
+    copyScreenTo(copy, viewport);
     glClear(GL_COLOR_BUFFER_BIT);
-    drawScreenQuad(-1, 0);
-    drawScreenQuad(1, 0);
-    drawScreenQuad(0, -1);
-    drawScreenQuad(0, 1);
+    drawScreenQuad(viewport, -1, 0);
+    drawScreenQuad(viewport, 1, 0);
+    drawScreenQuad(viewport, 0, -1);
+    drawScreenQuad(viewport, 0, 1);
 }
 
 // A picture at its own pixel size in the window's lower-left corner.
@@ -198,7 +198,8 @@ void drawPicture(const Texture& picture, float alpha)
     glEnd();
 }
 
-void drawTitleOverlay(const Texture& logo, const Texture& logoTitled, const TimelineState& state)
+void drawTitleOverlay(const Texture& logo, const Texture& logoTitled, const TimelineState& state,
+                      const Viewport& viewport)
 {
     MatrixGuard view;
     PixelSpaceGuard pixels(viewport.width, viewport.height);
@@ -225,10 +226,12 @@ void drawTitleOverlay(const Texture& logo, const Texture& logoTitled, const Time
 
 }  // namespace
 
-void DemoScene::drawFrame()
+int32_t DemoScene::drawFrame(int32_t clockMs, const Viewport& viewport)
 {
-    music.syncClock(frameClock);
-    const int32_t timeMs = frameClock.timeMs;
+    FrameClock clock;
+    clock.timeMs = clockMs;
+    music.syncClock(clock);
+    const int32_t timeMs = clock.timeMs;
 
     setCameraLights();
 
@@ -250,19 +253,20 @@ void DemoScene::drawFrame()
     if (state.showModel3) drawModel3(model3, sphereMap, state);
     if (state.showModel5) drawModel5(model5, sphereMap, state);
 
-    if (focusBlurWanted(state)) drawDepthOfField(screenCopies);
+    if (focusBlurWanted(state)) drawDepthOfField(screenCopies, viewport);
 
     // The letters start from model5's position as drawn above.
     drawLetters(letters, timeMs, state.model5Pos, board, font);
 
-    if (!letters.empty()) closingBlur(screenCopies[0]);
-    if (state.showOverlay) drawTitleOverlay(logo, logoTitled, state);
+    if (!letters.empty()) closingBlur(screenCopies[0], viewport);
+    if (state.showOverlay) drawTitleOverlay(logo, logoTitled, state, viewport);
+    return timeMs;
 }
 
-void drawLoopFrame(DemoScene& scene, int32_t width, int32_t height)
+int32_t drawLoopFrame(DemoScene& scene, int32_t width, int32_t height, int32_t timeMs)
 {
     glLoadIdentity();
-    setViewport(0, 0, width, height);
+    const Viewport viewport = setViewport(0, 0, width, height);
     clearBuffers(true, true, true);
-    scene.drawFrame();
+    return scene.drawFrame(timeMs, viewport);
 }

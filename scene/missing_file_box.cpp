@@ -3,11 +3,11 @@
 #include <string>
 
 #include "base/program_records.h"
-#include "platform/window_system.h"
+#include "platform/app.h"
 
 void showMissingFileBox(const char* fileName)
 {
     std::string text = std::string("File not found:\n") + (fileName != nullptr ? fileName : "");
-    platform::messageBox(mainWindow.window, text.c_str(), nullptr, platform::box::ok);
+    platform::messageBox(text.c_str(), nullptr, false);
     quitRequested = 1;
 }

@@ -1,22 +1,33 @@
 #include "shell/display_mode.h"
 
-#include "base/program_records.h"
+namespace shell {
 
-int32_t changeDisplayMode(GlWindow& window, DisplayModeCall call)
+int32_t changeDisplayMode(DisplaySettings& settings, DisplayModeSwitch call)
 {
     for (;;) {
-        platform::DisplayMode mode{};
-        mode.size = 156;
-        mode.bitsPerPixel = 32;
-        mode.width = static_cast<uint32_t>(window.width);
-        mode.height = static_cast<uint32_t>(window.height);
-        mode.frequency = static_cast<uint32_t>(window.refreshRate);
-        mode.fields = platform::displayField::bitsPerPixel | platform::displayField::width |
-                      platform::displayField::height;
-        if (window.refreshRate != 0) mode.fields |= platform::displayField::frequency;
-        if (call(&mode, platform::displayFullscreen) == platform::displayChangeSuccessful) return 1;
-        if (window.refreshRate == 0) return 0;
+        if (call(settings.width, settings.height, settings.refreshRate)) return 1;
+        if (settings.refreshRate == 0) return 0;
         // Once more without asking for a refresh rate.
-        window.refreshRate = 0;
+        settings.refreshRate = 0;
     }
 }
+
+platform::AppConfig windowConfig(DisplaySettings& settings, const char* title, DisplayModeSwitch call,
+                                 MessageBoxCall box)
+{
+    if (settings.fullscreen && !changeDisplayMode(settings, call)) {
+        box("Mode switch failed.\nRunning in windowed mode.", "Error", true);
+        settings.fullscreen = 0;
+        settings.width = settings.windowedWidth;
+        settings.height = settings.windowedHeight;
+    }
+    platform::AppConfig config;
+    config.width = settings.width;
+    config.height = settings.height;
+    config.title = title;
+    config.startMaximised = settings.startMaximised != 0;
+    config.fullscreen = settings.fullscreen != 0;
+    return config;
+}
+
+}  // namespace shell

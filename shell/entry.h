@@ -1,40 +1,54 @@
 #pragma once
 
-// The demo from start-up to shutdown, in the steps every system's loop is
-// made of. The desktop entry points (linux/main.cpp: main; win32/main.cpp:
-// WinMain, which takes no arguments from the system) call runDemo, which runs
-// the steps in its own loop; the browser's entry (web/main.cpp) calls the
-// same steps from the page's animation callback, since a page may not keep
-// the main thread.
+#include <memory>
 
-// Start-up: the scene's GL-free work begun, the window and its GL context
-// opened, the scene loaded and the soundtrack started. False, with the
-// reason said on standard error and nothing left open, when there is no
-// window or GL context.
-bool startDemo();
-// The frame start-up draws before the loop, at the frame clock's time.
-void drawFirstFrame();
+#include "platform/app.h"
+#include "scene/scene_preparation.h"
+#include "shell/demo_show.h"
+#include "shell/display_mode.h"
+#include "shell/phase_machine.h"
 
-// What one pass of the loop did.
-enum class LoopPass {
-    message,   // handled one message
-    frame,     // drew and swapped a frame
-    idle,      // nothing to do: the window is minimised and the queue empty
-    quit,      // the demo is asked to end; the loop is over
+// The demo from start-up to shutdown on every system. The desktop entry
+// points (linux/main.cpp: main; win32/main.cpp: WinMain, which takes no
+// arguments from the system) call runDemo; the browser's entry
+// (web/main.cpp) runs the same DemoRun, whose playing waits for the page.
+namespace shell {
+
+class DemoRun {
+public:
+    // The scene's GL-free work begins at once, on worker threads, while the
+    // window and its context open. playAtStart: the first frame follows the
+    // loading at once (the desktop); else it waits for play (the page).
+    explicit DemoRun(bool playAtStart);
+    DemoRun(const DemoRun&) = delete;
+    DemoRun& operator=(const DemoRun&) = delete;
+
+    // The window, the loading, the phases until the end, the window gone.
+    // False, with the reason said on standard error, when there is no
+    // window or GL context. On the web it returns after the loading.
+    bool run();
+
+    PhaseMachine& machine() { return machine_; }
+    DemoShow* show() { return show_.get(); }
+    // A data file the scene needs could not be opened; its box said which.
+    bool fileMissing() const { return fileMissing_; }
+
+private:
+    static bool start(void* user);
+    static void event(const platform::Event& event, void* user);
+    static platform::NextPass frame(void* user);
+    static void stop(void* user);
+
+    bool playAtStart_;
+    bool reporterSet_;   // before the preparation, which may meet a missing file
+    DisplaySettings settings_;
+    ScenePreparation preparation_;
+    PhaseMachine machine_;
+    std::unique_ptr<DemoShow> show_;
+    bool fileMissing_ = false;
 };
-// One pass of the loop: the next message if there is one, else a frame while
-// the window is active.
-LoopPass runLoopPass();
 
-// The scene that start-up loaded, for the steps of the ending that a system
-// runs itself (the browser fades the music out without blocking).
-class DemoScene;
-DemoScene* demoScene();
-// The ending: the scene goes while its context is still current (the music
-// fades out first, unless it is already closed), then the window; the exit
-// status.
-int endDemo();
-
-// Start-up, the loop until quit (waiting for messages while minimised) and
-// the ending; the program's exit status.
+// The whole run on the desktop; the program's exit status.
 int runDemo();
+
+}  // namespace shell

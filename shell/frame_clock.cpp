@@ -1,5 +1,7 @@
 #include "shell/frame_clock.h"
 
+namespace shell {
+
 void advanceFrameClock(FrameClock& clock, int32_t frames, uint32_t (*timer)())
 {
     if (frames == 1) {
@@ -13,3 +15,5 @@ void advanceFrameClock(FrameClock& clock, int32_t frames, uint32_t (*timer)())
     }
     clock.timeMs = static_cast<int32_t>(timer() - clock.startTick);
 }
+
+}  // namespace shell

@@ -3,24 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/program_records.h"
-#include "platform/window_system.h"
-
-TextBuffer titleText;
-TextBuffer* shownTitle = nullptr;
-
 namespace {
 // The base title of the window: empty.
 const char baseTitle[] = "";
-
-// The title buffers go with the process.
-struct TitleRelease {
-    ~TitleRelease()
-    {
-        delete shownTitle;
-        shownTitle = nullptr;
-    }
-} titleRelease;
 }  // namespace
 
 TextBuffer::TextBuffer(const char* text) { assign(text); }
@@ -71,12 +56,12 @@ void TextBuffer::release()
     capacity = 0;
 }
 
-void updateTitle(GlWindow& window)
+void updateTitle(WindowTitle& title, void (*setTitle)(const char* text))
 {
-    if (shownTitle == nullptr) shownTitle = new TextBuffer(baseTitle);
-    if (titleText.equals(*shownTitle)) return;
+    if (!title.shown) title.shown = std::make_unique<TextBuffer>(baseTitle);
+    if (title.wanted.equals(*title.shown)) return;
     char shown[256];
-    titleText.copyTo(shown, sizeof shown);
-    platform::setWindowText(window.window, shown);
-    shownTitle->assign(titleText.data != nullptr ? titleText.data : "", titleText.length);
+    title.wanted.copyTo(shown, sizeof shown);
+    setTitle(shown);
+    title.shown->assign(title.wanted.data != nullptr ? title.wanted.data : "", title.wanted.length);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // A growable character buffer; no terminator is stored. Capacity is a whole
 // multiple of growth (a power of two), 0 when nothing is allocated.
@@ -25,9 +26,13 @@ struct TextBuffer {
     void release();
 };
 
-extern TextBuffer titleText;
-extern TextBuffer* shownTitle;   // made on the first title refresh
+// The window's title: what the current frame asks for, and what the window
+// was last given (made on the first refresh from the base title, empty).
+struct WindowTitle {
+    TextBuffer wanted;
+    std::unique_ptr<TextBuffer> shown;
+};
 
-// Gives the window titleText when it differs from what the window shows.
-struct GlWindow;
-void updateTitle(GlWindow& window);
+// Gives the window the wanted title, cut to 255 characters, when it differs
+// from what the window shows; setTitle is the window's (platform::setWindowTitle).
+void updateTitle(WindowTitle& title, void (*setTitle)(const char* text));

@@ -14,7 +14,7 @@ namespace {
 // reverse: colour, blending, texturing, depth test, then the two matrices.
 class ScreenSpace {
 public:
-    ScreenSpace()
+    explicit ScreenSpace(const Viewport& viewport)
         : pixels_(viewport.width, viewport.height), depth_(GL_DEPTH_TEST), texture_(GL_TEXTURE_2D), blend_(GL_BLEND)
     {
         glBlendFunc(GL_ONE, GL_ONE);
@@ -59,7 +59,7 @@ void setCopyFilter(GLint filter)
 
 }  // namespace
 
-void copyScreenTo(Texture& texture)
+void copyScreenTo(Texture& texture, const Viewport& viewport)
 {
     if (texture.width != 0 && texture.height != 0) {
         glBindTexture(GL_TEXTURE_2D, texture.name);
@@ -84,7 +84,7 @@ void copyScreenTo(Texture& texture)
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, viewport.x, viewport.y, texture.width, texture.height, 0);
 }
 
-void drawScreenQuad(float dx, float dy)
+void drawScreenQuad(const Viewport& viewport, float dx, float dy)
 {
     const auto width = static_cast<float>(viewport.width);
     const auto height = static_cast<float>(viewport.height);
@@ -106,30 +106,33 @@ namespace {
 
 // Passes 0 .. count - 1 of the chain, in the screen set-up. The last pass
 // draws its quads only when the screen it leaves is wanted.
-void blurPasses(Texture (&copies)[screenCopyCount], int count, bool blurLastPass)
+void blurPasses(Texture (&copies)[screenCopyCount], int count, bool blurLastPass, const Viewport& viewport)
 {
-    ScreenSpace screen;
+    ScreenSpace screen(viewport);
     glColor3f(0.25f, 0.25f, 0.25f);
     if (count > maxBlurPasses) count = maxBlurPasses;
     for (int k = 0; k < count; ++k) {
         const auto r = static_cast<float>(k + 1);
-        copyScreenTo(copies[k]);
+        copyScreenTo(copies[k], viewport);
         if (k == count - 1 && !blurLastPass) break;
         glClear(GL_COLOR_BUFFER_BIT);
         // Each quad adds a quarter: the average of the copy shifted r pixels
         // right, left, up and down.
-        drawScreenQuad(-r, 0);
-        drawScreenQuad(r, 0);
-        drawScreenQuad(0, -r);
-        drawScreenQuad(0, r);
+        drawScreenQuad(viewport, -r, 0);
+        drawScreenQuad(viewport, r, 0);
+        drawScreenQuad(viewport, 0, -r);
+        drawScreenQuad(viewport, 0, r);
     }
 }
 
 }  // namespace
 
-void buildBlurChain(Texture (&copies)[screenCopyCount], int count) { blurPasses(copies, count, true); }
+void buildBlurChain(Texture (&copies)[screenCopyCount], int count, const Viewport& viewport)
+{
+    blurPasses(copies, count, true, viewport);
+}
 
-ScreenPoint projectToViewport(Vec3 p)
+ScreenPoint projectToViewport(Vec3 p, const Viewport& viewport)
 {
     GLdouble projection[16];
     GLdouble modelview[16];
@@ -150,7 +153,7 @@ ScreenPoint projectToViewport(Vec3 p)
             (clipY / clipW + 1) * 0.5f * static_cast<float>(viewport.height)};
 }
 
-void composeFocusBlur(Texture (&copies)[screenCopyCount])
+void composeFocusBlur(Texture (&copies)[screenCopyCount], const Viewport& viewport)
 {
     glClear(GL_COLOR_BUFFER_BIT);
     GLfloat m[16];
@@ -160,8 +163,8 @@ void composeFocusBlur(Texture (&copies)[screenCopyCount])
     // The camera's ground position mirrored through the origin: a point
     // beyond the origin, so depth grows from O towards it on screen.
     const Vec3 mirrored = {-eye.x, 0, -eye.z};
-    const ScreenPoint o = projectToViewport({0, 0, 0});
-    const ScreenPoint a = projectToViewport(mirrored);
+    const ScreenPoint o = projectToViewport({0, 0, 0}, viewport);
+    const ScreenPoint a = projectToViewport(mirrored, viewport);
     const float depthO = m[14];
     const float depthA = m[2] * mirrored.x + m[6] * mirrored.y + m[10] * mirrored.z + m[14];
 
@@ -171,14 +174,14 @@ void composeFocusBlur(Texture (&copies)[screenCopyCount])
     const auto width = static_cast<float>(viewport.width);
     const auto height = static_cast<float>(viewport.height);
 
-    ScreenSpace screen;
+    ScreenSpace screen(viewport);
     // With the mirrored point on top of the origin (camera straight above or
     // below it, or level and aimed at it) there is no direction to blur
     // along: show the sharp frame. Also catches a non-finite projection.
     if (!(length > 1e-6f)) {
         glBindTexture(GL_TEXTURE_2D, copies[0].name);
         glColor3f(1, 1, 1);
-        drawScreenQuad(0, 0);
+        drawScreenQuad(viewport, 0, 0);
         return;
     }
     const ScreenVec u = d * (1 / length);
@@ -215,10 +218,10 @@ void composeFocusBlur(Texture (&copies)[screenCopyCount])
     }
 }
 
-void drawDepthOfField(Texture (&copies)[screenCopyCount])
+void drawDepthOfField(Texture (&copies)[screenCopyCount], const Viewport& viewport)
 {
     // The focus blur starts by clearing the screen and reads only the
     // copies, so the chain's last pass has nothing to draw after its copy.
-    blurPasses(copies, screenCopyCount, false);
-    composeFocusBlur(copies);
+    blurPasses(copies, screenCopyCount, false, viewport);
+    composeFocusBlur(copies, viewport);
 }

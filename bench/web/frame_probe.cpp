@@ -43,7 +43,7 @@
 #include <emscripten/emscripten.h>
 
 #include "gl11/gl11.h"
-#include "platform/window_system.h"
+#include "platform/app.h"
 #else
 #include <unistd.h>
 
@@ -80,8 +80,7 @@ void waitForFrame()
 
 void giveFrame(int32_t timeMs)
 {
-    frameClock.timeMs = timeMs;
-    drawLoopFrame(*scene, W, H);
+    drawLoopFrame(*scene, W, H, timeMs);
 #if defined(__EMSCRIPTEN__)
     // What the swap does in the browser: the layer's batched vertices drawn.
     gl11::flushPending();
@@ -224,23 +223,14 @@ EM_JS(void, profileWebGl, (int on), {
     }
 });
 
-platform::Result windowProc(platform::WindowHandle, uint32_t, platform::WordParam, platform::LongParam) { return 0; }
-
 // The canvas's WebGL 2 context made as the program makes it.
 const char* openCanvasContext()
 {
-    platform::WindowClass windowClass;
-    windowClass.proc = windowProc;
-    windowClass.className = "frame probe";
-    if (!platform::registerClass(windowClass)) return "no window class";
-    platform::WindowHandle window = platform::createWindow(0, "frame probe", "frame probe", 0, 0, 0, W, H);
-    if (window == nullptr) return "no canvas";
-    platform::DeviceHandle device = platform::getDeviceContext(window);
-    const platform::PixelFormat format;
-    const int index = platform::choosePixelFormat(device, format);
-    if (index == 0 || !platform::setPixelFormat(device, index, format)) return "no pixel format";
-    platform::GlContextHandle context = platform::createGlContext(device);
-    if (context == nullptr || !platform::makeCurrent(device, context)) return "no WebGL 2 context";
+    platform::AppConfig config;
+    config.width = W;
+    config.height = H;
+    config.title = "frame probe";
+    if (!platform::openWindow(config, platform::AppCallbacks{})) return platform::appFailure();
     return nullptr;
 }
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/window_system.h"
-#include "platform/linux/window_record.h"
+#include "platform/app.h"
+#include "platform/linux/gl_surface.h"
 
 namespace platform {
 
@@ -28,7 +28,7 @@ bool isHeadlessDriver(const char* driver)
 
 }  // namespace
 
-int messageBox(WindowHandle owner, const char* text, const char* caption, uint32_t flags)
+int messageBox(const char* text, const char* caption, bool warning)
 {
     const char* title = caption != nullptr ? caption : "Error";
     // Always on standard error as well: a dialog may be hidden, and without a
@@ -41,8 +41,8 @@ int messageBox(WindowHandle owner, const char* text, const char* caption, uint32
         reportUnshownBox("no display");
         return 1;
     }
-    Uint32 kind = (flags & box::iconWarning) == box::iconWarning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
-    SDL_Window* parent = owner != nullptr ? owner->sdlWindow : nullptr;
+    Uint32 kind = warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
+    SDL_Window* parent = appWindow();
     if (SDL_ShowSimpleMessageBox(kind, title, text, parent) != 0) reportUnshownBox(SDL_GetError());
     return 1;
 }

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/linux/window_record.h"
+#include "platform/linux/gl_surface.h"
 
 #include <cstdio>
 #include <cstdlib>

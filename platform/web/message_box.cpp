@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/window_system.h"
+#include "platform/app.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ EM_JS(void, showPageMessageBox, (const char* caption, const char* text), {
 
 namespace platform {
 
-int messageBox(WindowHandle, const char* text, const char* caption, uint32_t)
+int messageBox(const char* text, const char* caption, bool)
 {
     const char* title = caption != nullptr ? caption : "Error";
     const char* body = text != nullptr ? text : "";

@@ -1,3 +1,3 @@
 #include "shell/entry.h"
 
-int main() { return runDemo(); }
+int main() { return shell::runDemo(); }

@@ -1,20 +1,15 @@
 // The browser's entry: the page (index.html, page.js) loads the program,
 // which starts up at once (the scene's preparation, the canvas's WebGL 2
 // context, the scene loaded and the soundtrack opened) while the start card
-// shows. The viewer's click or key calls inviteStart, which draws the first
-// frame and hands the loop to the browser's animation callback: each call is
-// one pass of the desktop loop for every waiting message, then a frame.
-// Escape starts the farewell, which later calls only look at (the page's
-// thread must never wait), then the scene and the canvas's context go.
+// shows: the phase machine's loading. The viewer's click or key calls
+// inviteStart, which plays: the first frame, then the browser's animation
+// frames carry the same phases as on the desktop (platform/web/app_web.cpp).
+// The page is told of each frame, of the farewell and of the end.
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cstdint>
 
-#include "base/program_records.h"
-#include "platform/clock.h"
 #include "platform/web/canvas_window.h"
-#include "scene/demo_scene.h"
 #include "shell/entry.h"
 
 namespace {
@@ -25,44 +20,27 @@ EM_JS(void, pageFailed, (const char* reason), { window.invitePage.failed(UTF8ToS
 EM_JS(void, pageFrameSwapped, (int timeMs), { window.invitePage.frameSwapped(timeMs); });
 EM_JS(void, pageSoundClock, (int timeMs), { window.invite.heardMs = timeMs; });
 EM_JS(void, pageFarewell, (), { window.invitePage.farewell(); });
-
-// The soundtrack's position heard now, for the page; nothing without sound.
-void tellSoundClock()
-{
-    FrameClock heard;
-    heard.timeMs = -1;
-    demoScene()->music.syncClock(heard);
-    if (heard.timeMs >= 0) pageSoundClock(heard.timeMs);
-}
 EM_JS(void, pageEnded, (), { window.invitePage.ended(); });
 
-enum class Phase { loaded, playing, farewell, ended };
-Phase phase = Phase::loaded;
-
-EM_BOOL animationFrame(double, void*)
+shell::DemoRun& demo()
 {
-    if (phase == Phase::playing) {
-        LoopPass pass = runLoopPass();
-        while (pass == LoopPass::message) pass = runLoopPass();
-        if (pass == LoopPass::frame) {
-            pageFrameSwapped(frameClock.timeMs);
-            tellSoundClock();
-        }
-        if (pass != LoopPass::quit) return EM_TRUE;
-        // The loop is over: the pitch slide and the fade play from here,
-        // with the last frame standing, as on the desktop.
-        demoScene()->music.beginFadeOut();
-        phase = Phase::farewell;
-        pageFarewell();
-    }
-    if (phase == Phase::farewell) {
-        if (!demoScene()->music.fadeOutFinished()) return EM_TRUE;
-        demoScene()->music.close();
-        endDemo();
-        phase = Phase::ended;
-        pageEnded();
-    }
-    return EM_FALSE;
+    static shell::DemoRun run(false);
+    return run;
+}
+
+void frameShown(int32_t timeMs, void*)
+{
+    pageFrameSwapped(timeMs);
+    // The soundtrack's position heard now, for the page; nothing without sound.
+    shell::DemoShow* show = demo().show();
+    const int32_t heard = show != nullptr ? show->heardMs() : -1;
+    if (heard >= 0) pageSoundClock(heard);
+}
+
+void phaseChanged(shell::Phase phase, void*)
+{
+    if (phase == shell::Phase::farewell) pageFarewell();
+    if (phase == shell::Phase::ended) pageEnded();
 }
 
 }  // namespace
@@ -71,37 +49,29 @@ EM_BOOL animationFrame(double, void*)
 // drawn and nothing after it (the page's tests compare it with the capture).
 extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
 {
-    if (phase != Phase::loaded) return;
-    phase = Phase::playing;
+    shell::PhaseMachine& machine = demo().machine();
+    shell::DemoShow* show = demo().show();
+    if (machine.phase() != shell::Phase::loading || show == nullptr) return;
     const double ms = startSeconds > 0 && startSeconds < 2147483.0 ? startSeconds * 1000.0 : 0.0;
     const auto startMs = static_cast<uint32_t>(ms);
-    if (startMs > 0) demoScene()->music.seek(startMs);
+    if (startMs > 0 && show->scene() != nullptr) show->scene()->music.seek(startMs);
     platform::beginCanvasInput();
-    frameClock.timeMs = static_cast<int32_t>(startMs);
-    drawFirstFrame();
-    pageFrameSwapped(frameClock.timeMs);
-    if (still) return;
-    if (startMs > 0) {
-        // The timer's demo time 0 lies startMs before now, as though the
-        // demo had run since; the first loop frame goes on from there rather
-        // than starting the clock again (advanceFrameClock's frame 1).
-        frameClock.startTick = platform::timeMs() - startMs;
-        frameCount = 2;
-    }
-    emscripten_request_animation_frame_loop(animationFrame, nullptr);
+    // The first frame is told of when it is shown, the loop's from then on.
+    shell::PhaseWatcher watcher;
+    watcher.frameShown = frameShown;
+    watcher.phaseChanged = phaseChanged;
+    machine.watch(watcher);
+    machine.play(*show, static_cast<int32_t>(startMs), still != 0);
 }
 
 int main()
 {
-    if (!startDemo()) {
-        phase = Phase::ended;
+    if (!demo().run()) {
         pageFailed("no WebGL 2 context could be made on the canvas");
         return 1;
     }
-    if (quitRequested) {
+    if (demo().fileMissing()) {
         // A file the scene needs is missing; the box has said which.
-        endDemo();
-        phase = Phase::ended;
         pageFailed("a file the demo needs is missing");
         return 1;
     }

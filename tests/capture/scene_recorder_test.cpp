@@ -10,7 +10,7 @@
 #include "base/gl.h"
 #include "shell/frame_clock.h"
 #include "base/gl_defaults.h"
-#include "shell/gl_window.h"
+#include "base/program_records.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {
@@ -63,25 +63,23 @@ TEST_F(SceneRecorderTest, LoopFramesRunAtTheTimeHandedIn)
     ASSERT_TRUE(recorder.build(512, 256, 1500));
     sound.follow(recorder.music());
     std::vector<int16_t> samples;
-    EXPECT_EQ(frameClock.timeMs, 1500);
-    EXPECT_EQ(mainWindow.width, 512);
-    EXPECT_EQ(mainWindow.height, 256);
+    GLint built[4] = {};
+    glGetIntegerv(GL_VIEWPORT, built);
+    EXPECT_EQ(built[2], 512);
+    EXPECT_EQ(built[3], 256);
     recorder.drawFirst();
-    EXPECT_EQ(frameCount, 1);
+    EXPECT_EQ(recorder.framesDrawn(), 1);
 
     for (int32_t t : {1500, 1516, 1533, 40000}) {
         ASSERT_TRUE(sound.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples, error)) << error;
         setViewport(0, 0, 10, 10);
         EXPECT_EQ(recorder.drawFrame(t), t);
-        EXPECT_EQ(frameClock.timeMs, t);
-        EXPECT_EQ(viewport.width, 512);
-        EXPECT_EQ(viewport.height, 256);
         GLint box[4] = {};
         glGetIntegerv(GL_VIEWPORT, box);
         EXPECT_EQ(box[2], 512);
         EXPECT_EQ(box[3], 256);
     }
-    EXPECT_EQ(frameCount, 5);
+    EXPECT_EQ(recorder.framesDrawn(), 5);
     recorder.destroy();
     EXPECT_EQ(recorder.scene(), nullptr);
 }

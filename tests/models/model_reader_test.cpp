@@ -11,7 +11,7 @@
 #include "model_files.h"
 #include "models/model_reader.h"
 #include "scene/missing_file_box.h"
-#include "shell/gl_window.h"
+#include "base/program_records.h"
 
 namespace {
 

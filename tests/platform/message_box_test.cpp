@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_system.h"
+#include "platform/app.h"
 
 namespace {
 
@@ -82,8 +82,8 @@ TEST(MessageBox, WithoutADisplayEveryMessageReachesStandardErrorAndTheMissingBox
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
-        EXPECT_EQ(platform::messageBox(nullptr, "File not found:\ndata/data3.dat", nullptr, platform::box::ok), 1);
-        platform::messageBox(nullptr, "File not found:\ndata/data4.dat", nullptr, platform::box::ok);
+        EXPECT_EQ(platform::messageBox("File not found:\ndata/data3.dat", nullptr, false), 1);
+        platform::messageBox("File not found:\ndata/data4.dat", nullptr, false);
     });
     EXPECT_EQ(count(err, "Error: File not found:\ndata/data3.dat\n"), 1u) << err;
     EXPECT_EQ(count(err, "Error: File not found:\ndata/data4.dat\n"), 1u) << err;

@@ -11,10 +11,11 @@
 #include "audio/audio_engine.h"
 #include "base/gl.h"
 #include "platform/clock.h"
-#include "platform/window_system.h"
+#include "platform/app.h"
+#include "shell/demo_show.h"
 #include "shell/frame_clock.h"
 #include "base/gl_defaults.h"
-#include "shell/gl_window.h"
+#include "base/program_records.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/temp_dir.h"
 
@@ -88,12 +89,34 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
     EXPECT_GE(clock.timeMs, 150) << "the position follows the device, which plays in real time";
     EXPECT_LT(clock.timeMs, 3000);
 
-    // Destruction fades the music out and frees the engine before the members go.
-    uint32_t t0 = platform::timeMs();
+    // Destruction frees the engine before the members go, without a farewell.
     scene.reset();
-    uint32_t took = platform::timeMs() - t0;
     EXPECT_FALSE(audio::engine().isInitialised());
+}
+
+// The shell's farewell on the scene's music: begun, then looked at until the
+// sound says it is over, never waiting inside a call; then released.
+TEST_F(DemoSceneTest, FarewellIsLookedAtUntilTheSoundSaysItIsOver)
+{
+    shell::DemoShow show(ScenePreparation{}, Viewport{0, 0, 512, 256});
+    ASSERT_NE(show.scene(), nullptr);
+    ASSERT_NE(show.scene()->music.channel, 0u);
+    platform::sleepMs(100);
+    uint32_t t0 = platform::timeMs();
+    show.beginFarewell();
+    EXPECT_LT(platform::timeMs() - t0, 450u) << "beginning the farewell does not wait for it";
+    int looks = 0;
+    while (!show.farewellOver()) {
+        ++looks;
+        platform::sleepMs(1);
+    }
+    uint32_t took = platform::timeMs() - t0;
+    EXPECT_GT(looks, 1);
     EXPECT_GE(took, 450u) << "the pitch slide and fade take half a second";
+    EXPECT_TRUE(audio::engine().isInitialised()) << "the engine stays until the release";
+    show.release();
+    EXPECT_FALSE(audio::engine().isInitialised());
+    EXPECT_EQ(show.scene(), nullptr);
 }
 
 namespace {
@@ -208,8 +231,7 @@ TEST_F(DemoSceneTest, FirstFrameDrawsTheOverlayOnly)
 {
     DemoScene scene;
     scene.music.channel = 0;   // the frame clock's time is the demo time
-    frameClock.timeMs = 2000;
-    drawLoopFrame(scene, 512, 256);
+    drawLoopFrame(scene, 512, 256, 2000);
     // At 2 s the grey layer is opaque and the logo fades in over it: the
     // corners show the logo's own grey, 218.
     GLubyte px[4];

@@ -74,11 +74,11 @@ Picture readTexture(const Texture& texture)
     return p;
 }
 
-void setTestViewport(int x, int y, int width, int height)
-{
-    viewport = {x, y, width, height};
-    glViewport(x, y, width, height);
-}
+// The viewport the effects are handed, as the frame draw hands them the one
+// it set.
+Viewport testViewport;
+
+void setTestViewport(int x, int y, int width, int height) { testViewport = setViewport(x, y, width, height); }
 
 // Puts the picture on the screen at window pixel (0, 0), leaving the state as found.
 void showPicture(const Picture& p)
@@ -248,7 +248,7 @@ TEST_F(PostEffects, CopyMakesStorageOnceAtTheFirstViewport)
     Texture& texture = copies()[0];
 
     setTestViewport(100, 50, 256, 128);
-    copyScreenTo(texture);
+    copyScreenTo(texture, testViewport);
     EXPECT_EQ(texture.width, 256);
     EXPECT_EQ(texture.height, 128);
     GLint value = 0;
@@ -267,7 +267,7 @@ TEST_F(PostEffects, CopyMakesStorageOnceAtTheFirstViewport)
 
     // A later, smaller viewport is copied into the corner of the same storage.
     setTestViewport(10, 20, 64, 32);
-    copyScreenTo(texture);
+    copyScreenTo(texture, testViewport);
     EXPECT_EQ(texture.width, 256);
     EXPECT_EQ(texture.height, 128);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &value);
@@ -294,7 +294,7 @@ TEST_F(PostEffects, ScreenQuadShiftsThePictureAndWraps)
     Picture dot;
     dot.set(100, 100, {255, 255, 255});
     showPicture(dot);
-    copyScreenTo(copies()[0]);
+    copyScreenTo(copies()[0], testViewport);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shift " << c.dx << "," << c.dy);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -305,7 +305,7 @@ TEST_F(PostEffects, ScreenQuadShiftsThePictureAndWraps)
         glMatrixMode(GL_MODELVIEW);
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_TEXTURE_2D);
-        drawScreenQuad(c.dx, c.dy);
+        drawScreenQuad(testViewport, c.dx, c.dy);
         glDisable(GL_TEXTURE_2D);
         glEnable(GL_DEPTH_TEST);
         glMatrixMode(GL_PROJECTION);
@@ -323,7 +323,7 @@ TEST_F(PostEffects, OneBrightPixelBecomesFourQuarterPixels)
     Picture dot;
     dot.set(100, 100, {255, 255, 255});
     showPicture(dot);
-    buildBlurChain(copies(), 1);
+    buildBlurChain(copies(), 1, testViewport);
     const Picture screen = readScreen();
     std::vector<std::pair<int, int>> lit;
     for (int y = 0; y < H; ++y) {
@@ -365,7 +365,7 @@ TEST_F(PostEffects, EdgeLinesWrapToTheOppositeEdge)
         }
         glClear(GL_COLOR_BUFFER_BIT);
         showPicture(line);
-        buildBlurChain(copies(), 1);
+        buildBlurChain(copies(), 1, testViewport);
         const Picture screen = readScreen();
         const Difference d = compare(screen, blurPass(line, 1));
         EXPECT_LE(d.worst, 1) << "at " << d.x << "," << d.y;
@@ -387,7 +387,7 @@ TEST_F(PostEffects, ChainKeepsEveryBlurLevel)
         copies_ = std::make_unique<ScreenCopies>();   // no storage yet
         showPicture(picture);
         const GlState before = captureState();
-        buildBlurChain(copies(), c.count);
+        buildBlurChain(copies(), c.count, testViewport);
         expectSameState(before, captureState(), "after the chain");
 
         for (int k = 0; k < screenCopyCount; ++k) {
@@ -439,7 +439,7 @@ TEST_F(PostEffects, ProjectsRelativeToTheViewportCorner)
         const GLint corner[4] = {0, 0, c.width, c.height};
         GLdouble wx = 0, wy = 0, wz = 0;
         ASSERT_EQ(gluProject(c.point.x, c.point.y, c.point.z, modelview, projection, corner, &wx, &wy, &wz), GL_TRUE);
-        const ScreenPoint p = projectToViewport(c.point);
+        const ScreenPoint p = projectToViewport(c.point, testViewport);
         EXPECT_NEAR(p.x, wx, 1e-3 * std::max(1.0, std::fabs(wx)));
         EXPECT_NEAR(p.y, wy, 1e-3 * std::max(1.0, std::fabs(wy)));
     }
@@ -526,7 +526,7 @@ TEST_F(PostEffects, FocusBandsFollowTheDepthDirection)
         const GlState before = captureState();
         float step = 0, ux = 0, uy = 0;
         const std::vector<float> expected = expectedFocus(c, step, ux, uy);
-        composeFocusBlur(copies());
+        composeFocusBlur(copies(), testViewport);
         expectSameState(before, captureState(), "after the bands");
         glPopMatrix();
         glPopMatrix();
@@ -541,13 +541,13 @@ TEST_F(PostEffects, SharpRowThroughTheOriginForACameraAtFiveUpTenBack)
     fillFocusCopies(copies());
     glLoadIdentity();
     gluLookAt(0, 5, 10, 0, 0, 0, 0, 1, 0);
-    const ScreenPoint o = projectToViewport({0, 0, 0});
-    const ScreenPoint a = projectToViewport({0, 0, -10});
+    const ScreenPoint o = projectToViewport({0, 0, 0}, testViewport);
+    const ScreenPoint a = projectToViewport({0, 0, -10}, testViewport);
     EXPECT_NEAR(o.x, 256, 1e-3);
     EXPECT_NEAR(o.y, 128, 1e-3);
     EXPECT_NEAR(a.x, 256, 1e-3);
     EXPECT_GT(a.y, o.y + 10) << "A lies higher on the screen than O";
-    composeFocusBlur(copies());
+    composeFocusBlur(copies(), testViewport);
     const Picture screen = readScreen();
     const int row = static_cast<int>(o.y);
     for (int x = 0; x < W; ++x) {
@@ -567,11 +567,11 @@ TEST_F(PostEffects, EffectsGiveBackTheStateTheyFound)
 {
     const Picture picture = noisePicture();
     const std::pair<const char*, std::function<void()>> effects[] = {
-        {"chain of 0", [&] { buildBlurChain(copies(), 0); }},
-        {"chain of 1", [&] { buildBlurChain(copies(), 1); }},
-        {"chain of 12", [&] { buildBlurChain(copies(), 12); }},
-        {"chain of 20", [&] { buildBlurChain(copies(), 20); }},
-        {"bands", [&] { composeFocusBlur(copies()); }},
+        {"chain of 0", [&] { buildBlurChain(copies(), 0, testViewport); }},
+        {"chain of 1", [&] { buildBlurChain(copies(), 1, testViewport); }},
+        {"chain of 12", [&] { buildBlurChain(copies(), 12, testViewport); }},
+        {"chain of 20", [&] { buildBlurChain(copies(), 20, testViewport); }},
+        {"bands", [&] { composeFocusBlur(copies(), testViewport); }},
     };
     const FocusCamera cameras[] = {{"tilted", {6, 4, 12}, {0, 0, 0}, {0, 1, 0}},
                                    {"straight above", {0, 10, 0}, {0, 0, 0}, {0, 0, -1}}};
@@ -618,10 +618,10 @@ TEST_F(PostEffects, NearestCopiesGiveTheLinearFiltersPixels)
         showPicture(picture);
         glLoadIdentity();
         gluLookAt(c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y, c.up.z);
-        drawDepthOfField(copies());
+        drawDepthOfField(copies(), testViewport);
         const Picture focus = readScreen();
         showPicture(picture);
-        buildBlurChain(copies(), 12);
+        buildBlurChain(copies(), 12, testViewport);
         return std::make_pair(focus, readScreen());
     };
     for (const FocusCamera& c : cameras) {
@@ -644,8 +644,8 @@ TEST_F(PostEffects, DepthOfFieldIsTheChainThenTheBands)
     glLoadIdentity();
     gluLookAt(6, 4, 12, 0, 0, 0, 0, 1, 0);
     showPicture(picture);
-    buildBlurChain(copies(), 12);
-    composeFocusBlur(copies());
+    buildBlurChain(copies(), 12, testViewport);
+    composeFocusBlur(copies(), testViewport);
     const Picture expected = readScreen();
     std::vector<Picture> expectedCopies;
     for (const Texture& copy : copies()) expectedCopies.push_back(readTexture(copy));
@@ -653,7 +653,7 @@ TEST_F(PostEffects, DepthOfFieldIsTheChainThenTheBands)
     copies_ = std::make_unique<ScreenCopies>();   // nothing left from the chain above
     showPicture(picture);
     const GlState before = captureState();
-    drawDepthOfField(copies());
+    drawDepthOfField(copies(), testViewport);
     expectSameState(before, captureState(), "after the depth of field");
     EXPECT_EQ(readScreen().bytes, expected.bytes);
     for (int k = 0; k < screenCopyCount; ++k) {
@@ -677,9 +677,9 @@ TEST_F(PostEffects, StretchedCopyIsFilteredLinearly)
     showPicture(small);
     Texture& copy = copies()[0];
     setTestViewport(0, 0, W / 2, H / 2);
-    copyScreenTo(copy);   // storage at half the size
+    copyScreenTo(copy, testViewport);   // storage at half the size
     setTestViewport(0, 0, W, H);
-    copyScreenTo(copy);   // too large for the storage: the copy keeps its pixels
+    copyScreenTo(copy, testViewport);   // too large for the storage: the copy keeps its pixels
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE)) << "GL refuses the larger copy";
 
     auto drawStretched = [&](const Texture& texture) {
@@ -688,7 +688,7 @@ TEST_F(PostEffects, StretchedCopyIsFilteredLinearly)
         DisableGuard depth(GL_DEPTH_TEST);
         EnableGuard texturing(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture.name);
-        drawScreenQuad(1, 0);
+        drawScreenQuad(testViewport, 1, 0);
         return readScreen();
     };
     const Picture drawn = drawStretched(copy);

@@ -14,7 +14,7 @@
 #include "scene/demo_scene.h"
 #include "textures/procedural_textures.h"
 #include "base/gl_defaults.h"
-#include "shell/gl_window.h"
+#include "base/program_records.h"
 #include "tests/support/gl_test_context.h"
 #include "timeline/linux/glyph_lists.h"
 #include "models/trace_tables.h"

@@ -54,9 +54,11 @@ TEST_F(GlDefaultsTest, LeavesTheListedState)
 TEST_F(GlDefaultsTest, ViewportAndClear)
 {
     applyGlDefaults();
-    setViewport(3, 4, 100, 50);
-    EXPECT_EQ(viewport.x, 3);
-    EXPECT_EQ(viewport.height, 50);
+    const Viewport set = setViewport(3, 4, 100, 50);
+    EXPECT_EQ(set.x, 3);
+    EXPECT_EQ(set.y, 4);
+    EXPECT_EQ(set.width, 100);
+    EXPECT_EQ(set.height, 50);
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     EXPECT_EQ(vp[0], 3);

@@ -5,8 +5,10 @@
 
 #include "shell/display_mode.h"
 #include "shell/frame_clock.h"
-#include "shell/gl_window.h"
 #include "shell/text_buffer.h"
+
+using shell::advanceFrameClock;
+using shell::changeDisplayMode;
 
 TEST(TextBuffer, CapacityIsAWholeMultipleOfTheGrowth)
 {
@@ -66,42 +68,85 @@ TEST(FrameClock, FirstLoopFrameStartsOnATickEdge)
 }
 
 namespace {
-std::vector<platform::DisplayMode> modeCalls;
-int refuseAll(const platform::DisplayMode* mode, uint32_t)
+struct ModeCall {
+    int32_t width, height, frequency;
+};
+std::vector<ModeCall> modeCalls;
+bool refuseAll(int32_t width, int32_t height, int32_t frequency)
 {
-    modeCalls.push_back(*mode);
-    return platform::displayChangeFailed;
+    modeCalls.push_back(ModeCall{width, height, frequency});
+    return false;
 }
-int refuseWithFrequency(const platform::DisplayMode* mode, uint32_t)
+bool refuseWithFrequency(int32_t width, int32_t height, int32_t frequency)
 {
-    modeCalls.push_back(*mode);
-    return (mode->fields & platform::displayField::frequency) ? platform::displayChangeFailed
-                                                              : platform::displayChangeSuccessful;
+    modeCalls.push_back(ModeCall{width, height, frequency});
+    return frequency == 0;
+}
+std::vector<std::string> boxes;
+int keepBox(const char* text, const char* caption, bool warning)
+{
+    boxes.push_back(std::string(caption) + ": " + text + (warning ? " (warning)" : ""));
+    return 1;
 }
 }  // namespace
 
 TEST(DisplayMode, RefusedRateIsRetriedOnceWithoutIt)
 {
-    GlWindow w;
+    shell::DisplaySettings w;
     modeCalls.clear();
     EXPECT_EQ(changeDisplayMode(w, refuseWithFrequency), 1);
     ASSERT_EQ(modeCalls.size(), 2u);
-    EXPECT_EQ(modeCalls[0].frequency, 100u);
-    EXPECT_NE(modeCalls[0].fields & platform::displayField::frequency, 0u);
-    EXPECT_EQ(modeCalls[0].size, 156u);
-    EXPECT_EQ(modeCalls[0].bitsPerPixel, 32u);
-    EXPECT_EQ(modeCalls[0].width, 512u);
-    EXPECT_EQ(modeCalls[1].fields & platform::displayField::frequency, 0u);
+    EXPECT_EQ(modeCalls[0].frequency, 100);
+    EXPECT_EQ(modeCalls[0].width, 512);
+    EXPECT_EQ(modeCalls[0].height, 256);
+    EXPECT_EQ(modeCalls[1].frequency, 0) << "no rate asked for the second time";
     EXPECT_EQ(w.refreshRate, 0);
 
     modeCalls.clear();
-    GlWindow w2;
+    shell::DisplaySettings w2;
     EXPECT_EQ(changeDisplayMode(w2, refuseAll), 0);
     EXPECT_EQ(modeCalls.size(), 2u);
 
     modeCalls.clear();
-    GlWindow w3;
+    shell::DisplaySettings w3;
     w3.refreshRate = 0;
     EXPECT_EQ(changeDisplayMode(w3, refuseAll), 0);
     EXPECT_EQ(modeCalls.size(), 1u) << "with no rate a refusal gives up at once";
+}
+
+// Nothing in the program asks for fullscreen: the windowed configuration,
+// and no mode switch tried. Asked for and refused, the windowed size.
+TEST(DisplayMode, WindowConfigFallsBackToTheWindowedSize)
+{
+    shell::DisplaySettings plain;
+    modeCalls.clear();
+    boxes.clear();
+    platform::AppConfig config = shell::windowConfig(plain, "", refuseAll, keepBox);
+    EXPECT_TRUE(modeCalls.empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(config.fullscreen);
+    EXPECT_EQ(config.width, 512);
+    EXPECT_EQ(config.height, 256);
+
+    shell::DisplaySettings wanted;
+    wanted.fullscreen = 1;
+    wanted.width = 1024;
+    wanted.height = 768;
+    wanted.windowedWidth = 640;
+    wanted.windowedHeight = 480;
+    config = shell::windowConfig(wanted, "", refuseAll, keepBox);
+    EXPECT_EQ(modeCalls.size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error: Mode switch failed.\nRunning in windowed mode. (warning)");
+    EXPECT_FALSE(config.fullscreen);
+    EXPECT_EQ(config.width, 640);
+    EXPECT_EQ(config.height, 480);
+    EXPECT_EQ(wanted.fullscreen, 0);
+
+    shell::DisplaySettings granted;
+    granted.fullscreen = 1;
+    config = shell::windowConfig(granted, "", refuseWithFrequency, keepBox);
+    EXPECT_TRUE(config.fullscreen);
+    EXPECT_EQ(config.width, 512);
+    EXPECT_EQ(boxes.size(), 1u) << "no box when the mode is had";
 }

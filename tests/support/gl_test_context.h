@@ -6,7 +6,7 @@
 #include "base/gl_defaults.h"
 #include "models/model_reader.h"
 #include "scene/missing_file_box.h"
-#include "shell/gl_window.h"
+#include "base/program_records.h"
 
 // Base fixture for tests that need a current GL context: a fresh headless
 // compatibility context of 512 x 256 per test.

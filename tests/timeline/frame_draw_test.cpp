@@ -75,11 +75,7 @@ protected:
     }
 
     // One frame as the frame loop makes it.
-    void drawAt(int32_t timeMs)
-    {
-        frameClock.timeMs = timeMs;
-        drawLoopFrame(*scene_, 512, 256);
-    }
+    int32_t drawAt(int32_t timeMs) { return drawLoopFrame(*scene_, 512, 256, timeMs); }
 
     std::unique_ptr<DemoScene> scene_;
 };
@@ -105,9 +101,9 @@ TEST_F(FrameDraw, GivesBackTheStateItFoundInEveryScene)
         SCOPED_TRACE(testing::Message() << s.timeMs << " ms: " << s.what);
         glLoadIdentity();
         const FrameState before = captureFrameState();
-        drawAt(s.timeMs);
+        const int32_t drawn = drawAt(s.timeMs);
         const FrameState after = captureFrameState();
-        EXPECT_EQ(frameClock.timeMs, s.timeMs) << "without a soundtrack the clock keeps its time";
+        EXPECT_EQ(drawn, s.timeMs) << "without a soundtrack the time drawn is the time handed in";
         for (size_t i = 0; i < std::size(watchedCapabilities); ++i) {
             EXPECT_EQ(after.capabilities[i], before.capabilities[i]) << "capability 0x" << std::hex << watchedCapabilities[i];
         }

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/gl.h"
-#include "base/program_records.h"
+#include "platform/win32/window_device.h"
 
 // GDI's outline glyphs through WGL: 256 display lists of filled glyphs in em
 // units, extruded 0.2 deep towards -z, each ending with the move by its
@@ -16,10 +16,11 @@ void createOutlineFont(OutlineFont& font)
 {
     font = OutlineFont{};
     const GLuint base = glGenLists(256);
-    HWND window = reinterpret_cast<HWND>(mainWindow.window);
     HFONT face = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
                              CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, "Verdana");
-    HDC dc = window != nullptr ? GetDC(window) : nullptr;
+    // The window's own device context, the GL one (its class owns it, so
+    // it is not released here).
+    HDC dc = platform::windowDeviceContext();
     bool made = false;
     if (base != 0 && face != nullptr && dc != nullptr) {
         HGDIOBJ before = SelectObject(dc, face);
@@ -33,11 +34,9 @@ void createOutlineFont(OutlineFont& font)
                                                        m.gmfCellIncX, m.gmfCellIncY};
             }
         }
-        // The window's device context is the GL one (its class owns it):
-        // give it its font back.
+        // Give the GL device context its font back.
         SelectObject(dc, before);
     }
-    if (dc != nullptr) ReleaseDC(window, dc);
     if (face != nullptr) DeleteObject(face);
     if (made) {
         font.listBase = base;

@@ -154,7 +154,6 @@ void modelShots(const std::string& out)
 void frameShots(const std::string& out)
 {
     const float moments[] = {4.6f, 5.5f, 7.3f, 9.2f, 13.5f, 16.0f, 20.6f, 22.6f, 27.0f, 30.0f, 33.2f, 37.4f, 44.0f, 62.0f};
-    frameClock.timeMs = 0;
     // The program clears to black, and the blur passes clear between their
     // copies: any other clear colour would pile up in them.
     glClearColor(0, 0, 0, 0);
@@ -167,8 +166,7 @@ void frameShots(const std::string& out)
         // The frames before matter only to the letters' list; draw the
         // moment itself twice so that nothing from the last one remains.
         for (int pass = 0; pass < 2; ++pass) {
-            frameClock.timeMs = static_cast<int32_t>(t * 1000);
-            drawLoopFrame(*scene, 512, 256);
+            drawLoopFrame(*scene, 512, 256, static_cast<int32_t>(t * 1000));
         }
         char name[64];
         std::snprintf(name, sizeof name, "/frame_%02d_%05.1fs.png", shot++, static_cast<double>(t));

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "scene/demo_scene.h"
+#include "scene/scene_preparation.h"
+#include "shell/phase_machine.h"
+
+namespace shell {
+
+// The demo's scene and its music as the phases drive them. Made with the
+// drawing context current, from what was prepared while the window opened.
+class DemoShow final : public Show {
+public:
+    // startViewport: the viewport start-up set, which the first frame is
+    // drawn in (without a clear, so without a viewport of its own).
+    DemoShow(ScenePreparation&& preparation, const Viewport& startViewport);
+    ~DemoShow() override;
+
+    int32_t draw(int32_t timeMs, int32_t width, int32_t height, bool first) override;
+    void beginFarewell() override;
+    bool farewellOver() override;
+    void release() override;
+
+    // The soundtrack's position heard now; -1 without sound.
+    int32_t heardMs();
+    DemoScene* scene() { return scene_.get(); }
+
+private:
+    std::unique_ptr<DemoScene> scene_;
+    Viewport startViewport_;
+};
+
+}  // namespace shell
