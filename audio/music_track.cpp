@@ -63,7 +63,7 @@ void MusicTrack::play(const char* path, OpenedSoundtrack& opened)
     // missing soundtrack stays as silent as it always was.
     if (opened.problem != DataFileProblem::none && opened.problem != DataFileProblem::missing) {
         channel = 0;
-        std::printf("%s", dataFileStatus(opened.problem, path, dataFileLimit::soundtrack).c_str());
+        std::printf("%s\n", dataFileStatus(opened.problem, path, dataFileLimit::soundtrack).c_str());
         std::fflush(stdout);
         return;
     }

@@ -96,7 +96,7 @@ TEST_F(MusicTrackTest, MissingOrUnplayableFileLeavesNoChannelAndTheTimerClock)
     const std::pair<std::string, std::string> cases[] = {
         {soundfiles::tempPath("does_not_exist.dat"), ""},
         {files_.bytes("garbage.dat", std::string(4096, 'x') + "this is no sound, and no song either\n"), ""},
-        {empty, "Empty file: " + empty},
+        {empty, "Empty file: " + empty + "\n"},
     };
     for (const auto& [path, status] : cases) {
         SCOPED_TRACE(path);
