@@ -31,9 +31,16 @@ DataFileHandle::~DataFileHandle()
 
 DataFileProblem DataFileHandle::open(const char* path, uint64_t& size)
 {
+    // A name that is not there, or a link loop, is told by its attributes.
+    // Other things have none to give (Wine's FIFOs and devices): what they
+    // are is asked of them once opened.
     const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return problemOfError(GetLastError());
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return DataFileProblem::folder;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DataFileProblem problem = problemOfError(GetLastError());
+        if (problem == DataFileProblem::missing || problem == DataFileProblem::linkLoop) return problem;
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return DataFileProblem::folder;
+    }
     const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return problemOfError(GetLastError());
