@@ -1,9 +1,9 @@
 // The data file reader against each kind of thing a name can stand for: it
 // reads a regular file within its limit and refuses everything else at
-// once, with the message the user sees.
+// once, with the message the user sees (how long each takes in the
+// programs is the end-to-end tests' to say: tests/e2e/data_file_kinds.sh).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,17 +42,14 @@ struct Made {
 struct Outcome {
     DataFileProblem problem;
     size_t size;
-    double seconds;
 };
 
 Outcome read(const std::string& path, uint64_t maxBytes)
 {
-    const auto start = std::chrono::steady_clock::now();
     DataFileBytes bytes;
     const DataFileProblem problem = readDataFile(path.c_str(), maxBytes, bytes);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(bytes.size == 0, bytes.data == nullptr);
-    return {problem, bytes.size, took.count()};
+    return {problem, bytes.size};
 }
 
 TEST(DataFile, ReadsARegularFileWithinItsLimitWhole)
@@ -111,10 +108,6 @@ TEST(DataFile, EveryOtherKindIsRefusedAtOnceWithItsOwnMessage)
         const Outcome got = read(c.path, dataFileLimit::model);
         EXPECT_EQ(got.problem, c.problem);
         EXPECT_EQ(got.size, 0u);
-        // Nothing is waited for nor read: far below a second even on a busy
-        // machine (a FIFO would wait for ever, /dev/zero or the hole fill
-        // memory for seconds).
-        EXPECT_LT(got.seconds, 2.0);
         EXPECT_EQ(dataFileMessage(c.problem, c.path.c_str(), dataFileLimit::model), c.message + c.path);
     }
 }
