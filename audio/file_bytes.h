@@ -1,11 +1,12 @@
 #pragma once
 
-#include <vector>
+#include "base/data_file.h"
 
 namespace audio {
 
-// The whole of a file's bytes, appended to bytes; false when it cannot be
-// opened or read to its end. The decoders take their input from memory.
-bool readWholeFile(const char* path, std::vector<unsigned char>& bytes);
+// A sound file's bytes, read whole through the data file reader with the
+// soundtrack's limit (base/data_file.h); the decoders take their input from
+// memory.
+DataFileProblem readSoundFile(const char* path, DataFileBytes& bytes);
 
 }  // namespace audio

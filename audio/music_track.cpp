@@ -2,10 +2,12 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "audio/audio_engine.h"
 #include "audio/fade_out.h"
+#include "audio/file_bytes.h"
 #include "audio/sound_source.h"
 #include "base/program_records.h"
 #include "platform/clock.h"
@@ -22,14 +24,23 @@ constexpr uint32_t moduleRate = 0;   // the output's
 OpenedSoundtrack openSoundtrack(const char* path)
 {
     OpenedSoundtrack opened;
-    opened.stream = audio::openStreamSource(path, (streamFlags & audio::flag::loop) != 0);
-    if (opened.stream) return opened;
-    audio::ModuleOptions options;
-    options.rate = outputRate;
-    options.loop = (moduleFlags & audio::flag::loop) != 0;
-    options.rampVolume = (moduleFlags & audio::flag::rampVolume) != 0;
-    options.prescan = (moduleFlags & audio::flag::prescan) != 0;
-    opened.module = audio::openModuleSource(path, options);
+    DataFileBytes bytes;
+    opened.problem = audio::readSoundFile(path, bytes);
+    if (opened.problem != DataFileProblem::none) return opened;
+    try {
+        opened.stream = audio::decodeStreamSource(bytes.begin(), bytes.size, (streamFlags & audio::flag::loop) != 0);
+        if (opened.stream) return opened;
+        audio::ModuleOptions options;
+        options.rate = outputRate;
+        options.loop = (moduleFlags & audio::flag::loop) != 0;
+        options.rampVolume = (moduleFlags & audio::flag::rampVolume) != 0;
+        options.prescan = (moduleFlags & audio::flag::prescan) != 0;
+        opened.module = audio::decodeModuleSource(bytes.begin(), bytes.size, options);
+    } catch (const std::bad_alloc&) {
+        opened.stream.reset();
+        opened.module.reset();
+        opened.problem = DataFileProblem::noMemory;
+    }
     return opened;
 }
 
@@ -46,6 +57,16 @@ void MusicTrack::play(const char* path, OpenedSoundtrack& opened)
     // timer keeps the clock; an engine already running (offline, for a
     // capture) is used as it stands.
     engine.init(audio::Output::device, outputRate);
+
+    // A file the reader refused is not opened again by another way; the
+    // status line names it instead, and the timer keeps the clock. A
+    // missing soundtrack stays as silent as it always was.
+    if (opened.problem != DataFileProblem::none && opened.problem != DataFileProblem::missing) {
+        channel = 0;
+        std::printf("%s\n", dataFileStatus(opened.problem, path, dataFileLimit::soundtrack).c_str());
+        std::fflush(stdout);
+        return;
+    }
 
     // In the order of the audio library's openings: a file stream, an
     // internet stream, a module.

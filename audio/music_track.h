@@ -4,15 +4,20 @@
 #include <memory>
 
 #include "audio/sound_source.h"
+#include "base/data_file.h"
 
 struct FrameClock;
 
 // The soundtrack's file opened ahead of play, as play opens it but without
 // the engine, so it may run on any thread: decoded whole when it reads as a
 // sound file, else loaded as a tracker module at the output rate.
+// The file is read once, through the data file reader: a file it refuses
+// is neither a stream nor a module, and play() says why on the status line
+// (a missing file stays silent).
 struct OpenedSoundtrack {
     std::unique_ptr<audio::SoundSource> stream;
     std::unique_ptr<audio::SoundSource> module;
+    DataFileProblem problem = DataFileProblem::none;
 };
 OpenedSoundtrack openSoundtrack(const char* path);
 

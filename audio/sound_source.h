@@ -46,9 +46,16 @@ struct ModuleOptions {
 //   win32/sound_sources.cpp: Ogg Vorbis and WAV through our own reader
 //     (vorbis_wav_reader.h); no module player is built, so openModuleSource
 //     always gives null and the soundtrack ships rendered as Ogg Vorbis.
+// Each reads its file through readSoundFile (audio/file_bytes.h), so what a
+// file costs is bounded by the soundtrack's limit, and gives null, never an
+// abort, when memory runs out.
 // A sound file, decoded whole when it is opened.
 std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop);
 // A tracker module, rendered on demand at options.rate.
 std::unique_ptr<SoundSource> openModuleSource(const char* path, const ModuleOptions& options);
+// The same from the file's bytes, read beforehand. These may throw
+// std::bad_alloc when memory runs out.
+std::unique_ptr<SoundSource> decodeStreamSource(const unsigned char* bytes, size_t size, bool loop);
+std::unique_ptr<SoundSource> decodeModuleSource(const unsigned char* bytes, size_t size, const ModuleOptions& options);
 
 }  // namespace audio

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #define STB_VORBIS_NO_STDIO
 #define STB_VORBIS_NO_PUSHDATA_API
@@ -285,6 +286,11 @@ bool restOfSetupFits(HeaderBits& bits, uint32_t channels)
 // for: a mapping's 16 submaps (it has room for 15).
 bool setupFits(const std::vector<unsigned char>& packet, uint32_t channels, size_t memoryLimit)
 {
+    // A book of at most eight entries is searched entry by entry, masking
+    // the read bits with (1 << length) - 1 in a signed int: a 31-bit
+    // codeword there overflows it. Such a book needs no codeword longer
+    // than 7 bits; one with a 31-bit codeword is refused.
+    auto lengthFits = [](uint32_t entries, uint32_t codewordBits) { return entries > 8 || codewordBits < 31; };
     if (packet.size() < 7 || packet[0] != 5 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return false;
     HeaderBits bits(packet);
     uint32_t books = 0;
@@ -305,7 +311,7 @@ bool setupFits(const std::vector<unsigned char>& packet, uint32_t channels, size
             if (!bits.read(5, length)) return false;
             for (uint64_t current = 0; current < entries; ++length) {
                 if (!bits.read(bitsFor(static_cast<uint32_t>(entries - current)), value)) return false;
-                if (length + 1 >= 32 || current + value > entries) return false;
+                if (length + 1 >= 32 || !lengthFits(entries, length + 1) || current + value > entries) return false;
                 current += value;
             }
             used = entries;
@@ -316,7 +322,7 @@ bool setupFits(const std::vector<unsigned char>& packet, uint32_t channels, size
                 uint32_t present = 1;
                 if (sparse && !bits.read(1, present)) return false;
                 if (present) {
-                    if (!bits.read(5, value)) return false;
+                    if (!bits.read(5, value) || !lengthFits(entries, value + 1)) return false;
                     ++used;
                 }
             }
@@ -503,8 +509,13 @@ bool decodeVorbisOrWav(const unsigned char* bytes, size_t size, DecodedSound& ou
 {
     out = DecodedSound{};
     bool ok = false;
-    if (bytes && startsWith(bytes, size, "OggS")) ok = decodeVorbis(bytes, size, out);
-    else if (bytes && startsWith(bytes, size, "RIFF")) ok = decodeWav(bytes, size, out);
+    // Memory that runs out while decoding refuses the file.
+    try {
+        if (bytes && startsWith(bytes, size, "OggS")) ok = decodeVorbis(bytes, size, out);
+        else if (bytes && startsWith(bytes, size, "RIFF")) ok = decodeWav(bytes, size, out);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
     if (!ok || out.stereo.empty()) {
         out = DecodedSound{};
         return false;
@@ -515,9 +526,9 @@ bool decodeVorbisOrWav(const unsigned char* bytes, size_t size, DecodedSound& ou
 bool readVorbisOrWav(const char* path, DecodedSound& out)
 {
     out = DecodedSound{};
-    std::vector<unsigned char> bytes;
-    if (!path || !readWholeFile(path, bytes)) return false;
-    return decodeVorbisOrWav(bytes.data(), bytes.size(), out);
+    DataFileBytes bytes;
+    if (readSoundFile(path, bytes) != DataFileProblem::none) return false;
+    return decodeVorbisOrWav(bytes.begin(), bytes.size, out);
 }
 
 }  // namespace audio

@@ -19,8 +19,9 @@ struct DecodedSound {
 // Ogg Vorbis and uncompressed WAV (8-, 16-, 24- and 32-bit integer, 32- and
 // 64-bit float, plain or extensible), told apart by their first bytes, not
 // by the file's name. Mono plays on both sides; of more channels the front
-// pair plays. False, with out emptied, when the file is missing, of another
-// kind, damaged before its first sound, or holds no sound.
+// pair plays. False, with out emptied, when the file is missing or refused
+// by the data file reader (base/data_file.h), of another kind, damaged
+// before its first sound, holds no sound, or memory runs out decoding it.
 bool readVorbisOrWav(const char* path, DecodedSound& out);
 // The same for a file's bytes.
 bool decodeVorbisOrWav(const unsigned char* bytes, size_t size, DecodedSound& out);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/data_file.h"
 #include "base/image.h"
 #include "base/int_pair_table.h"
 #include "base/vec3.h"
@@ -55,6 +56,7 @@ struct ModelFileContent {
 
     std::string fileName;
     bool opened = false;
+    DataFileProblem problem = DataFileProblem::missing;   // why it was not read
     std::vector<ModelMaterial> materials;
     std::vector<ModelObject> objects;
     std::vector<RgbaImage> textures;

@@ -1,12 +1,13 @@
 #include "models/model_reader.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <locale>
+#include <new>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
+#include "base/data_file.h"
 #include "base/image.h"
 #include "models/model_preparation.h"
 #include "textures/texture.h"
@@ -136,42 +137,67 @@ int32_t countOf(const std::string& line)
 
 void readModelFile(Model& model, const char* fileName)
 {
-    if (!appendModelFile(model, fileName)) reportMissingModelFile(fileName);
+    const DataFileProblem problem = appendModelFile(model, fileName);
+    if (problem != DataFileProblem::none) reportModelFileProblem(fileName, problem);
 }
 
 namespace {
 MissingFileReporter missingFileReporter = nullptr;
+
+// A file's bytes as the stream the reader takes, without a copy.
+class ByteStreamBuffer : public std::streambuf {
+public:
+    ByteStreamBuffer(const unsigned char* bytes, size_t size)
+    {
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(bytes));
+        setg(begin, begin, begin + size);
+    }
+};
 }  // namespace
 
 void setMissingFileReporter(MissingFileReporter reporter) { missingFileReporter = reporter; }
 
-void reportMissingModelFile(const char* fileName)
+void reportModelFileProblem(const char* fileName, DataFileProblem problem)
 {
-    if (missingFileReporter != nullptr) missingFileReporter(fileName != nullptr ? fileName : "");
+    if (missingFileReporter == nullptr || problem == DataFileProblem::none) return;
+    missingFileReporter(dataFileMessage(problem, fileName != nullptr ? fileName : "", dataFileLimit::model).c_str());
 }
 
-bool appendModelFile(Model& model, const char* fileName)
+DataFileProblem appendModelFile(Model& model, const char* fileName)
 {
-    // Read as bytes: the line ends are taken apart below, the same on every
-    // system (a Windows text stream would drop a CR of its own as well).
-    // A folder opens as a stream on some systems and reads as nothing: it is
-    // no model file, as a missing one is not.
-    std::error_code notThere;
-    if (fileName != nullptr && std::filesystem::is_directory(fileName, notThere)) return false;
-    std::ifstream file(fileName != nullptr ? fileName : "", std::ios::binary);
-    if (!file.is_open()) return false;
-    std::string line;
-    while (readLine(file, line)) {
-        if (startsWith(line, "MATERIAL")) {
-            model.materials.push_back(readMaterial(line));
-        } else if (startsWith(line, "OBJECT world")) {
-            // The next line, whatever it holds, gives the number of objects.
-            std::string kids;
-            readLine(file, kids);
-            readCounted(file, countOf(kids), model.objects, readObject);
+    // Read whole as bytes, within the models' limit: the line ends are taken
+    // apart below, the same on every system, and a file that is not a
+    // regular one (a folder, a FIFO, a device) or is empty is refused as a
+    // missing one is.
+    DataFileBytes bytes;
+    const DataFileProblem problem = readDataFile(fileName, dataFileLimit::model, bytes);
+    if (problem != DataFileProblem::none) return problem;
+    ByteStreamBuffer buffer(bytes.begin(), bytes.size);
+    std::istream file(&buffer);
+    // What the records of a file within the limit take is a small multiple
+    // of its size; memory that still runs out refuses the file whole.
+    std::vector<ModelMaterial> materials;
+    std::vector<ModelObject> objects;
+    try {
+        std::string line;
+        while (readLine(file, line)) {
+            if (startsWith(line, "MATERIAL")) {
+                materials.push_back(readMaterial(line));
+            } else if (startsWith(line, "OBJECT world")) {
+                // The next line, whatever it holds, gives the number of objects.
+                std::string kids;
+                readLine(file, kids);
+                readCounted(file, countOf(kids), objects, readObject);
+            }
         }
+        model.materials.insert(model.materials.end(), std::make_move_iterator(materials.begin()),
+                               std::make_move_iterator(materials.end()));
+        model.objects.insert(model.objects.end(), std::make_move_iterator(objects.begin()),
+                             std::make_move_iterator(objects.end()));
+    } catch (const std::bad_alloc&) {
+        return DataFileProblem::noMemory;
     }
-    return true;
+    return DataFileProblem::none;
 }
 
 ModelObject readObject(std::istream& stream)
@@ -287,7 +313,8 @@ void readModelFileContent(ModelFileContent& content, const char* fileName, const
 {
     content.fileName = fileName != nullptr ? fileName : "";
     Model scratch;
-    content.opened = appendModelFile(scratch, fileName);
+    content.problem = appendModelFile(scratch, fileName);
+    content.opened = content.problem == DataFileProblem::none;
     content.materials = std::move(scratch.materials);
     content.objects = std::move(scratch.objects);
     content.textures.reserve(content.objects.size());
@@ -303,7 +330,7 @@ void Model::load(const char* fileName, const char* texturePrefix)
 
 void Model::load(ModelFileContent& content)
 {
-    if (!content.opened) reportMissingModelFile(content.fileName.c_str());
+    if (!content.opened) reportModelFileProblem(content.fileName.c_str(), content.problem);
     const size_t first = objects.size();
     materials.insert(materials.end(), std::make_move_iterator(content.materials.begin()),
                      std::make_move_iterator(content.materials.end()));

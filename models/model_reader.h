@@ -4,6 +4,7 @@
 #include <istream>
 #include <string>
 
+#include "base/data_file.h"
 #include "models/model.h"
 
 // The pieces of Model::load, open for the tests and the fuzzer. Every read
@@ -15,23 +16,26 @@
 // are made once the file has ended.
 constexpr int32_t maxRecordsPastEnd = 1024;
 
-// Who hears of a model file that cannot be opened: the program that hosts
-// the reader gives it (the shell and the capture show "File not found:\n<name>"
-// over the main window and ask the program to end, scene/missing_file_box.h).
-// The reader itself knows no window. With none given, a missing file is not
-// reported and the model stays as it was.
-using MissingFileReporter = void (*)(const char* fileName);
+// Who hears of a model file that cannot be read: the program that hosts
+// the reader gives it (the shell and the capture show the message over the
+// main window and ask the program to end, scene/missing_file_box.h). It is
+// handed the whole message: "File not found:\n<name>" for a missing file,
+// and in the same form why another was refused (a folder, a FIFO or device,
+// a link loop, a file over the models' limit or empty: base/data_file.h).
+// The reader itself knows no window. With none given, nothing is reported
+// and the model stays as it was.
+using MissingFileReporter = void (*)(const char* message);
 void setMissingFileReporter(MissingFileReporter reporter);
 
 // Appends the file's materials and objects to the model. A file that cannot
-// be opened goes to the reporter; the model is left as it was.
+// be read goes to the reporter; the model is left as it was.
 void readModelFile(Model& model, const char* fileName);
 // The two halves of readModelFile. Appending touches nothing but the model,
-// so it may run on any thread; false when the file cannot be opened (and
-// nothing is reported). The report hands the name to the reporter, on the
-// main thread.
-bool appendModelFile(Model& model, const char* fileName);
-void reportMissingModelFile(const char* fileName);
+// so it may run on any thread; it gives why the file was not read (nothing
+// is reported, the model is left as it was), DataFileProblem::none when it
+// was. The report hands the message to the reporter, on the main thread.
+DataFileProblem appendModelFile(Model& model, const char* fileName);
+void reportModelFileProblem(const char* fileName, DataFileProblem problem);
 // One object, up to its "kids 0" line or the end of the file, with its face
 // normals, vertex links and corner normals set.
 ModelObject readObject(std::istream& stream);

@@ -1,17 +1,12 @@
 #include "textures/tga_reader.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "base/data_file.h"
 
-// Closes the file on every way out.
-struct FileCloser {
-    std::FILE* file;
-    ~FileCloser() { std::fclose(file); }
-};
+namespace {
 
 // Frees the 24-bit row buffer on every way out.
 struct BufferFree {
@@ -19,16 +14,20 @@ struct BufferFree {
     ~BufferFree() { std::free(bytes); }
 };
 
-// The bytes from the current position (just past the header) to the end of
-// the file; 0 when the file cannot say (not seekable).
-uint64_t bytesAfterHeader(std::FILE* file)
-{
-    long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
-    long end = std::ftell(file);
-    if (std::fseek(file, here, SEEK_SET) != 0) return 0;
-    return end > here ? uint64_t(end - here) : 0;
-}
+// The file's bytes, taken from the front.
+struct ByteReader {
+    const unsigned char* at;
+    const unsigned char* end;
+    size_t left() const { return static_cast<size_t>(end - at); }
+    // Copies n bytes when that many are left; false, taking none, otherwise.
+    bool take(void* into, size_t n)
+    {
+        if (left() < n) return false;
+        std::memcpy(into, at, n);
+        at += n;
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -41,16 +40,18 @@ RgbaImage readTga(const char* path, int32_t largestSide)
 {
     RgbaImage image;
     if (path == nullptr) return image;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return image;
-    FileCloser closer{file};
+    // Read whole, within the textures' limit: a FIFO, a device or a huge
+    // file gives no texture, as a missing one does.
+    DataFileBytes bytes;
+    if (readDataFile(path, dataFileLimit::texture, bytes) != DataFileProblem::none) return image;
+    ByteReader file{bytes.begin(), bytes.end()};
 
     // ID length, colour-map fields and origin: never looked at, so the pixels
     // are always taken from byte 18 as raw true-colour rows.
     unsigned char ignored[12];
-    if (std::fread(ignored, 1, sizeof ignored, file) != sizeof ignored) return image;
+    if (!file.take(ignored, sizeof ignored)) return image;
     unsigned char header[6];
-    if (std::fread(header, 1, sizeof header, file) != sizeof header) return image;
+    if (!file.take(header, sizeof header)) return image;
     int32_t width = header[0] + 256 * header[1];
     int32_t height = header[2] + 256 * header[3];
     int32_t bits = header[4];
@@ -60,7 +61,7 @@ RgbaImage readTga(const char* path, int32_t largestSide)
     // file is far too short to have held (see pixelBytesFit).
     if (width > largestSide || height > largestSide) return image;
     const uint64_t statedBytes = uint64_t(width) * uint64_t(height) * uint64_t(bits / 8);
-    if (!pixelBytesFit(statedBytes, bytesAfterHeader(file))) return image;
+    if (!pixelBytesFit(statedBytes, file.left())) return image;
 
     image = makeOwnedImage(height, width);
     if (image.pixels == nullptr) return image;
@@ -72,10 +73,7 @@ RgbaImage readTga(const char* path, int32_t largestSide)
     if (bits == 32) {
         for (int32_t k = 0; k < height; ++k) {
             auto* row = reinterpret_cast<unsigned char*>(image.pixels + static_cast<size_t>(k) * rowPixels);
-            if (std::fread(row, 4, rowPixels, file) != rowPixels) {
-                std::memset(row, 0, rowPixels * 4);
-                break;
-            }
+            if (!file.take(row, rowPixels * 4)) break;
             // Stored B, G, R, A; kept as R, G, B, A.
             for (size_t i = 0; i < rowPixels; ++i) {
                 unsigned char blue = row[4 * i];
@@ -91,7 +89,7 @@ RgbaImage readTga(const char* path, int32_t largestSide)
             return RgbaImage{};
         }
         for (int32_t k = 0; k < height; ++k) {
-            if (std::fread(stored, 3, rowPixels, file) != rowPixels) break;
+            if (!file.take(stored, rowPixels * 3)) break;
             auto* row = reinterpret_cast<unsigned char*>(image.pixels + static_cast<size_t>(k) * rowPixels);
             // Stored B, G, R; alpha 0, not opaque.
             for (size_t i = 0; i < rowPixels; ++i) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -165,22 +166,13 @@ bool writeGlyphMeshFile(const char* path, const OutlineGlyphs& glyphs)
 bool readGlyphMeshFile(const char* path, OutlineGlyphs& glyphs)
 {
     clear(glyphs);
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    // Read in pieces up to one byte past the limit, so neither a huge file
-    // nor an endless one (a device) is read whole.
-    std::vector<uint8_t> bytes;
-    uint8_t piece[65536];
-    bool failed = false;
-    while (bytes.size() <= glyphMeshFileMaxBytes) {
-        const size_t n = std::fread(piece, 1, sizeof(piece), file);
-        bytes.insert(bytes.end(), piece, piece + n);
-        if (n < sizeof(piece)) {
-            failed = std::ferror(file) != 0;
-            break;
-        }
+    // Neither a huge file nor an endless one (a device) is read whole.
+    DataFileBytes bytes;
+    if (readDataFile(path, glyphMeshFileMaxBytes, bytes) != DataFileProblem::none) return false;
+    try {
+        return readGlyphMeshes(bytes.begin(), bytes.size, glyphs);
+    } catch (const std::bad_alloc&) {
+        clear(glyphs);
+        return false;
     }
-    std::fclose(file);
-    if (failed || bytes.size() > glyphMeshFileMaxBytes) return false;
-    return readGlyphMeshes(bytes.data(), bytes.size(), glyphs);
 }

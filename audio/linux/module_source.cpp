@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "audio/file_bytes.h"
@@ -22,9 +23,19 @@ constexpr int32_t rampOff = 0;
 std::unique_ptr<ModuleSource> ModuleSource::open(const char* path, const ModuleOptions& options)
 {
     if (!path || options.rate == 0) return nullptr;
-    std::vector<unsigned char> bytes;
-    if (!readWholeFile(path, bytes) || bytes.empty()) return nullptr;
-    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
+    DataFileBytes bytes;
+    if (readSoundFile(path, bytes) != DataFileProblem::none) return nullptr;
+    try {
+        return decode(bytes.begin(), bytes.size, options);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<ModuleSource> ModuleSource::decode(const unsigned char* bytes, size_t size, const ModuleOptions& options)
+{
+    if (!bytes || size == 0 || options.rate == 0) return nullptr;
+    openmpt_module* module = openmpt_module_create_from_memory2(bytes, size, openmpt_log_func_silent,
                                                                 nullptr, openmpt_error_func_ignore, nullptr, nullptr,
                                                                 nullptr, nullptr);
     if (!module) return nullptr;
@@ -67,6 +78,11 @@ void ModuleSource::rewind() { openmpt_module_set_position_seconds(module_, 0.0);
 std::unique_ptr<SoundSource> openModuleSource(const char* path, const ModuleOptions& options)
 {
     return ModuleSource::open(path, options);
+}
+
+std::unique_ptr<SoundSource> decodeModuleSource(const unsigned char* bytes, size_t size, const ModuleOptions& options)
+{
+    return ModuleSource::decode(bytes, size, options);
 }
 
 }  // namespace audio

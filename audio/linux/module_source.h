@@ -15,6 +15,8 @@ class ModuleSource final : public SoundSource {
 public:
     // Null when the file is missing or not a module.
     static std::unique_ptr<ModuleSource> open(const char* path, const ModuleOptions& options);
+    // The same from the file's bytes; may throw std::bad_alloc.
+    static std::unique_ptr<ModuleSource> decode(const unsigned char* bytes, size_t size, const ModuleOptions& options);
     ~ModuleSource() override;
     ModuleSource(const ModuleSource&) = delete;
     ModuleSource& operator=(const ModuleSource&) = delete;

@@ -3,10 +3,12 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <cstring>
+#include <new>
 #include <vector>
 
+#include "audio/file_bytes.h"
 #include "audio/sound_source.h"
 #include "audio/stream_source.h"
 
@@ -14,7 +16,7 @@ namespace audio {
 
 namespace {
 
-// Closes the sound file on every way out of openStreamSource().
+// Closes the sound file on every way out of decodeStreamSource().
 struct SoundFile {
     SNDFILE* file = nullptr;
     ~SoundFile()
@@ -25,21 +27,47 @@ struct SoundFile {
 
 constexpr sf_count_t decodeChunkFrames = 4096;
 
-uint64_t fileBytes(const char* path)
+// The file's bytes, read by the library as a file of its own.
+struct MemoryFile {
+    const unsigned char* bytes = nullptr;
+    sf_count_t size = 0;
+    sf_count_t at = 0;
+};
+
+sf_count_t memoryLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user)
 {
-    std::error_code error;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<uint64_t>(bytes);
+    auto* m = static_cast<MemoryFile*>(user);
+    const sf_count_t from = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->size : 0;
+    if ((offset < 0 && -offset > from) || (offset > 0 && offset > m->size - from)) return -1;
+    m->at = from + offset;
+    return m->at;
 }
+
+sf_count_t memoryRead(void* into, sf_count_t count, void* user)
+{
+    auto* m = static_cast<MemoryFile*>(user);
+    const sf_count_t n = std::clamp<sf_count_t>(m->size - m->at, 0, std::max<sf_count_t>(count, 0));
+    if (n > 0) std::memcpy(into, m->bytes + m->at, static_cast<size_t>(n));
+    m->at += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t memoryTell(void* user) { return static_cast<MemoryFile*>(user)->at; }
 
 }  // namespace
 
-std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop)
+std::unique_ptr<SoundSource> decodeStreamSource(const unsigned char* bytes, size_t size, bool loop)
 {
-    if (!path) return nullptr;
+    if (!bytes || size == 0) return nullptr;
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    MemoryFile memory{bytes, static_cast<sf_count_t>(size), 0};
     SF_INFO info{};
     SoundFile sound;
-    sound.file = sf_open(path, SFM_READ, &info);
+    sound.file = sf_open_virtual(&io, SFM_READ, &info, &memory);
     if (!sound.file || info.channels < 1 || info.samplerate < 1) return nullptr;
     // Float files hold full scale as 1.0; scale them to the 16-bit range
     // instead of clipping everything above one step.
@@ -48,7 +76,7 @@ std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop)
     const size_t channels = static_cast<size_t>(info.channels);
     // The header's frame count is only a claim: a few bytes can state
     // billions. It sizes the buffer only up to what the file can decode to.
-    const uint64_t limit = decodedFrameLimit(fileBytes(path));
+    const uint64_t limit = decodedFrameLimit(size);
     std::vector<int16_t> stereo;
     if (info.frames > 0) stereo.reserve(static_cast<size_t>(std::min<uint64_t>(uint64_t(info.frames), limit)) * 2);
     std::vector<short> chunk(static_cast<size_t>(decodeChunkFrames) * channels);
@@ -68,6 +96,17 @@ std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop)
         }
     }
     return StreamSource::make(static_cast<uint32_t>(info.samplerate), std::move(stereo), loop);
+}
+
+std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop)
+{
+    DataFileBytes bytes;
+    if (readSoundFile(path, bytes) != DataFileProblem::none) return nullptr;
+    try {
+        return decodeStreamSource(bytes.begin(), bytes.size, loop);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 }  // namespace audio

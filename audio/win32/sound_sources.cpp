@@ -1,17 +1,39 @@
 // The decoders of the Windows build. No tracker-module library is built for
 // Windows, so the soundtrack ships rendered as an Ogg Vorbis stream; WAV
 // files play as well.
+#include <new>
+
+#include "audio/file_bytes.h"
 #include "audio/sound_source.h"
 #include "audio/stream_source.h"
 #include "audio/vorbis_wav_reader.h"
 
 namespace audio {
 
-std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop)
+std::unique_ptr<SoundSource> decodeStreamSource(const unsigned char* bytes, size_t size, bool loop)
 {
     DecodedSound sound;
-    if (!readVorbisOrWav(path, sound)) return nullptr;
+    if (!decodeVorbisOrWav(bytes, size, sound)) return nullptr;
     return StreamSource::make(sound.rate, std::move(sound.stereo), loop, sound.loopStart);
+}
+
+std::unique_ptr<SoundSource> decodeModuleSource(const unsigned char* bytes, size_t size, const ModuleOptions& options)
+{
+    static_cast<void>(bytes);
+    static_cast<void>(size);
+    static_cast<void>(options);
+    return nullptr;
+}
+
+std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop)
+{
+    DataFileBytes bytes;
+    if (readSoundFile(path, bytes) != DataFileProblem::none) return nullptr;
+    try {
+        return decodeStreamSource(bytes.begin(), bytes.size, loop);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 std::unique_ptr<SoundSource> openModuleSource(const char* path, const ModuleOptions& options)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_engine.h"
@@ -89,15 +90,18 @@ TEST_F(MusicTrackTest, ModulePlaysLoopedAndPrintsNothing)
 
 TEST_F(MusicTrackTest, MissingOrUnplayableFileLeavesNoChannelAndTheTimerClock)
 {
-    const std::string paths[] = {
-        soundfiles::tempPath("does_not_exist.dat"),
-        files_.bytes("garbage.dat", std::string(4096, 'x') + "this is no sound, and no song either\n"),
-        files_.bytes("empty.dat", ""),
+    // A missing or unplayable file is silent; an empty one says so on the
+    // status line.
+    const std::string empty = files_.bytes("empty.dat", "");
+    const std::pair<std::string, std::string> cases[] = {
+        {soundfiles::tempPath("does_not_exist.dat"), ""},
+        {files_.bytes("garbage.dat", std::string(4096, 'x') + "this is no sound, and no song either\n"), ""},
+        {empty, "Empty file: " + empty + "\n"},
     };
-    for (const std::string& path : paths) {
+    for (const auto& [path, status] : cases) {
         SCOPED_TRACE(path);
         MusicTrack track;
-        EXPECT_EQ(playOffline(track, path), "");
+        EXPECT_EQ(playOffline(track, path), status);
         EXPECT_EQ(track.channel, 0u);
         FrameClock clock;
         clock.timeMs = 1234;

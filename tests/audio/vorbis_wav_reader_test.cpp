@@ -198,6 +198,16 @@ TEST(VorbisWavReader, HeadersClaimingMoreThanTheFileHoldsAreRefused)
                                                             return 1u;
                                                         }),
                                                         50)},
+        // A book of eight entries is searched entry by entry, with a mask of
+        // (1 << length) - 1 in a signed int: a 31-bit codeword overflows it.
+        {"a 31-bit codeword in a book of eight", vs::stream(id, comments, withBooks([](vs::Bits& b) {
+                                                                b.put(0x564342, 24).put(1, 16).put(8, 24).put(0, 1).put(0, 1);
+                                                                for (unsigned length : {31u, 1u, 2u, 3u, 4u, 5u, 6u, 7u})
+                                                                    b.put(length - 1, 5);
+                                                                b.put(0, 4);
+                                                                return 1u;
+                                                            }),
+                                                            50)},
         // The decoder keeps room for 15 submaps; the format allows 16.
         {"a mapping of 16 submaps", vs::stream(id, comments, vs::setup(noBooks, 16), 50)},
         {"the setup header cut short", vs::stream(id, comments, setup.substr(0, 12), 50)},

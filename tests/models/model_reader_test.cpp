@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <locale>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "models/model.h"
@@ -538,7 +541,8 @@ TEST_F(MissingModelFile, ShowsTheNameAndAsksToQuit)
     EXPECT_TRUE(model.objects.empty());
     EXPECT_EQ(model.extent, (Vec3{}));
 
-    // A folder where the file should be is no model file either.
+    // A folder where the file should be is no model file either; it is
+    // named as what it is.
     const std::string folder = testTempPath("model_folder.dat");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     quitRequested = 0;
@@ -547,7 +551,7 @@ TEST_F(MissingModelFile, ShowsTheNameAndAsksToQuit)
     fromFolder.load(folder.c_str(), "");
     const std::string shownForFolder = ::testing::internal::GetCapturedStderr();
     std::filesystem::remove(folder);
-    EXPECT_NE(shownForFolder.find("File not found:\n" + folder), std::string::npos) << shownForFolder;
+    EXPECT_NE(shownForFolder.find("Folder, not a file:\n" + folder), std::string::npos) << shownForFolder;
     EXPECT_EQ(quitRequested, 1);
     EXPECT_TRUE(fromFolder.objects.empty());
 
@@ -555,6 +559,42 @@ TEST_F(MissingModelFile, ShowsTheNameAndAsksToQuit)
     auto next = loadModelText(twoMaterialsOneQuad);
     EXPECT_EQ(next->objects.size(), 1u);
     EXPECT_EQ(quitRequested, 1);
+}
+
+// A name that stands for no model text is reported as a missing file is,
+// each with what it is, and the program asked to end.
+TEST_F(MissingModelFile, AFileThatIsNoModelTextIsNamedAndAsksToQuit)
+{
+    const std::string empty = testTempPath("empty_model.dat");
+    std::FILE* f = std::fopen(empty.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const std::string huge = testTempPath("huge_model.dat");
+    std::FILE* h = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(h, nullptr);
+    std::fclose(h);
+    std::filesystem::resize_file(huge, (uint64_t{16} << 20) + 1);
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {empty, "Empty file:\n"},
+        {huge, "File too large (over 16 MiB):\n"},
+    };
+#ifndef _WIN32
+    const std::string endless = testTempPath("endless_model.dat");
+    std::filesystem::create_symlink("/dev/zero", endless);
+    cases.push_back({endless, "Not a regular file:\n"});
+#endif
+    for (const auto& [path, what] : cases) {
+        SCOPED_TRACE(path);
+        quitRequested = 0;
+        Model model;
+        ::testing::internal::CaptureStderr();
+        model.load(path.c_str(), "");
+        const std::string shown = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(shown.find(what + path), std::string::npos) << shown;
+        EXPECT_EQ(quitRequested, 1);
+        EXPECT_TRUE(model.objects.empty());
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(MissingModelFile, PresentFileLeavesQuitAlone)
