@@ -3,8 +3,9 @@
 # the virtual display this is started in (xvfb-run) with its sound on a null
 # sink of the test's own, and every frame's demo time (its frame log) is
 # compared with the sound that reached the sink as it was swapped, over 30 s
-# of play (tests/support/pace_session.sh). The picture keeps within 20 ms of
-# the sound and goes at the sound's pace.
+# of play (tests/support/pace_session.sh). Halfway, the sink pauses for half
+# a second: the sound stops, and a clock that is the sound stops with it. The
+# picture keeps within 20 ms of the sound and goes at the sound's pace.
 #   pace_test.sh INVITE INVITE-CAPTURE PACE-METER [BUSY-LOOPS]
 # With BUSY-LOOPS, the program shares two cores with that many loops that
 # spin for the whole run: a busy two-core machine. Run from the folder that
@@ -41,6 +42,7 @@ export SDL_AUDIODRIVER=pulseaudio
 frames="$work/frames.txt"
 : > "$frames"
 pace_meter_start "$meter" "$frames" 30
+pace_pause_sink "$frames" 500
 INVITE_FRAME_LOG="$frames" "${pin[@]}" "$invite" > "$work/out" 2> "$work/err" &
 pid=$!
 pids_to_end+=($pid)

@@ -11,6 +11,10 @@
 #                               run SECONDS past the soundtrack's first second
 #   pace_meter_wait PROGRAM-PID waits for it (giving up if the program ends),
 #                               sets $meter_status (0 kept, 1 not, 2 unmeasured)
+#   pace_pause_sink LOG MS      once LOG has reached demo time 15 s, pauses
+#                               the sink for MS milliseconds (in the
+#                               background): the sound stops and the clock
+#                               must stop with it, as a wall clock does not
 #   pace_sound_stop             ends the server
 # With INVITE_PACE_KEEP naming a folder, the measurement is kept there.
 # Every function fails through fail() where it cannot do its part.
@@ -34,6 +38,15 @@ pace_sound_stop() {
   kill "$pulse_pid" 2>/dev/null
   wait "$pulse_pid" 2>/dev/null
   pulse_pid=""
+}
+
+pace_pause_sink() {
+  (
+    until [ "$(grep -v '^exit' "$1" 2>/dev/null | tail -n 1 | tr -d '\r')" -ge 15000 ] 2>/dev/null; do sleep 0.01; done
+    pactl suspend-sink invite_pace 1
+    sleep "$(awk -v ms="$2" 'BEGIN {print ms / 1000}')"
+    pactl suspend-sink invite_pace 0
+  ) > "$work/pause.log" 2>&1 &
 }
 
 pace_reference() {

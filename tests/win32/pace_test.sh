@@ -3,7 +3,8 @@
 # in the virtual display this is started in (xvfb-run), with its sound on a
 # null sink of the test's own: every frame's demo time (its frame log) is
 # compared with the sound that reached the sink as it was swapped, over 30 s
-# of play (tests/support/pace_session.sh). The picture goes at the sound's
+# of play (tests/support/pace_session.sh), the sink paused for half a second
+# halfway, as the Linux program's test does. The picture goes at the sound's
 # pace, and keeps within 20 ms of it but for Wine's own delay: the program's
 # clock is the audio endpoint's position, which Wine takes as what its sound
 # driver has taken from the program, not what its sound server has played.
@@ -35,6 +36,7 @@ pace_sound_start || wine_session_end
 frames="$work/frames.txt"
 : > "$frames"
 pace_meter_start "$meter" "$frames" 30 "$wine_delay_ms"
+pace_pause_sink "$frames" 500
 INVITE_FRAME_LOG="$frames" wine "$exe" > "$work/out" 2> "$work/err" &
 pid=$!
 pace_meter_wait "$pid"

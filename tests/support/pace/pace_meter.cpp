@@ -332,21 +332,34 @@ int judge(const Options& o, const std::vector<int16_t>& stereo, const std::vecto
     }
     // When a recorded frame reached the sink: the blocks come in order at the
     // sink's pace, and none arrives before its last frame was played, so the
-    // earliest arrival for its place in the recording dates them all.
-    double origin = INFINITY, latest = -INFINITY;
-    for (const Block& b : blocks) {
-        origin = std::min(origin, b.arrival - static_cast<double>(b.endFrame) / rate);
-        latest = std::max(latest, b.arrival - static_cast<double>(b.endFrame) / rate);
+    // earliest arrival for its place in the recording, among the blocks of
+    // the next second, dates a block. (Looking no farther keeps the dates
+    // right after a pause of the sink, when the blocks come later for good.)
+    std::vector<double> late(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i) late[i] = blocks[i].arrival - static_cast<double>(blocks[i].endFrame) / rate;
+    std::vector<double> origins(blocks.size());
+    const size_t ahead = 100;   // a second of blocks
+    double spread = 0.0;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        origins[i] = *std::min_element(late.begin() + static_cast<long>(i),
+                                       late.begin() + static_cast<long>(std::min(blocks.size(), i + ahead)));
+        spread = std::max(spread, late[i] - origins[i]);
     }
-    std::printf("pace: %.1f s recorded; blocks came up to %.0f ms after their sound\n",
-                static_cast<double>(rec.size()) / rate, (latest - origin) * 1000);
+    int pauses = 0;
+    for (size_t i = 1; i < blocks.size(); ++i)
+        if (origins[i] - origins[i - 1] > 0.05) ++pauses;
+    std::printf("pace: %.1f s recorded; blocks came up to %.0f ms after their sound; the sink paused %d times\n",
+                static_cast<double>(rec.size()) / rate, spread * 1000, pauses);
 
     const std::vector<Match> matches = placeRecording(rec, ref);
     if (matches.size() < 8) {
         std::printf("pace: the recording could not be placed on the soundtrack (%zu stretches matched)\n", matches.size());
         return 2;
     }
-    auto wallOf = [&](double recordedFrame) { return origin + recordedFrame / rate; };
+    auto wallOf = [&](double recordedFrame) {
+        const size_t block = std::min(origins.size() - 1, static_cast<size_t>(recordedFrame / blockFrames));
+        return origins[block] + recordedFrame / rate;
+    };
     // The demo time heard at a wall time: from the nearest matched stretch,
     // no farther than its own length away.
     auto heardMs = [&](double wall) -> std::optional<double> {
