@@ -15,7 +15,8 @@
 #                               the sink for MS milliseconds (in the
 #                               background): the sound stops and the clock
 #                               must stop with it, as a wall clock does not
-#   pace_sound_stop             ends the server
+#   pace_sound_stop             ends the server, and the meter and the pause
+#                               where they still run
 # With INVITE_PACE_KEEP naming a folder, the measurement is kept there.
 # Every function fails through fail() where it cannot do its part.
 
@@ -34,19 +35,25 @@ pace_sound_start() {
 }
 
 pace_sound_stop() {
-  [ -n "${pulse_pid:-}" ] || return 0
-  kill "$pulse_pid" 2>/dev/null
-  wait "$pulse_pid" 2>/dev/null
-  pulse_pid=""
+  local p
+  for p in ${pause_pid:-} ${meter_pid:-} ${pulse_pid:-}; do
+    kill "$p" 2>/dev/null
+    wait "$p" 2>/dev/null
+  done
+  pause_pid="" meter_pid="" pulse_pid=""
 }
 
 pace_pause_sink() {
   (
-    until [ "$(grep -v '^exit' "$1" 2>/dev/null | tail -n 1 | tr -d '\r')" -ge 15000 ] 2>/dev/null; do sleep 0.01; done
+    until [ "$(grep -v '^exit' "$1" 2>/dev/null | tail -n 1 | tr -d '\r')" -ge 15000 ] 2>/dev/null; do
+      [ -e "$1" ] || exit 0
+      sleep 0.01
+    done
     pactl suspend-sink invite_pace 1
     sleep "$(awk -v ms="$2" 'BEGIN {print ms / 1000}')"
     pactl suspend-sink invite_pace 0
   ) > "$work/pause.log" 2>&1 &
+  pause_pid=$!
 }
 
 pace_reference() {
@@ -71,6 +78,7 @@ pace_meter_wait() {
     kill "$meter_pid" 2>/dev/null
   fi
   wait "$meter_pid"; meter_status=$?
+  meter_pid=""
   # To look at again (invite_pace_meter judge --out FOLDER --reference ...).
   if [ -n "${INVITE_PACE_KEEP:-}" ]; then
     mkdir -p "$INVITE_PACE_KEEP" && cp -r "$work/pace" "$work/reference.wav" "$INVITE_PACE_KEEP/"
