@@ -190,6 +190,7 @@ TEST_F(LetterColour, LettersShowTheirGoldWhereTheyFlyAndWhereTheyRest)
         {62000, "the second caption, its last letters flying in", true, 400},
         {70000, "the second caption resting in the orbit", false, 400},
     };
+    std::printf("drawn by %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.timeMs << " ms: " << c.what);
         const Comparison r = frameAt(c.timeMs);
