@@ -35,9 +35,12 @@ using DeviceFill = void (*)(void* user, int16_t* stereo, size_t frames);
 //     what was taken less what the driver holds ahead of the speaker, as the
 //     sound server reports it (linux/output_latency.h) or, without one, as
 //     many blocks as that driver is known to hold (an estimate, not a count).
-//   win32/waveout_sound_device.cpp: winmm's waveOut with a ring of blocks a
-//     thread of ours refills; what is heard is the driver's own count of
-//     frames played (waveOutGetPosition), nothing estimated.
+//   win32/wasapi_sound_device.cpp: the default audio endpoint in shared
+//     mode, its buffer refilled by a thread of ours; what is heard is the
+//     endpoint's own clock (IAudioClock), which leaves out what the buffer
+//     and the system still hold, nothing estimated. Where there are no
+//     endpoints, win32/waveout_sound_device.cpp: winmm's waveOut with a ring
+//     of blocks, heard by the driver's count of frames played.
 //   web/web_sound_device.cpp: an AudioWorkletNode on the page's AudioContext
 //     (web_sound.js, sound_worklet.js). There are no threads: the node asks
 //     over its message port as its queue (93 ms) drains, and the block is

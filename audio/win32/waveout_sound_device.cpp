@@ -1,7 +1,10 @@
-// The sound output on Windows: winmm's waveOut with a ring of blocks that a
-// thread of ours refills as the driver hands them back. The clock is the
-// driver's own count of frames played (waveOutGetPosition), so what is
-// queued ahead of the speaker never counts as heard.
+// The older of the two sound outputs on Windows (for systems without the
+// audio endpoints of wasapi_sound_device.cpp): winmm's waveOut with a ring of
+// blocks that a thread of ours refills as the driver hands them back. The
+// clock is the driver's own count of frames played (waveOutGetPosition), so
+// what is queued in our ring never counts as heard. Where waveOut is itself
+// laid over a newer output that buffers on its own, the count is what it has
+// passed on, not what has been heard: that delay is not seen here.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "audio/sound_device.h"
+#include "audio/win32/waveout_sound_device.h"
 
 namespace audio {
 
@@ -195,8 +199,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> openSoundDevice(uint32_t rate, uint32_t bufferFrames, std::mutex& lock, DeviceFill fill,
-                                             void* user)
+std::unique_ptr<SoundDevice> openWaveOutSoundDevice(uint32_t rate, uint32_t bufferFrames, std::mutex& lock,
+                                                    DeviceFill fill, void* user)
 {
     const uint32_t blockFrames = std::clamp<uint32_t>(bufferFrames, 64, 32768);
     auto device = std::make_unique<WaveOutSoundDevice>(rate, blockFrames, lock, fill, user);
