@@ -24,6 +24,85 @@ void pushAttrib(Context& c, unsigned mask)
     c.attribs.server.emplace_back(mask, c.gl);
 }
 
+// What each attribute group gives back of the state glPushAttrib kept, s
+// being the state now and o the one kept. Groups share members (the blend
+// flag is both an enable and a colour-buffer state): each restores all of
+// its own from the same kept state, so their order does not matter.
+struct AttribGroup {
+    unsigned bits;
+    void (*restore)(const Context& c, ServerState& s, const ServerState& o);
+};
+
+const AttribGroup attribGroups[] = {
+    {GL_CURRENT_BIT,
+     [](const Context&, ServerState& s, const ServerState& o) {
+         copy4(o.color, s.color);
+         std::memcpy(s.normal, o.normal, sizeof s.normal);
+         std::memcpy(s.texCoord, o.texCoord, sizeof s.texCoord);
+     }},
+    {GL_ENABLE_BIT | GL_LIGHTING_BIT,
+     [](const Context&, ServerState& s, const ServerState& o) {
+         s.r.lighting = o.r.lighting;
+         s.r.lightMask = o.r.lightMask;
+     }},
+    {GL_ENABLE_BIT,
+     [](const Context&, ServerState& s, const ServerState& o) {
+         s.r.normalize = o.r.normalize;
+         s.r.texture2D = o.r.texture2D;
+         s.r.texGenS = o.r.texGenS;
+         s.r.texGenT = o.r.texGenT;
+         s.r.blend = o.r.blend;
+         s.r.depthTest = o.r.depthTest;
+         s.r.cullFace = o.r.cullFace;
+     }},
+    {GL_LIGHTING_BIT,
+     [](const Context&, ServerState& s, const ServerState& o) {
+         std::memcpy(s.r.lights, o.r.lights, sizeof s.r.lights);
+         std::memcpy(s.r.materials, o.r.materials, sizeof s.r.materials);
+         copy4(o.r.sceneAmbient, s.r.sceneAmbient);
+         s.r.twoSide = o.r.twoSide;
+         s.shadeModel = o.shadeModel;
+     }},
+    {GL_COLOR_BUFFER_BIT,
+     [](const Context&, ServerState& s, const ServerState& o) {
+         s.r.blend = o.r.blend;
+         s.r.blendSrc = o.r.blendSrc;
+         s.r.blendDst = o.r.blendDst;
+         copy4(o.clearColor, s.clearColor);
+     }},
+    {GL_DEPTH_BUFFER_BIT,
+     [](const Context&, ServerState& s, const ServerState& o) {
+         s.r.depthTest = o.r.depthTest;
+         s.r.depthFunc = o.r.depthFunc;
+         s.r.depthMask = o.r.depthMask;
+         s.clearDepth = o.clearDepth;
+     }},
+    {GL_TRANSFORM_BIT,
+     [](const Context&, ServerState& s, const ServerState& o) {
+         s.matrixMode = o.matrixMode;
+         s.r.normalize = o.r.normalize;
+     }},
+    {GL_TEXTURE_BIT,
+     [](const Context& c, ServerState& s, const ServerState& o) {
+         s.r.texture2D = o.r.texture2D;
+         s.r.texGenS = o.r.texGenS;
+         s.r.texGenT = o.r.texGenT;
+         s.r.texGenModeS = o.r.texGenModeS;
+         s.r.texGenModeT = o.r.texGenModeT;
+         s.r.texEnvMode = o.r.texEnvMode;
+         // A texture deleted since is unbound.
+         s.r.texture = c.textures.count(o.r.texture) ? o.r.texture : 0;
+     }},
+    {GL_VIEWPORT_BIT,
+     [](const Context&, ServerState& s, const ServerState& o) {
+         std::memcpy(s.r.viewport, o.r.viewport, sizeof s.r.viewport);
+     }},
+    {GL_POLYGON_BIT, [](const Context&, ServerState& s, const ServerState& o) { s.r.cullFace = o.r.cullFace; }},
+    {GL_HINT_BIT, [](const Context&, ServerState& s, const ServerState& o) { s.perspectiveHint = o.perspectiveHint; }},
+    {GL_STENCIL_BUFFER_BIT,
+     [](const Context&, ServerState& s, const ServerState& o) { s.clearStencil = o.clearStencil; }},
+};
+
 void popAttrib(Context& c)
 {
     if (refuseInsideBegin(c) || compiledOnly(c, record<popAttrib>())) return;
@@ -31,64 +110,10 @@ void popAttrib(Context& c)
         setError(c, GL_STACK_UNDERFLOW);
         return;
     }
-    const auto [mask, o] = c.attribs.server.back();
+    const auto [mask, kept] = c.attribs.server.back();
     c.attribs.server.pop_back();
-    RenderState& r = c.gl.r;
-    const RenderState& q = o.r;
-    if (mask & GL_CURRENT_BIT) {
-        copy4(o.color, c.gl.color);
-        std::memcpy(c.gl.normal, o.normal, sizeof c.gl.normal);
-        std::memcpy(c.gl.texCoord, o.texCoord, sizeof c.gl.texCoord);
-    }
-    if (mask & (GL_ENABLE_BIT | GL_LIGHTING_BIT)) {
-        r.lighting = q.lighting;
-        r.lightMask = q.lightMask;
-    }
-    if (mask & GL_ENABLE_BIT) {
-        r.normalize = q.normalize;
-        r.texture2D = q.texture2D;
-        r.texGenS = q.texGenS;
-        r.texGenT = q.texGenT;
-        r.blend = q.blend;
-        r.depthTest = q.depthTest;
-        r.cullFace = q.cullFace;
-    }
-    if (mask & GL_LIGHTING_BIT) {
-        std::memcpy(r.lights, q.lights, sizeof r.lights);
-        std::memcpy(r.materials, q.materials, sizeof r.materials);
-        copy4(q.sceneAmbient, r.sceneAmbient);
-        r.twoSide = q.twoSide;
-        c.gl.shadeModel = o.shadeModel;
-    }
-    if (mask & GL_COLOR_BUFFER_BIT) {
-        r.blend = q.blend;
-        r.blendSrc = q.blendSrc;
-        r.blendDst = q.blendDst;
-        copy4(o.clearColor, c.gl.clearColor);
-    }
-    if (mask & GL_DEPTH_BUFFER_BIT) {
-        r.depthTest = q.depthTest;
-        r.depthFunc = q.depthFunc;
-        r.depthMask = q.depthMask;
-        c.gl.clearDepth = o.clearDepth;
-    }
-    if (mask & GL_TRANSFORM_BIT) {
-        c.gl.matrixMode = o.matrixMode;
-        r.normalize = q.normalize;
-    }
-    if (mask & GL_TEXTURE_BIT) {
-        r.texture2D = q.texture2D;
-        r.texGenS = q.texGenS;
-        r.texGenT = q.texGenT;
-        r.texGenModeS = q.texGenModeS;
-        r.texGenModeT = q.texGenModeT;
-        r.texEnvMode = q.texEnvMode;
-        r.texture = c.textures.count(q.texture) ? q.texture : 0;
-    }
-    if (mask & GL_VIEWPORT_BIT) std::memcpy(r.viewport, q.viewport, sizeof r.viewport);
-    if (mask & GL_POLYGON_BIT) r.cullFace = q.cullFace;
-    if (mask & GL_HINT_BIT) c.gl.perspectiveHint = o.perspectiveHint;
-    if (mask & GL_STENCIL_BUFFER_BIT) c.gl.clearStencil = o.clearStencil;
+    for (const AttribGroup& group : attribGroups)
+        if (mask & group.bits) group.restore(c, c.gl, kept);
 }
 
 void pushClientAttrib(Context& c, unsigned mask)

@@ -51,6 +51,40 @@ bool uniformChanged(Context& c, int uniform, const void* value, size_t bytes)
     return true;
 }
 
+// uLights: the scene's ambient, then the lights up to the last one on (the
+// ones off between left zero); the vectors used.
+int packLights(const RenderState& r, float* lights)
+{
+    copy4(r.sceneAmbient, lights);
+    int used = 0;
+    for (int i = 0; i < maxLights; ++i) {
+        if (!(r.lightMask & (1 << i))) continue;
+        const LightState& l = r.lights[i];
+        float* to = lights + 4 + 16 * i;
+        copy4(l.ambient, to);
+        copy4(l.diffuse, to + 4);
+        copy4(l.specular, to + 8);
+        copy4(l.position, to + 12);
+        used = i + 1;
+    }
+    return 1 + 4 * used;
+}
+
+// uMaterials: per side drawn, ambient, diffuse, specular, emission and the
+// shininess.
+void packMaterials(const RenderState& r, int sides, float* materials)
+{
+    for (int side = 0; side < sides; ++side) {
+        const MaterialState& m = r.materials[side];
+        float* to = materials + 20 * side;
+        copy4(m.ambient, to);
+        copy4(m.diffuse, to + 4);
+        copy4(m.specular, to + 8);
+        copy4(m.emission, to + 12);
+        to[16] = m.shininess;
+    }
+}
+
 // Each uniform is given to ES when it changed, and only where the draw reads
 // it: the lights and materials only with lighting on, the texture's only
 // with texturing on. Flags a draw does not read keep their last value.
@@ -67,32 +101,12 @@ void uploadUniforms(Context& c, const RenderState& r, bool texturing)
         setFlag(flagTwoSide, r.twoSide);
         flags = (flags & ~(0xff << lightMaskShift)) | (r.lightMask << lightMaskShift);
         float lights[lightsVectors * 4] = {};
-        copy4(r.sceneAmbient, lights);
-        int used = 0;  // lights up to the last one on
-        for (int i = 0; i < maxLights; ++i) {
-            if (!(r.lightMask & (1 << i))) continue;
-            const LightState& l = r.lights[i];
-            float* to = lights + 4 + 16 * i;
-            copy4(l.ambient, to);
-            copy4(l.diffuse, to + 4);
-            copy4(l.specular, to + 8);
-            copy4(l.position, to + 12);
-            used = i + 1;
-        }
-        const int vectors = 1 + 4 * used;
+        const int vectors = packLights(r, lights);
         if (uniformChanged(c, uLights, lights, sizeof(float) * 4 * static_cast<size_t>(vectors)))
             ::glUniform4fv(c.es.locations[uLights], vectors, lights);
         const int sides = r.twoSide ? 2 : 1;
         float materials[materialVectors * 4] = {};
-        for (int side = 0; side < sides; ++side) {
-            const MaterialState& m = r.materials[side];
-            float* to = materials + 20 * side;
-            copy4(m.ambient, to);
-            copy4(m.diffuse, to + 4);
-            copy4(m.specular, to + 8);
-            copy4(m.emission, to + 12);
-            to[16] = m.shininess;
-        }
+        packMaterials(r, sides, materials);
         if (uniformChanged(c, uMaterials, materials, sizeof(float) * 20 * static_cast<size_t>(sides)))
             ::glUniform4fv(c.es.locations[uMaterials], 5 * sides, materials);
     }

@@ -94,10 +94,12 @@ bool get(Context& c, unsigned pname, double* out, int& count)
 }
 
 // GL's conversion of a colour, normal or depth value to an integer: -1..1 onto the
-// whole range of GLint.
+// whole range of GLint, to the nearest integer, a tie going towards zero (so
+// that 0 stays 0, where the mapping gives -0.5).
 GLint colorToInteger(double c)
 {
-    const double v = std::round((4294967295.0 * c - 1) / 2);
+    const double exact = (4294967295.0 * c - 1) / 2;
+    const double v = exact >= 0 ? std::ceil(exact - 0.5) : -std::ceil(-exact - 0.5);
     return static_cast<GLint>(std::fmax(-2147483648.0, std::fmin(2147483647.0, v)));
 }
 
