@@ -102,7 +102,7 @@ void endList(Context& c)
         ::glGenBuffers(1, &list.buffer);
         bindArrayBuffer(c, list.buffer);
         ::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex)),
-                     list.vertices.data(), GL_STATIC_DRAW);
+                       list.vertices.data(), GL_STATIC_DRAW);
         for (unsigned baked = 0; baked < attributeSets; ++baked) {
             if (!(list.baked & (1u << baked))) continue;
             ::glGenVertexArrays(1, &list.vertexArrays[baked]);
@@ -132,9 +132,9 @@ void callList(Context& c, unsigned list)
     --c.lists.executing;
 }
 
-
 }  // namespace
 
+// A current attribute given outside a block while a list is compiled.
 void noteAttributeOp(Context& c, unsigned attribute)
 {
     ++c.lists.compiling->attributeOps;

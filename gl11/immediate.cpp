@@ -29,7 +29,6 @@ bool producesPrimitives(unsigned mode, size_t n)
     }
 }
 
-
 // The part of a render state that a draw with it shows: what is switched
 // off (a light's colours with lighting off, the blend function with blending
 // off, the bound texture with texturing off) set to zero. Two states whose
@@ -255,9 +254,9 @@ void flush(Context& c)
         c.es.streamOffset = 0;
     }
     ::glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(c.es.streamOffset), static_cast<GLsizeiptr>(bytes),
-                    c.immediate.pending.data());
+                      c.immediate.pending.data());
     ::glDrawArrays(c.immediate.pendingKind, static_cast<GLint>(c.es.streamOffset / sizeof(Vertex)),
-                 static_cast<GLsizei>(c.immediate.pending.size()));
+                   static_cast<GLsizei>(c.immediate.pending.size()));
     c.es.streamOffset += bytes;
     ++c.draws;
     c.vertices += static_cast<long>(c.immediate.pending.size());

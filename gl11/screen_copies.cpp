@@ -14,8 +14,8 @@ namespace gl11 {
 
 namespace {
 
-void copyTexImage2D(Context& c, unsigned target, int level, unsigned internalFormat, int x, int y, int width, int height,
-                             int border)
+void copyTexImage2D(Context& c, unsigned target, int level, unsigned internalFormat, int x, int y, int width,
+                    int height, int border)
 {
     if (refuseInsideBegin(c) ||
         compiledOnly(c, record<copyTexImage2D>(target, level, internalFormat, x, y, width, height, border)))
@@ -40,8 +40,8 @@ void copyTexImage2D(Context& c, unsigned target, int level, unsigned internalFor
     noteLevel(c, level, width, height, components);
 }
 
-void copyTexSubImage2D(Context& c, unsigned target, int level, int xoffset, int yoffset, int x, int y, int width,
-                                int height)
+void copyTexSubImage2D(Context& c, unsigned target, int level, int xoffset, int yoffset, int x, int y,
+                       int width, int height)
 {
     if (refuseInsideBegin(c) ||
         compiledOnly(c, record<copyTexSubImage2D>(target, level, xoffset, yoffset, x, y, width, height)))

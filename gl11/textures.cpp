@@ -103,7 +103,7 @@ std::vector<uint8_t> unpackImage(const Context& c, int width, int height, unsign
 // A level of the bound texture from tightly packed bytes (none: undefined
 // texels), turned to the texture's components as GL does.
 void uploadLevel(Context& c, int level, int components, int width, int height, const uint8_t* tight,
-                          int tightComponents)
+                 int tightComponents)
 {
     flush(c);
     bindEsTexture(c, c.gl.r.texture);
@@ -130,7 +130,7 @@ void replayImage(Context& c, const DisplayList&, const ListOp& op)
 }
 
 void texImage2D(Context& c, unsigned target, int level, int internalFormat, int width, int height, int border,
-                         unsigned format, unsigned type, const void* pixels)
+                unsigned format, unsigned type, const void* pixels)
 {
     if (refuseInsideBegin(c)) return;
     const int components = componentsOf(internalFormat);
@@ -157,8 +157,8 @@ void texImage2D(Context& c, unsigned target, int level, int internalFormat, int 
 // GLU's mipmaps: level 0 as given (rescaled to powers of two), then each
 // level the box-filtered half of the one above, down to 1 x 1, each given to
 // the texture as glTexImage2D.
-int build2DMipmaps(Context& c, unsigned target, int components, int width, int height, unsigned format, unsigned type,
-                            const void* data)
+int build2DMipmaps(Context& c, unsigned target, int components, int width, int height, unsigned format,
+                   unsigned type, const void* data)
 {
     if (width < 1 || height < 1) return GLU_INVALID_VALUE;
     const int given = componentsOfFormat(format);
@@ -253,7 +253,8 @@ void glTexParameteri(GLenum target, GLenum pname, GLint param)
 void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
                   GLenum format, GLenum type, const GLvoid* pixels)
 {
-    if (Context* c = currentContext) texImage2D(*c, target, level, internalFormat, width, height, border, format, type, pixels);
+    if (Context* c = currentContext)
+        texImage2D(*c, target, level, internalFormat, width, height, border, format, type, pixels);
 }
 GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format, GLenum type,
                         const void* data)
