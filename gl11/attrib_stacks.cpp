@@ -159,25 +159,10 @@ void pixelStore(Context& c, unsigned pname, int param)
 
 }  // namespace
 
-void glPushAttrib(GLbitfield mask)
-{
-    if (Context* c = currentContext) pushAttrib(*c, mask);
-}
-void glPopAttrib()
-{
-    if (Context* c = currentContext) popAttrib(*c);
-}
-void glPushClientAttrib(GLbitfield mask)
-{
-    if (Context* c = currentContext) pushClientAttrib(*c, mask);
-}
-void glPopClientAttrib()
-{
-    if (Context* c = currentContext) popClientAttrib(*c);
-}
-void glPixelStorei(GLenum pname, GLint param)
-{
-    if (Context* c = currentContext) pixelStore(*c, pname, param);
-}
+void glPushAttrib(GLbitfield mask) { if (Context* c = currentContext) pushAttrib(*c, mask); }
+void glPopAttrib() { if (Context* c = currentContext) popAttrib(*c); }
+void glPushClientAttrib(GLbitfield mask) { if (Context* c = currentContext) pushClientAttrib(*c, mask); }
+void glPopClientAttrib() { if (Context* c = currentContext) popClientAttrib(*c); }
+void glPixelStorei(GLenum pname, GLint param) { if (Context* c = currentContext) pixelStore(*c, pname, param); }
 
 }  // namespace gl11

@@ -65,22 +65,13 @@ void hint(Context& c, unsigned target, unsigned mode)
 
 }  // namespace
 
-void glEnable(GLenum cap)
-{
-    if (Context* c = currentContext) setEnabled(*c, cap, true);
-}
-void glDisable(GLenum cap)
-{
-    if (Context* c = currentContext) setEnabled(*c, cap, false);
-}
+void glEnable(GLenum cap) { if (Context* c = currentContext) setEnabled(*c, cap, true); }
+void glDisable(GLenum cap) { if (Context* c = currentContext) setEnabled(*c, cap, false); }
 GLboolean glIsEnabled(GLenum cap)
 {
     Context* c = currentContext;
     return c && isEnabled(*c, cap) ? GL_TRUE : GL_FALSE;
 }
-void glHint(GLenum target, GLenum mode)
-{
-    if (Context* c = currentContext) hint(*c, target, mode);
-}
+void glHint(GLenum target, GLenum mode) { if (Context* c = currentContext) hint(*c, target, mode); }
 
 }  // namespace gl11

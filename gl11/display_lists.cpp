@@ -201,21 +201,9 @@ GLuint glGenLists(GLsizei range)
     Context* c = currentContext;
     return c ? genLists(*c, range) : 0;
 }
-void glNewList(GLuint list, GLenum mode)
-{
-    if (Context* c = currentContext) newList(*c, list, mode);
-}
-void glEndList()
-{
-    if (Context* c = currentContext) endList(*c);
-}
-void glCallList(GLuint list)
-{
-    if (Context* c = currentContext) callList(*c, list);
-}
-void glDeleteLists(GLuint list, GLsizei range)
-{
-    if (Context* c = currentContext) deleteLists(*c, list, range);
-}
+void glNewList(GLuint list, GLenum mode) { if (Context* c = currentContext) newList(*c, list, mode); }
+void glEndList() { if (Context* c = currentContext) endList(*c); }
+void glCallList(GLuint list) { if (Context* c = currentContext) callList(*c, list); }
+void glDeleteLists(GLuint list, GLsizei range) { if (Context* c = currentContext) deleteLists(*c, list, range); }
 
 }  // namespace gl11

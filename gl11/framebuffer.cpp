@@ -112,34 +112,16 @@ void viewport(Context& c, int x, int y, int width, int height)
 
 }  // namespace
 
-void glBlendFunc(GLenum sfactor, GLenum dfactor)
-{
-    if (Context* c = currentContext) blendFunc(*c, sfactor, dfactor);
-}
-void glDepthFunc(GLenum func)
-{
-    if (Context* c = currentContext) depthFunc(*c, func);
-}
-void glDepthMask(GLboolean flag)
-{
-    if (Context* c = currentContext) depthMask(*c, flag != GL_FALSE);
-}
+void glBlendFunc(GLenum sfactor, GLenum dfactor) { if (Context* c = currentContext) blendFunc(*c, sfactor, dfactor); }
+void glDepthFunc(GLenum func) { if (Context* c = currentContext) depthFunc(*c, func); }
+void glDepthMask(GLboolean flag) { if (Context* c = currentContext) depthMask(*c, flag != GL_FALSE); }
 void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a)
 {
     if (Context* c = currentContext) clearColor(*c, r, g, b, a);
 }
-void glClearDepth(GLclampd depth)
-{
-    if (Context* c = currentContext) clearDepth(*c, depth);
-}
-void glClearStencil(GLint s)
-{
-    if (Context* c = currentContext) clearStencil(*c, s);
-}
-void glClear(GLbitfield mask)
-{
-    if (Context* c = currentContext) clear(*c, mask);
-}
+void glClearDepth(GLclampd depth) { if (Context* c = currentContext) clearDepth(*c, depth); }
+void glClearStencil(GLint s) { if (Context* c = currentContext) clearStencil(*c, s); }
+void glClear(GLbitfield mask) { if (Context* c = currentContext) clear(*c, mask); }
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     if (Context* c = currentContext) viewport(*c, x, y, width, height);

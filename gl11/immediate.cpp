@@ -276,38 +276,14 @@ void flushPending()
     if (Context* c = currentContext) flush(*c);
 }
 
-void glBegin(GLenum mode)
-{
-    if (Context* c = currentContext) begin(*c, mode);
-}
-void glEnd()
-{
-    if (Context* c = currentContext) end(*c);
-}
-void glVertex2f(GLfloat x, GLfloat y)
-{
-    if (Context* c = currentContext) vertex(*c, x, y, 0);
-}
-void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
-{
-    if (Context* c = currentContext) vertex(*c, x, y, z);
-}
-void glNormal3f(GLfloat x, GLfloat y, GLfloat z)
-{
-    if (Context* c = currentContext) normal(*c, x, y, z);
-}
-void glTexCoord2f(GLfloat s, GLfloat t)
-{
-    if (Context* c = currentContext) texCoord(*c, s, t);
-}
-void glColor3f(GLfloat r, GLfloat g, GLfloat b)
-{
-    if (Context* c = currentContext) color(*c, r, g, b, 1);
-}
-void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
-{
-    if (Context* c = currentContext) color(*c, r, g, b, a);
-}
+void glBegin(GLenum mode) { if (Context* c = currentContext) begin(*c, mode); }
+void glEnd() { if (Context* c = currentContext) end(*c); }
+void glVertex2f(GLfloat x, GLfloat y) { if (Context* c = currentContext) vertex(*c, x, y, 0); }
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { if (Context* c = currentContext) vertex(*c, x, y, z); }
+void glNormal3f(GLfloat x, GLfloat y, GLfloat z) { if (Context* c = currentContext) normal(*c, x, y, z); }
+void glTexCoord2f(GLfloat s, GLfloat t) { if (Context* c = currentContext) texCoord(*c, s, t); }
+void glColor3f(GLfloat r, GLfloat g, GLfloat b) { if (Context* c = currentContext) color(*c, r, g, b, 1); }
+void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { if (Context* c = currentContext) color(*c, r, g, b, a); }
 void glColor4ubv(const GLubyte* v)
 {
     if (Context* c = currentContext) color(*c, v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);

@@ -107,10 +107,7 @@ void glLightfv(GLenum light, GLenum pname, const GLfloat* params)
     if (takesFour(pname)) std::memcpy(p.data(), params, sizeof(float) * 4);
     gl11::light(*c, light, pname, p);
 }
-void glLightModeli(GLenum pname, GLint param)
-{
-    if (Context* c = currentContext) lightModel(*c, pname, param);
-}
+void glLightModeli(GLenum pname, GLint param) { if (Context* c = currentContext) lightModel(*c, pname, param); }
 void glMaterialfv(GLenum face, GLenum pname, const GLfloat* params)
 {
     if (Context* c = currentContext) material(*c, face, pname, materialValues(pname, params));
@@ -124,9 +121,6 @@ void glMateriali(GLenum face, GLenum pname, GLint param)
     if (pname != GL_SHININESS) setError(*c, GL_INVALID_ENUM);
     else material(*c, face, pname, materialValues(pname, &value));
 }
-void glShadeModel(GLenum mode)
-{
-    if (Context* c = currentContext) shadeModel(*c, mode);
-}
+void glShadeModel(GLenum mode) { if (Context* c = currentContext) shadeModel(*c, mode); }
 
 }  // namespace gl11

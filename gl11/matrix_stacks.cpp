@@ -95,30 +95,12 @@ const std::array<float, 9>& modelViewNormals(Context& c)
     return c.matrices.normals;
 }
 
-void glMatrixMode(GLenum mode)
-{
-    if (Context* c = currentContext) matrixMode(*c, mode);
-}
-void glLoadIdentity()
-{
-    if (Context* c = currentContext) loadMatrix(*c, identity());
-}
-void glLoadMatrixf(const GLfloat* m)
-{
-    if (Context* c = currentContext) loadMatrix(*c, toMat4(m));
-}
-void glMultMatrixf(const GLfloat* m)
-{
-    if (Context* c = currentContext) multMatrix(*c, toMat4(m));
-}
-void glPushMatrix()
-{
-    if (Context* c = currentContext) pushMatrix(*c);
-}
-void glPopMatrix()
-{
-    if (Context* c = currentContext) popMatrix(*c);
-}
+void glMatrixMode(GLenum mode) { if (Context* c = currentContext) matrixMode(*c, mode); }
+void glLoadIdentity() { if (Context* c = currentContext) loadMatrix(*c, identity()); }
+void glLoadMatrixf(const GLfloat* m) { if (Context* c = currentContext) loadMatrix(*c, toMat4(m)); }
+void glMultMatrixf(const GLfloat* m) { if (Context* c = currentContext) multMatrix(*c, toMat4(m)); }
+void glPushMatrix() { if (Context* c = currentContext) pushMatrix(*c); }
+void glPopMatrix() { if (Context* c = currentContext) popMatrix(*c); }
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 {
     if (Context* c = currentContext) multMatrix(*c, translation(x, y, z));
@@ -127,10 +109,7 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 {
     if (Context* c = currentContext) multMatrix(*c, rotation(angle, x, y, z));
 }
-void glScalef(GLfloat x, GLfloat y, GLfloat z)
-{
-    if (Context* c = currentContext) multMatrix(*c, scaling(x, y, z));
-}
+void glScalef(GLfloat x, GLfloat y, GLfloat z) { if (Context* c = currentContext) multMatrix(*c, scaling(x, y, z)); }
 void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar)
 {
     Context* c = currentContext;

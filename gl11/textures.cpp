@@ -234,18 +234,12 @@ bool textureComplete(const Context& c, unsigned name)
     return true;
 }
 
-void glGenTextures(GLsizei n, GLuint* textures)
-{
-    if (Context* c = currentContext) genTextures(*c, n, textures);
-}
+void glGenTextures(GLsizei n, GLuint* textures) { if (Context* c = currentContext) genTextures(*c, n, textures); }
 void glDeleteTextures(GLsizei n, const GLuint* textures)
 {
     if (Context* c = currentContext) deleteTextures(*c, n, textures);
 }
-void glBindTexture(GLenum target, GLuint texture)
-{
-    if (Context* c = currentContext) bindTexture(*c, target, texture);
-}
+void glBindTexture(GLenum target, GLuint texture) { if (Context* c = currentContext) bindTexture(*c, target, texture); }
 void glTexParameteri(GLenum target, GLenum pname, GLint param)
 {
     if (Context* c = currentContext) texParameter(*c, target, pname, param);
