@@ -16,7 +16,7 @@ namespace {
 
 void pushAttrib(Context& c, unsigned mask)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<pushAttrib>(mask))) return;
+    if (refuseInsideBegin(c) || compiledOnly<pushAttrib>(c, mask)) return;
     if (c.attribs.server.size() >= maxAttribDepth) {
         setError(c, GL_STACK_OVERFLOW);
         return;
@@ -105,7 +105,7 @@ const AttribGroup attribGroups[] = {
 
 void popAttrib(Context& c)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<popAttrib>())) return;
+    if (refuseInsideBegin(c) || compiledOnly<popAttrib>(c)) return;
     if (c.attribs.server.empty()) {
         setError(c, GL_STACK_UNDERFLOW);
         return;

@@ -12,7 +12,7 @@ namespace {
 
 void setEnabled(Context& c, unsigned cap, bool on)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<setEnabled>(cap, on))) return;
+    if (refuseInsideBegin(c) || compiledOnly<setEnabled>(c, cap, on)) return;
     RenderState& r = c.gl.r;
     const int32_t v = on ? 1 : 0;
     if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + maxLights) {
@@ -53,7 +53,7 @@ bool isEnabled(Context& c, unsigned cap)
 
 void hint(Context& c, unsigned target, unsigned mode)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<hint>(target, mode))) return;
+    if (refuseInsideBegin(c) || compiledOnly<hint>(c, target, mode)) return;
     // Hints ask for nothing a drawing must show; the layer keeps them only.
     const bool known = target >= GL_PERSPECTIVE_CORRECTION_HINT && target <= GL_PERSPECTIVE_CORRECTION_HINT + 4;
     if (!known || (mode != GL_DONT_CARE && mode != GL_FASTEST && mode != GL_NICEST)) {

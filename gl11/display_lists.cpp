@@ -122,7 +122,7 @@ void endList(Context& c)
 
 void callList(Context& c, unsigned list)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<callList>(list))) return;
+    if (refuseInsideBegin(c) || compiledOnly<callList>(c, list)) return;
     if (c.lists.executing >= maxListNesting) return;
     const auto found = c.lists.named.find(list);
     if (found == c.lists.named.end()) return;

@@ -34,7 +34,7 @@ bool isBlendFactor(unsigned f, bool source)
 
 void blendFunc(Context& c, unsigned src, unsigned dst)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<blendFunc>(src, dst))) return;
+    if (refuseInsideBegin(c) || compiledOnly<blendFunc>(c, src, dst)) return;
     if (!isBlendFactor(src, true) || !isBlendFactor(dst, false)) {
         setError(c, GL_INVALID_ENUM);
         return;
@@ -45,7 +45,7 @@ void blendFunc(Context& c, unsigned src, unsigned dst)
 
 void depthFunc(Context& c, unsigned func)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<depthFunc>(func))) return;
+    if (refuseInsideBegin(c) || compiledOnly<depthFunc>(c, func)) return;
     if (func < GL_NEVER || func > GL_ALWAYS) {
         setError(c, GL_INVALID_ENUM);
         return;
@@ -55,32 +55,32 @@ void depthFunc(Context& c, unsigned func)
 
 void depthMask(Context& c, bool flag)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<depthMask>(flag))) return;
+    if (refuseInsideBegin(c) || compiledOnly<depthMask>(c, flag)) return;
     c.gl.r.depthMask = flag;
 }
 
 void clearColor(Context& c, float r, float g, float b, float a)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<clearColor>(r, g, b, a))) return;
+    if (refuseInsideBegin(c) || compiledOnly<clearColor>(c, r, g, b, a)) return;
     set4(c.gl.clearColor, std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f),
          std::clamp(a, 0.0f, 1.0f));
 }
 
 void clearDepth(Context& c, double depth)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<clearDepth>(depth))) return;
+    if (refuseInsideBegin(c) || compiledOnly<clearDepth>(c, depth)) return;
     c.gl.clearDepth = std::clamp(depth, 0.0, 1.0);
 }
 
 void clearStencil(Context& c, int s)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<clearStencil>(s))) return;
+    if (refuseInsideBegin(c) || compiledOnly<clearStencil>(c, s)) return;
     c.gl.clearStencil = s;
 }
 
 void clear(Context& c, unsigned mask)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<clear>(mask))) return;
+    if (refuseInsideBegin(c) || compiledOnly<clear>(c, mask)) return;
     const unsigned known = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if (mask & ~known) {
         setError(c, GL_INVALID_VALUE);
@@ -101,7 +101,7 @@ void clear(Context& c, unsigned mask)
 
 void viewport(Context& c, int x, int y, int width, int height)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<viewport>(x, y, width, height))) return;
+    if (refuseInsideBegin(c) || compiledOnly<viewport>(c, x, y, width, height)) return;
     if (width < 0 || height < 0) {
         setError(c, GL_INVALID_VALUE);
         return;

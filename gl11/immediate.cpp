@@ -208,7 +208,7 @@ void color(Context& c, float r, float g, float b, float a)
     if (!c.immediate.inBegin && c.lists.compiling && c.lists.executing == 0) noteAttributeOp(c, colorSet);
     const bool compileOnly = c.lists.compiling && !c.lists.compileAndExecute && c.lists.executing == 0;
     if (c.immediate.inBegin) c.immediate.given |= colorSet;
-    else if (compiledOnly(c, record<color>(r, g, b, a))) {
+    else if (compiledOnly<color>(c, r, g, b, a)) {
         set4(c.lists.shadow.color, r, g, b, a);
         return;
     }
@@ -221,7 +221,7 @@ void normal(Context& c, float x, float y, float z)
     const bool compileOnly = c.lists.compiling && !c.lists.compileAndExecute && c.lists.executing == 0;
     float* to = compileOnly ? c.lists.shadow.normal : c.gl.normal;
     if (c.immediate.inBegin) c.immediate.given |= normalSet;
-    else if (compiledOnly(c, record<normal>(x, y, z))) to = c.lists.shadow.normal;
+    else if (compiledOnly<normal>(c, x, y, z)) to = c.lists.shadow.normal;
     to[0] = x;
     to[1] = y;
     to[2] = z;
@@ -233,7 +233,7 @@ void texCoord(Context& c, float s, float t)
     const bool compileOnly = c.lists.compiling && !c.lists.compileAndExecute && c.lists.executing == 0;
     float* to = compileOnly ? c.lists.shadow.texCoord : c.gl.texCoord;
     if (c.immediate.inBegin) c.immediate.given |= texCoordSet;
-    else if (compiledOnly(c, record<texCoord>(s, t))) to = c.lists.shadow.texCoord;
+    else if (compiledOnly<texCoord>(c, s, t)) to = c.lists.shadow.texCoord;
     to[0] = s;
     to[1] = t;
 }

@@ -25,7 +25,7 @@ bool takesFour(unsigned pname)
 
 void light(Context& c, unsigned number, unsigned pname, Values p)
 {
-    if (compiledOnly(c, record<light>(number, pname, p))) return;
+    if (compiledOnly<light>(c, number, pname, p)) return;
     if (number < GL_LIGHT0 || number >= GL_LIGHT0 + maxLights || !takesFour(pname)) {
         setError(c, GL_INVALID_ENUM);
         return;
@@ -40,7 +40,7 @@ void light(Context& c, unsigned number, unsigned pname, Values p)
 
 void lightModel(Context& c, unsigned pname, int param)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<lightModel>(pname, param))) return;
+    if (refuseInsideBegin(c) || compiledOnly<lightModel>(c, pname, param)) return;
     if (pname != GL_LIGHT_MODEL_TWO_SIDE) {
         setError(c, GL_INVALID_ENUM);
         return;
@@ -51,7 +51,7 @@ void lightModel(Context& c, unsigned pname, int param)
 void material(Context& c, unsigned face, unsigned pname, Values p)
 {
     const bool one = pname == GL_SHININESS;
-    if (!c.immediate.inBegin && compiledOnly(c, record<material>(face, pname, p))) return;
+    if (!c.immediate.inBegin && compiledOnly<material>(c, face, pname, p)) return;
     if (face != GL_FRONT && face != GL_BACK && face != GL_FRONT_AND_BACK) {
         setError(c, GL_INVALID_ENUM);
         return;
@@ -80,7 +80,7 @@ void material(Context& c, unsigned face, unsigned pname, Values p)
 
 void shadeModel(Context& c, unsigned mode)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<shadeModel>(mode))) return;
+    if (refuseInsideBegin(c) || compiledOnly<shadeModel>(c, mode)) return;
     if (mode != GL_SMOOTH) {
         setError(c, GL_INVALID_ENUM);
         return;

@@ -32,7 +32,7 @@ void matrixChanged(Context& c)
 
 void matrixMode(Context& c, unsigned mode)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<matrixMode>(mode))) return;
+    if (refuseInsideBegin(c) || compiledOnly<matrixMode>(c, mode)) return;
     if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE) {
         setError(c, GL_INVALID_ENUM);
         return;
@@ -42,21 +42,21 @@ void matrixMode(Context& c, unsigned mode)
 
 void loadMatrix(Context& c, const Mat4& m)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<loadMatrix>(m))) return;
+    if (refuseInsideBegin(c) || compiledOnly<loadMatrix>(c, m)) return;
     currentMatrix(c) = m;
     matrixChanged(c);
 }
 
 void multMatrix(Context& c, const Mat4& m)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<multMatrix>(m))) return;
+    if (refuseInsideBegin(c) || compiledOnly<multMatrix>(c, m)) return;
     currentMatrix(c) = multiply(currentMatrix(c), m);
     matrixChanged(c);
 }
 
 void pushMatrix(Context& c)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<pushMatrix>())) return;
+    if (refuseInsideBegin(c) || compiledOnly<pushMatrix>(c)) return;
     auto& stack = c.matrices.stacks[stackIndex(c)];
     if (stack.size() >= maxStackDepth[stackIndex(c)]) {
         setError(c, GL_STACK_OVERFLOW);
@@ -67,7 +67,7 @@ void pushMatrix(Context& c)
 
 void popMatrix(Context& c)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<popMatrix>())) return;
+    if (refuseInsideBegin(c) || compiledOnly<popMatrix>(c)) return;
     auto& stack = c.matrices.stacks[stackIndex(c)];
     if (stack.size() <= 1) {
         setError(c, GL_STACK_UNDERFLOW);

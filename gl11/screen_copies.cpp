@@ -18,7 +18,7 @@ void copyTexImage2D(Context& c, unsigned target, int level, unsigned internalFor
                     int height, int border)
 {
     if (refuseInsideBegin(c) ||
-        compiledOnly(c, record<copyTexImage2D>(target, level, internalFormat, x, y, width, height, border)))
+        compiledOnly<copyTexImage2D>(c, target, level, internalFormat, x, y, width, height, border))
         return;
     const int components = componentsOf(static_cast<int>(internalFormat));
     if (target != GL_TEXTURE_2D) {
@@ -44,7 +44,7 @@ void copyTexSubImage2D(Context& c, unsigned target, int level, int xoffset, int 
                        int width, int height)
 {
     if (refuseInsideBegin(c) ||
-        compiledOnly(c, record<copyTexSubImage2D>(target, level, xoffset, yoffset, x, y, width, height)))
+        compiledOnly<copyTexSubImage2D>(c, target, level, xoffset, yoffset, x, y, width, height))
         return;
     if (target != GL_TEXTURE_2D) {
         setError(c, GL_INVALID_ENUM);

@@ -333,13 +333,22 @@ inline Context* currentContext = nullptr;
 // not made by a list being run (those are not compiled again).
 inline bool compilingCalls(const Context& c) { return c.lists.compiling && c.lists.executing == 0; }
 
-// A call made while a list is being compiled goes into the list; it runs now
-// as well only in GL_COMPILE_AND_EXECUTE. True: the call is not to run now.
+// A call made while a list is being compiled goes into the list, as the
+// record op; it runs now as well only in GL_COMPILE_AND_EXECUTE. True: the
+// call is not to run now.
 inline bool compiledOnly(Context& c, ListOp&& op)
 {
     if (!compilingCalls(c)) return false;
     c.lists.compiling->ops.push_back(std::move(op));
     return !c.lists.compileAndExecute;
+}
+
+// The same for the call work(c, a...), recorded only when it is compiled:
+//   if (refuseInsideBegin(c) || compiledOnly<depthFunc>(c, func)) return;
+template <auto Work, class... A>
+bool compiledOnly(Context& c, A... a)
+{
+    return compilingCalls(c) && compiledOnly(c, record<Work>(a...));
 }
 
 // ---- work the feature files share, by the file that holds it ----

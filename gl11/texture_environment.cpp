@@ -12,7 +12,7 @@ namespace {
 
 void texEnv(Context& c, unsigned target, unsigned pname, int param)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<texEnv>(target, pname, param))) return;
+    if (refuseInsideBegin(c) || compiledOnly<texEnv>(c, target, pname, param)) return;
     const auto mode = static_cast<unsigned>(param);
     if (target != GL_TEXTURE_ENV || pname != GL_TEXTURE_ENV_MODE || (mode != GL_MODULATE && mode != GL_REPLACE)) {
         setError(c, GL_INVALID_ENUM);

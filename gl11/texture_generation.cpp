@@ -12,7 +12,7 @@ namespace {
 
 void texGen(Context& c, unsigned coord, unsigned pname, int param)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<texGen>(coord, pname, param))) return;
+    if (refuseInsideBegin(c) || compiledOnly<texGen>(c, coord, pname, param)) return;
     if ((coord != GL_S && coord != GL_T) || pname != GL_TEXTURE_GEN_MODE ||
         static_cast<unsigned>(param) != GL_SPHERE_MAP) {
         setError(c, GL_INVALID_ENUM);

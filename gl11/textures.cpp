@@ -46,7 +46,7 @@ void deleteTextures(Context& c, int n, const unsigned* names)
 
 void bindTexture(Context& c, unsigned target, unsigned name)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<bindTexture>(target, name))) return;
+    if (refuseInsideBegin(c) || compiledOnly<bindTexture>(c, target, name)) return;
     if (target != GL_TEXTURE_2D) {
         setError(c, GL_INVALID_ENUM);
         return;
@@ -57,7 +57,7 @@ void bindTexture(Context& c, unsigned target, unsigned name)
 
 void texParameter(Context& c, unsigned target, unsigned pname, int param)
 {
-    if (refuseInsideBegin(c) || compiledOnly(c, record<texParameter>(target, pname, param))) return;
+    if (refuseInsideBegin(c) || compiledOnly<texParameter>(c, target, pname, param)) return;
     auto value = static_cast<unsigned>(param);
     bool valid = false;
     switch (pname) {
