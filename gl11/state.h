@@ -19,13 +19,15 @@
 //   attrib_stacks.cpp      glPushAttrib and glPushClientAttrib, pixel store
 //   queries.cpp            glGetError and glGet*
 //   es_state.cpp           what ES was last told, and telling it only changes
+// beside the pieces they use: matrix.cpp (the matrices GL and GLU build),
+// mipmaps.cpp (GLU's texel filters), shader.cpp (the fixed-function shader).
 // Adding an entry point: its feature's file, gl11.h and gl.h, and a case in
 // tests/gl11/scenes.inc.
 //
-// ES is called only by its global names (::glBindTexture): in namespace gl11
-// an unqualified gl name is the layer's own entry point, so a layer call can
-// never reach ES by mistake nor ES the layer (tests/gl11/layer_sources.sh
-// checks it).
+// ES is called only by its global names (::glBindTexture), another entry
+// point as gl11::glOrtho: in namespace gl11 an unqualified gl name would be
+// the layer's own entry point, so a call meant for ES would call the layer
+// itself (tests/gl11/layer_sources.sh holds every call to the rule).
 
 #include <array>
 #include <cstddef>
