@@ -24,7 +24,10 @@ for t in "${times[@]}"; do
   callgrind_annotate --auto=no --inclusive=yes --threshold=100 "$work/$t.out" | awk -v t="$t" -v frames="$frames" '
     function count(s) { gsub(",", "", s); return s + 0 }
     /PROGRAM TOTALS/ { total = count($1) }
-    /entry_points\.cpp:gl11::(gl|glu|flushPending)[A-Za-z0-9]*\(.*\[/ { layer += count($1) }
+    # An entry point by the file that defines it, which sums the parts of
+    # it that came inlined from other files (the same function by those
+    # files, and by its object, are listed besides).
+    /\/gl11\/[a-z_]+\.cpp:gl11::(gl|glu|flushPending)[A-Za-z0-9]*\(/ && !/\[/ { layer += count($1) }
     END {
       if (frames < 1 || total == 0) { printf "%6d ms: nothing collected\n", t; exit }
       printf "%6d ms: %d frames, %.3f M instructions a frame, the layer %.3f M (%.1f%%)\n",

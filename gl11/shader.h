@@ -24,6 +24,11 @@ enum Attribute : unsigned { positionAttribute = 0, normalAttribute = 1, colorAtt
 //                ambient, diffuse, specular and eye-space position
 //   uMaterials   vec4[10]: per side (front, back) ambient, diffuse,
 //                specular, emission and (shininess, 0, 0, 0)
+constexpr int maxLights = 8;
+constexpr int modelViewVectors = 7;
+constexpr int lightsVectors = 1 + 4 * maxLights;
+constexpr int materialVectors = 2 * 5;
+constexpr int largestUniformVectors = lightsVectors;
 enum Uniform : int { uModelView, uProjection, uTextureMatrix, uFlags, uLights, uMaterials, uSampler, uniformCount };
 enum Flag : int {
     flagLighting = 1,

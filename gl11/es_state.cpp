@@ -1,0 +1,291 @@
+// What ES was last told, and telling it only what changed: capabilities,
+// blending and depth, the viewport, binds, the shader's uniforms and the
+// current values list draws read. Also ES's own objects: the shader program
+// standing for the fixed-function pipeline and the streaming buffer.
+
+#include <GLES3/gl3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gl11/enums.h"
+#include "gl11/state.h"
+
+namespace gl11 {
+
+namespace {
+
+GLuint compile(GLenum type, const char* source)
+{
+    GLuint shader = ::glCreateShader(type);
+    ::glShaderSource(shader, 1, &source, nullptr);
+    ::glCompileShader(shader);
+    GLint ok = 0;
+    ::glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        ::glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "gl11: the fixed-function shader does not compile: %s\n", log);
+        std::abort();
+    }
+    return shader;
+}
+
+void setEsEnabled(GLenum cap, bool on)
+{
+    if (on) ::glEnable(cap);
+    else ::glDisable(cap);
+}
+
+static_assert(uniformCount <= 32, "a bit for each uniform in uniformsKnown");
+
+// Whether a uniform's new value differs from what ES was last given; the
+// value is then taken as given.
+bool uniformChanged(Context& c, int uniform, const void* value, size_t bytes)
+{
+    const uint32_t bit = 1u << uniform;
+    if ((c.es.uniformsKnown & bit) && std::memcmp(c.es.uniformValues[uniform], value, bytes) == 0) return false;
+    std::memcpy(c.es.uniformValues[uniform], value, bytes);
+    c.es.uniformsKnown |= bit;
+    return true;
+}
+
+// uLights: the scene's ambient, then the lights up to the last one on (the
+// ones off between left zero); the vectors used.
+int packLights(const RenderState& r, float* lights)
+{
+    copy4(r.sceneAmbient, lights);
+    int used = 0;
+    for (int i = 0; i < maxLights; ++i) {
+        if (!(r.lightMask & (1 << i))) continue;
+        const LightState& l = r.lights[i];
+        float* to = lights + 4 + 16 * i;
+        copy4(l.ambient, to);
+        copy4(l.diffuse, to + 4);
+        copy4(l.specular, to + 8);
+        copy4(l.position, to + 12);
+        used = i + 1;
+    }
+    return 1 + 4 * used;
+}
+
+// uMaterials: per side drawn, ambient, diffuse, specular, emission and the
+// shininess.
+void packMaterials(const RenderState& r, int sides, float* materials)
+{
+    for (int side = 0; side < sides; ++side) {
+        const MaterialState& m = r.materials[side];
+        float* to = materials + 20 * side;
+        copy4(m.ambient, to);
+        copy4(m.diffuse, to + 4);
+        copy4(m.specular, to + 8);
+        copy4(m.emission, to + 12);
+        to[16] = m.shininess;
+    }
+}
+
+// Each uniform is given to ES when it changed, and only where the draw reads
+// it: the lights and materials only with lighting on, the texture's only
+// with texturing on. Flags a draw does not read keep their last value.
+void uploadUniforms(Context& c, const RenderState& r, bool texturing)
+{
+    if (uniformChanged(c, uProjection, r.projection, sizeof r.projection))
+        ::glUniformMatrix4fv(c.es.locations[uProjection], 1, GL_FALSE, r.projection);
+    int32_t flags = static_cast<int32_t>(c.es.uniformValues[uFlags][0]);
+    auto setFlag = [&](int32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); };
+    setFlag(flagLighting, r.lighting);
+    setFlag(flagTexturing, texturing);
+    if (usesNormals(r, texturing)) setFlag(flagNormalize, r.normalize);
+    if (r.lighting) {
+        setFlag(flagTwoSide, r.twoSide);
+        flags = (flags & ~(0xff << lightMaskShift)) | (r.lightMask << lightMaskShift);
+        float lights[lightsVectors * 4] = {};
+        const int vectors = packLights(r, lights);
+        if (uniformChanged(c, uLights, lights, sizeof(float) * 4 * static_cast<size_t>(vectors)))
+            ::glUniform4fv(c.es.locations[uLights], vectors, lights);
+        const int sides = r.twoSide ? 2 : 1;
+        float materials[materialVectors * 4] = {};
+        packMaterials(r, sides, materials);
+        if (uniformChanged(c, uMaterials, materials, sizeof(float) * 20 * static_cast<size_t>(sides)))
+            ::glUniform4fv(c.es.locations[uMaterials], 5 * sides, materials);
+    }
+    if (texturing) {
+        if (uniformChanged(c, uTextureMatrix, r.textureMatrix, sizeof r.textureMatrix))
+            ::glUniformMatrix4fv(c.es.locations[uTextureMatrix], 1, GL_FALSE, r.textureMatrix);
+        setFlag(flagSphereS, r.texGenS && r.texGenModeS == GL_SPHERE_MAP);
+        setFlag(flagSphereT, r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
+        int32_t env = 0;
+        if (r.texEnvMode == GL_REPLACE) {
+            const auto found = c.textures.find(r.texture);
+            env = found != c.textures.end() && found->second.components == 3 ? 2 : 1;
+        }
+        flags = (flags & ~(3 << texEnvShift)) | (env << texEnvShift);
+    }
+    if (uniformChanged(c, uFlags, &flags, sizeof flags)) ::glUniform1i(c.es.locations[uFlags], flags);
+}
+
+}  // namespace
+
+void setUpAttributes()
+{
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+    ::glVertexAttribPointer(positionAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, position)));
+    ::glVertexAttribPointer(normalAttribute, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, normal)));
+    ::glVertexAttribPointer(colorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, color)));
+    ::glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, texCoord)));
+    for (unsigned a : {positionAttribute, normalAttribute, colorAttribute, texCoordAttribute})
+        ::glEnableVertexAttribArray(a);
+}
+
+void makeEsObjects(Context& c)
+{
+    c.es.program = ::glCreateProgram();
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertexShaderSource);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShaderSource);
+    ::glAttachShader(c.es.program, vs);
+    ::glAttachShader(c.es.program, fs);
+    ::glLinkProgram(c.es.program);
+    ::glDeleteShader(vs);
+    ::glDeleteShader(fs);
+    GLint linked = 0;
+    ::glGetProgramiv(c.es.program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[2048] = {};
+        ::glGetProgramInfoLog(c.es.program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "gl11: the fixed-function shader does not link: %s\n", log);
+        std::abort();
+    }
+    for (int u = 0; u < uniformCount; ++u) c.es.locations[u] = ::glGetUniformLocation(c.es.program, uniformNames[u]);
+    ::glUseProgram(c.es.program);
+    ::glUniform1i(c.es.locations[uSampler], 0);
+
+    ::glGenVertexArrays(1, &c.es.streamArray);
+    ::glGenBuffers(1, &c.es.streamBuffer);
+    ::glBindVertexArray(c.es.streamArray);
+    ::glBindBuffer(GL_ARRAY_BUFFER, c.es.streamBuffer);
+    c.es.array = c.es.streamArray;
+    c.es.arrayBuffer = c.es.streamBuffer;
+    setUpAttributes();
+    // The layer reads and writes client memory itself, with the modes the
+    // program set; ES always sees tightly packed rows.
+    ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ::glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    ::glActiveTexture(GL_TEXTURE0);
+}
+
+void releaseEsObjects(Context& c)
+{
+    ::glDeleteBuffers(1, &c.es.streamBuffer);
+    ::glDeleteVertexArrays(1, &c.es.streamArray);
+    ::glDeleteProgram(c.es.program);
+}
+
+// ES is told only what changed since it was last told, and of that only what
+// the draw shows; a clear needs only the depth mask of it.
+void apply(Context& c, const RenderState& r, bool forClear)
+{
+    const bool all = !c.es.valid;
+    RenderState& e = c.es.state;
+    if (all) {
+        setEsEnabled(GL_BLEND, r.blend);
+        ::glBlendFunc(r.blendSrc, r.blendDst);
+        setEsEnabled(GL_DEPTH_TEST, r.depthTest);
+        ::glDepthFunc(r.depthFunc);
+        ::glDepthMask(r.depthMask ? GL_TRUE : GL_FALSE);
+        setEsEnabled(GL_CULL_FACE, r.cullFace);
+        ::glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
+        e = r;
+        c.es.valid = true;
+    }
+    if ((r.depthTest || forClear) && e.depthMask != r.depthMask) {
+        ::glDepthMask(r.depthMask ? GL_TRUE : GL_FALSE);
+        e.depthMask = r.depthMask;
+    }
+    if (forClear) return;
+    if (e.blend != r.blend) setEsEnabled(GL_BLEND, r.blend);
+    e.blend = r.blend;
+    if (r.blend && (e.blendSrc != r.blendSrc || e.blendDst != r.blendDst)) {
+        ::glBlendFunc(r.blendSrc, r.blendDst);
+        e.blendSrc = r.blendSrc;
+        e.blendDst = r.blendDst;
+    }
+    if (e.depthTest != r.depthTest) setEsEnabled(GL_DEPTH_TEST, r.depthTest);
+    e.depthTest = r.depthTest;
+    if (r.depthTest && e.depthFunc != r.depthFunc) {
+        ::glDepthFunc(r.depthFunc);
+        e.depthFunc = r.depthFunc;
+    }
+    if (e.cullFace != r.cullFace) setEsEnabled(GL_CULL_FACE, r.cullFace);
+    e.cullFace = r.cullFace;
+    if (std::memcmp(e.viewport, r.viewport, sizeof r.viewport) != 0) {
+        ::glViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
+        std::memcpy(e.viewport, r.viewport, sizeof r.viewport);
+    }
+    const bool textured = texturing(c, r);
+    if (textured) bindEsTexture(c, r.texture);
+    uploadUniforms(c, r, textured);
+}
+
+void setModelView(Context& c, const Mat4& m, bool normals)
+{
+    // The normal matrix matters only to lighting and the sphere map; it goes
+    // with the modelview in one call.
+    if (c.es.modelViewValid && c.es.modelView == m && (c.es.modelViewNormals || !normals)) return;
+    c.es.modelView = m;
+    c.es.modelViewValid = true;
+    c.es.modelViewNormals = normals;
+    float packed[modelViewVectors * 4] = {};
+    std::memcpy(packed, m.data(), sizeof(float) * 16);
+    int vectors = 4;
+    if (normals) {
+        const std::array<float, 9> n = normalMatrix(m);
+        for (int column = 0; column < 3; ++column) std::memcpy(packed + 16 + 4 * column, &n[3 * column], sizeof(float) * 3);
+        vectors = modelViewVectors;
+    }
+    if (uniformChanged(c, uModelView, packed, sizeof(float) * 4 * static_cast<size_t>(vectors)))
+        ::glUniform4fv(c.es.locations[uModelView], vectors, packed);
+}
+
+// Attributes a list's block did not give come from the current values; the
+// list's vertex array for the block reads them from there.
+void giveCurrentValues(Context& c, unsigned baked)
+{
+    const float* current[3] = {c.gl.color, c.gl.normal, c.gl.texCoord};
+    const unsigned given[3] = {colorSet, normalSet, texCoordSet};
+    const size_t sizes[3] = {4, 3, 2};
+    for (int a = 0; a < 3; ++a) {
+        if (baked & given[a]) continue;
+        const unsigned bit = 1u << a;
+        if ((c.es.currentKnown & bit) && std::memcmp(c.es.current[a], current[a], sizes[a] * sizeof(float)) == 0) continue;
+        std::memcpy(c.es.current[a], current[a], sizes[a] * sizeof(float));
+        c.es.currentKnown |= bit;
+        if (a == 0) ::glVertexAttrib4fv(colorAttribute, current[a]);
+        if (a == 1) ::glVertexAttrib3fv(normalAttribute, current[a]);
+        if (a == 2) ::glVertexAttrib2fv(texCoordAttribute, current[a]);
+    }
+}
+
+void bindArray(Context& c, unsigned vertexArray)
+{
+    if (c.es.array == vertexArray) return;
+    ::glBindVertexArray(vertexArray);
+    c.es.array = vertexArray;
+}
+
+void bindArrayBuffer(Context& c, unsigned buffer)
+{
+    if (c.es.arrayBuffer == buffer) return;
+    ::glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    c.es.arrayBuffer = buffer;
+}
+
+void bindEsTexture(Context& c, unsigned name)
+{
+    if (c.es.texture == name && c.es.valid) return;
+    ::glBindTexture(GL_TEXTURE_2D, name);
+    c.es.texture = name;
+}
+
+}  // namespace gl11

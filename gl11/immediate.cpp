@@ -1,0 +1,301 @@
+// Immediate mode: glBegin and glEnd blocks, the current attributes, and the
+// batch of streamed vertices that blocks sharing the state a draw shows
+// become, drawn in one call.
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "gl11/enums.h"
+#include "gl11/gl11.h"
+#include "gl11/state.h"
+
+namespace gl11 {
+
+namespace {
+
+// Whether a block of n vertices makes at least one primitive.
+bool producesPrimitives(unsigned mode, size_t n)
+{
+    switch (mode) {
+    case GL_POINTS: return n >= 1;
+    case GL_LINES:
+    case GL_LINE_STRIP:
+    case GL_LINE_LOOP: return n >= 2;
+    case GL_QUADS:
+    case GL_QUAD_STRIP: return n >= 4;
+    default: return n >= 3;
+    }
+}
+
+// The part of a render state that a draw with it shows: what is switched
+// off (a light's colours with lighting off, the blend function with blending
+// off, the bound texture with texturing off) set to zero. Two states whose
+// parts are the same draw the same pixels.
+void drawnPart(const Context& c, const RenderState& r, RenderState& out)
+{
+    out = r;
+    const bool textured = texturing(c, r);
+    if (!usesNormals(r, textured)) out.normalize = 0;
+    if (!r.lighting) {
+        out.lightMask = out.twoSide = 0;
+        std::memset(out.sceneAmbient, 0, sizeof out.sceneAmbient);
+        std::memset(out.lights, 0, sizeof out.lights);
+        std::memset(out.materials, 0, sizeof out.materials);
+    } else {
+        for (int i = 0; i < maxLights; ++i)
+            if (!(r.lightMask & (1 << i))) std::memset(&out.lights[i], 0, sizeof out.lights[i]);
+        if (!r.twoSide) std::memset(&out.materials[1], 0, sizeof out.materials[1]);
+    }
+    if (!textured) {
+        out.texture2D = out.texGenS = out.texGenT = 0;
+        out.texGenModeS = out.texGenModeT = out.texEnvMode = out.texture = 0;
+        std::memset(out.textureMatrix, 0, sizeof out.textureMatrix);
+    } else {
+        if (!r.texGenS) out.texGenModeS = 0;
+        if (!r.texGenT) out.texGenModeT = 0;
+    }
+    if (!r.blend) out.blendSrc = out.blendDst = 0;
+    // Without the depth test, GL neither tests nor writes depth.
+    if (!r.depthTest) out.depthFunc = out.depthMask = 0;
+}
+
+bool drawSame(Context& c, const RenderState& pending, const RenderState& r)
+{
+    if (std::memcmp(&pending, &r, sizeof r) == 0) return true;
+    if (!c.immediate.pendingDrawnValid) {
+        drawnPart(c, pending, c.immediate.pendingDrawn);
+        c.immediate.pendingDrawnValid = true;
+    }
+    drawnPart(c, r, c.immediate.drawnScratch);
+    return std::memcmp(&c.immediate.pendingDrawn, &c.immediate.drawnScratch, sizeof r) == 0;
+}
+
+void submit(Context& c, unsigned kind)
+{
+    const Immediate& i = c.immediate;
+    if (!i.pending.empty() && (kind != i.pendingKind || !drawSame(c, i.pendingState, c.gl.r))) flush(c);
+    if (c.immediate.pending.empty()) {
+        c.immediate.pendingKind = kind;
+        c.immediate.pendingState = c.gl.r;
+        c.immediate.pendingDrawnValid = false;
+    }
+    toPrimitives(c.immediate.mode, c.immediate.block, c.immediate.pending);
+}
+
+void begin(Context& c, unsigned mode)
+{
+    if (refuseInsideBegin(c)) return;
+    if (mode > GL_POLYGON) {
+        setError(c, GL_INVALID_ENUM);
+        return;
+    }
+    c.immediate.inBegin = true;
+    c.immediate.mode = mode;
+    c.immediate.block.clear();
+    c.immediate.given = 0;
+}
+
+void vertex(Context& c, float x, float y, float z)
+{
+    if (!c.immediate.inBegin) return;  // outside glBegin and glEnd a vertex does nothing
+    const bool compileOnly = c.lists.compiling && !c.lists.compileAndExecute && c.lists.executing == 0;
+    const float* k = compileOnly ? c.lists.shadow.color : c.gl.color;
+    const float* n = compileOnly ? c.lists.shadow.normal : c.gl.normal;
+    const float* t = compileOnly ? c.lists.shadow.texCoord : c.gl.texCoord;
+    c.immediate.block.push_back(Vertex{{x, y, z, 1}, {n[0], n[1], n[2]}, {k[0], k[1], k[2], k[3]}, {t[0], t[1]}});
+}
+
+void end(Context& c)
+{
+    if (!c.immediate.inBegin) {
+        setError(c, GL_INVALID_OPERATION);
+        return;
+    }
+    c.immediate.inBegin = false;
+    const unsigned kind = kindOf(c.immediate.mode);
+    if (compilingCalls(c)) {
+        compileBlock(c, kind);
+        if (!c.lists.compileAndExecute) return;
+    }
+    // Into eye space, so that batches span matrix changes: the block's own
+    // vertices, before they are repeated into primitives. Normals only where
+    // the draw reads them (a batch shares that).
+    const RenderState& r = c.gl.r;
+    if (!producesPrimitives(c.immediate.mode, c.immediate.block.size())) return;
+    const Mat4& mv = c.matrices.stacks[0].back();
+    const bool normals = r.lighting || ((r.texGenS || r.texGenT) && usesNormals(r, texturing(c, r)));
+    const std::array<float, 9>* nm = normals ? &modelViewNormals(c) : nullptr;
+    for (Vertex& v : c.immediate.block) {
+        float p[4];
+        transformPoint(mv, v.position, p);
+        std::memcpy(v.position, p, sizeof p);
+        if (nm == nullptr) continue;
+        float n[3];
+        transformNormal(*nm, v.normal, n);
+        std::memcpy(v.normal, n, sizeof n);
+    }
+    submit(c, kind);
+}
+
+}  // namespace
+
+unsigned kindOf(unsigned mode)
+{
+    if (mode == GL_POINTS) return GL_POINTS;
+    if (mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP) return GL_LINES;
+    return GL_TRIANGLES;
+}
+
+// A glBegin block as separate points, lines or triangles. Quads (a quad
+// strip's too) split along the diagonal from their first to their third
+// vertex, as Mesa splits them, which shows in how colours blend across them. A vertex left over from an incomplete primitive is dropped, as in
+// GL.
+void toPrimitives(unsigned mode, const std::vector<Vertex>& v, std::vector<Vertex>& out)
+{
+    const size_t n = v.size();
+    auto line = [&](size_t a, size_t b) {
+        out.push_back(v[a]);
+        out.push_back(v[b]);
+    };
+    auto triangle = [&](size_t a, size_t b, size_t c) {
+        out.push_back(v[a]);
+        out.push_back(v[b]);
+        out.push_back(v[c]);
+    };
+    switch (mode) {
+    case GL_POINTS: out.insert(out.end(), v.begin(), v.end()); break;
+    case GL_LINES:
+        for (size_t i = 0; i + 1 < n; i += 2) line(i, i + 1);
+        break;
+    case GL_LINE_STRIP:
+    case GL_LINE_LOOP:
+        for (size_t i = 0; i + 1 < n; ++i) line(i, i + 1);
+        if (mode == GL_LINE_LOOP && n >= 2) line(n - 1, 0);
+        break;
+    case GL_TRIANGLES:
+        for (size_t i = 0; i + 2 < n; i += 3) triangle(i, i + 1, i + 2);
+        break;
+    case GL_TRIANGLE_STRIP:
+        for (size_t i = 0; i + 2 < n; ++i) {
+            if (i % 2 == 0) triangle(i, i + 1, i + 2);
+            else triangle(i + 1, i, i + 2);
+        }
+        break;
+    case GL_TRIANGLE_FAN:
+    case GL_POLYGON:
+        for (size_t i = 1; i + 1 < n; ++i) triangle(0, i, i + 1);
+        break;
+    case GL_QUADS:
+        for (size_t i = 0; i + 3 < n; i += 4) {
+            triangle(i, i + 1, i + 2);
+            triangle(i, i + 2, i + 3);
+        }
+        break;
+    case GL_QUAD_STRIP:
+        for (size_t i = 0; i + 3 < n; i += 2) {
+            triangle(i, i + 1, i + 3);
+            triangle(i, i + 3, i + 2);
+        }
+        break;
+    default: break;
+    }
+}
+
+void color(Context& c, float r, float g, float b, float a)
+{
+    if (!c.immediate.inBegin && c.lists.compiling && c.lists.executing == 0) noteAttributeOp(c, colorSet);
+    const bool compileOnly = c.lists.compiling && !c.lists.compileAndExecute && c.lists.executing == 0;
+    if (c.immediate.inBegin) c.immediate.given |= colorSet;
+    else if (compiledOnly<color>(c, r, g, b, a)) {
+        set4(c.lists.shadow.color, r, g, b, a);
+        return;
+    }
+    set4(compileOnly ? c.lists.shadow.color : c.gl.color, r, g, b, a);
+}
+
+void normal(Context& c, float x, float y, float z)
+{
+    if (!c.immediate.inBegin && c.lists.compiling && c.lists.executing == 0) noteAttributeOp(c, normalSet);
+    const bool compileOnly = c.lists.compiling && !c.lists.compileAndExecute && c.lists.executing == 0;
+    float* to = compileOnly ? c.lists.shadow.normal : c.gl.normal;
+    if (c.immediate.inBegin) c.immediate.given |= normalSet;
+    else if (compiledOnly<normal>(c, x, y, z)) to = c.lists.shadow.normal;
+    to[0] = x;
+    to[1] = y;
+    to[2] = z;
+}
+
+void texCoord(Context& c, float s, float t)
+{
+    if (!c.immediate.inBegin && c.lists.compiling && c.lists.executing == 0) noteAttributeOp(c, texCoordSet);
+    const bool compileOnly = c.lists.compiling && !c.lists.compileAndExecute && c.lists.executing == 0;
+    float* to = compileOnly ? c.lists.shadow.texCoord : c.gl.texCoord;
+    if (c.immediate.inBegin) c.immediate.given |= texCoordSet;
+    else if (compiledOnly<texCoord>(c, s, t)) to = c.lists.shadow.texCoord;
+    to[0] = s;
+    to[1] = t;
+}
+
+void flush(Context& c)
+{
+    if (c.immediate.pending.empty()) return;
+    apply(c, c.immediate.pendingState);
+    setModelView(c, identity(), usesNormals(c.immediate.pendingState, texturing(c, c.immediate.pendingState)));
+    const size_t bytes = c.immediate.pending.size() * sizeof(Vertex);
+    bindArray(c, c.es.streamArray);
+    bindArrayBuffer(c, c.es.streamBuffer);
+    if (c.es.streamOffset + bytes > c.es.streamCapacity) {
+        // A fresh store: ES need not wait for the draws still reading the old.
+        c.es.streamCapacity = std::max({c.es.streamCapacity, 2 * bytes, size_t{1} << 20});
+        c.es.streamCapacity -= c.es.streamCapacity % sizeof(Vertex);
+        ::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.es.streamCapacity), nullptr, GL_STREAM_DRAW);
+        c.es.streamOffset = 0;
+    }
+    ::glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(c.es.streamOffset), static_cast<GLsizeiptr>(bytes),
+                      c.immediate.pending.data());
+    ::glDrawArrays(c.immediate.pendingKind, static_cast<GLint>(c.es.streamOffset / sizeof(Vertex)),
+                   static_cast<GLsizei>(c.immediate.pending.size()));
+    c.es.streamOffset += bytes;
+    ++c.draws;
+    c.vertices += static_cast<long>(c.immediate.pending.size());
+    c.immediate.pending.clear();
+}
+
+bool texturing(const Context& c, const RenderState& r) { return r.texture2D && textureComplete(c, r.texture); }
+
+bool usesNormals(const RenderState& r, bool texturing)
+{
+    return r.lighting ||
+           (texturing && ((r.texGenS && r.texGenModeS == GL_SPHERE_MAP) || (r.texGenT && r.texGenModeT == GL_SPHERE_MAP)));
+}
+
+void flushPending()
+{
+    if (Context* c = currentContext) flush(*c);
+}
+
+void glBegin(GLenum mode) { if (Context* c = currentContext) begin(*c, mode); }
+void glEnd() { if (Context* c = currentContext) end(*c); }
+void glVertex2f(GLfloat x, GLfloat y) { if (Context* c = currentContext) vertex(*c, x, y, 0); }
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { if (Context* c = currentContext) vertex(*c, x, y, z); }
+void glNormal3f(GLfloat x, GLfloat y, GLfloat z) { if (Context* c = currentContext) normal(*c, x, y, z); }
+void glTexCoord2f(GLfloat s, GLfloat t) { if (Context* c = currentContext) texCoord(*c, s, t); }
+void glColor3f(GLfloat r, GLfloat g, GLfloat b) { if (Context* c = currentContext) color(*c, r, g, b, 1); }
+void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { if (Context* c = currentContext) color(*c, r, g, b, a); }
+void glColor4ubv(const GLubyte* v)
+{
+    if (Context* c = currentContext) color(*c, v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
+}
+
+// Draws what is batched, then has ES flush.
+void glFlush()
+{
+    Context* c = currentContext;
+    if (!c || refuseInsideBegin(*c)) return;
+    flush(*c);
+    ::glFlush();
+}
+
+}  // namespace gl11
