@@ -283,9 +283,10 @@ void showWindow(WindowHandle window, int)
     send(window, msg::size, sizeKind::restored, packPoint(window->width, window->height));
 }
 
-void setWindowText(WindowHandle window, const char* text)
+void setWindowText(WindowHandle, const char*)
 {
-    if (window != nullptr && text != nullptr) emscripten_set_window_title(text);
+    // A page has no window title: the tab keeps the page's own title (the
+    // invitation's), which an empty window title would blank.
 }
 
 Rect adjustWindowRect(Rect client, uint32_t, uint32_t)

@@ -11,11 +11,13 @@
 
 #include <cstdint>
 
+#include "audio/audio_engine.h"
 #include "base/program_records.h"
 #include "platform/clock.h"
 #include "platform/web/canvas_window.h"
 #include "scene/demo_scene.h"
 #include "shell/entry.h"
+#include "timeline/captions.h"
 
 namespace {
 
@@ -35,6 +37,35 @@ void tellSoundClock()
     if (heard.timeMs >= 0) pageSoundClock(heard.timeMs);
 }
 EM_JS(void, pageEnded, (), { window.invitePage.ended(); });
+
+// ---- for the page: the caption lines as text, the start taken into the
+// soundtrack, the demo ended from the page ------------------------------------
+EM_JS(void, pageCaptionLine, (int table, int startMs, const char* text),
+      { window.invitePage.captionLine(table, startMs, UTF8ToString(text)); });
+
+// The caption lines, so that the page can say each as it is spelled.
+void tellCaptions()
+{
+    for (const Caption& line : captionTable1) pageCaptionLine(1, line.startMs, line.text);
+    for (const Caption& line : captionTable2) pageCaptionLine(2, line.startMs, line.text);
+}
+
+// A start time within the soundtrack: a moment past its end would be
+// reached by seeking through it again and again (the soundtrack loops), a
+// long freeze before the first frame. Without a soundtrack, as it stands.
+uint32_t startWithinSoundtrack(uint32_t startMs)
+{
+    const uint32_t channel = demoScene()->music.channel;
+    if (channel == 0) return startMs;
+    const audio::AudioEngine& engine = audio::engine();
+    const uint64_t bytes = engine.lengthBytes(channel);
+    if (bytes == audio::noPosition || bytes == 0) return startMs;
+    const double lengthMs = engine.bytesToSeconds(channel, bytes) * 1000.0;
+    if (!(lengthMs >= 1.0)) return startMs;
+    const auto lastMs = static_cast<uint32_t>(lengthMs) - 1;
+    return startMs < lastMs ? startMs : lastMs;
+}
+// ------------------------------------------------------------------------------
 
 enum class Phase { loaded, playing, farewell, ended };
 Phase phase = Phase::loaded;
@@ -74,7 +105,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
     if (phase != Phase::loaded) return;
     phase = Phase::playing;
     const double ms = startSeconds > 0 && startSeconds < 2147483.0 ? startSeconds * 1000.0 : 0.0;
-    const auto startMs = static_cast<uint32_t>(ms);
+    const auto startMs = startWithinSoundtrack(static_cast<uint32_t>(ms));
     if (startMs > 0) demoScene()->music.seek(startMs);
     platform::beginCanvasInput();
     frameClock.timeMs = static_cast<int32_t>(startMs);
@@ -91,6 +122,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
     emscripten_request_animation_frame_loop(animationFrame, nullptr);
 }
 
+// The page ends the demo as Escape does (the browser took the Escape that
+// left full screen).
+extern "C" EMSCRIPTEN_KEEPALIVE void inviteEnd()
+{
+    if (phase == Phase::playing) quitRequested = 1;
+}
+
 int main()
 {
     if (!startDemo()) {
@@ -105,6 +143,7 @@ int main()
         pageFailed("a file the demo needs is missing");
         return 1;
     }
+    tellCaptions();
     pageReady();
     return 0;
 }
