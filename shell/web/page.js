@@ -15,7 +15,9 @@
 // html[data-state] and window.invite.state: loading, card, playing,
 // farewell, ended, no-webgl2, failed, not-served (opened as a file). The performance marks "invite-card"
 // (the program is ready), "invite-start" (the gesture) and
-// "invite-first-frame" time the start-up.
+// "invite-first-frame" time the start-up; "invite-data" (invite.data in and
+// checked), "invite-wasm" (compiled) and "invite-main" (the program's start-up
+// begins) say what the card waits for.
 'use strict';
 
 (function () {
@@ -237,6 +239,8 @@
       printErr: function (text) { console.warn(text); },
       onAbort: function (what) { fail('the program stopped (' + what + ')'); },
       inviteAudioContext: audioContext,
+      // From here main() runs: the program's start-up, up to "invite-card".
+      onRuntimeInitialized: function () { performance.mark('invite-main'); },
       instantiateWasm: function (imports, done) {
         loading.wasm.then(function (module) { return WebAssembly.instantiate(module, imports); })
           .then(function (instance) { done(instance); }, function (e) { fail(describe(e)); });
@@ -246,7 +250,9 @@
     let data;
     let url;
     try {
-      [data, url] = await Promise.all([loading.data, loading.script]);
+      loading.wasm.then(function () { performance.mark('invite-wasm'); }, function () {});
+      [data, url] = await Promise.all([loading.data.then(function (d) { performance.mark('invite-data'); return d; }),
+                                       loading.script]);
     } catch (e) {
       fail(describe(e));
       return;

@@ -5,9 +5,8 @@
 // before the program sees it: a file cut short or damaged in transfer gets
 // a message naming it, not a demo that plays wrong.
 //
-// The wasm is compiled from a response of our own making, typed
-// application/wasm whatever the server sent, so a server without the wasm
-// type still compiles it streaming and says nothing in the console.
+// The wasm is compiled from its bytes, not from the response, so a server
+// without the wasm type gets no complaint in the console.
 'use strict';
 
 (function () {
@@ -25,44 +24,32 @@
 
   class LoadError extends Error {}
 
-  // The body of a response as a stream whose bytes are counted as they come.
-  function counted(response, onBytes) {
-    if (!response.body) return null;
-    const reader = response.body.getReader();
-    return new ReadableStream({
-      async pull(controller) {
-        const { done, value } = await reader.read();
-        if (done) {
-          controller.close();
+  // The file's bytes, its progress told as it comes (onBytes: the bytes
+  // since the last call). XMLHttpRequest rather than fetch's body stream:
+  // chromium reports a fetch read to its end through a stream as aborted now
+  // and then, which the page's own request log would show as a failure.
+  function countedBytes(name, onBytes) {
+    return new Promise(function (resolve, reject) {
+      const request = new XMLHttpRequest();
+      let told = 0;
+      const tell = function (loaded) {
+        if (loaded > told) onBytes(loaded - told);
+        told = Math.max(told, loaded);
+      };
+      request.open('GET', name);
+      request.responseType = 'arraybuffer';
+      request.onprogress = function (event) { tell(event.loaded); };
+      request.onload = function () {
+        if (request.status !== 200) {
+          reject(new LoadError(name + ' could not be fetched (HTTP ' + request.status + ')'));
           return;
         }
-        onBytes(value.byteLength);
-        controller.enqueue(value);
-      },
-      cancel(reason) { return reader.cancel(reason); },
+        tell(request.response.byteLength);
+        resolve(request.response);
+      };
+      request.onerror = function () { reject(new LoadError(name + ' could not be fetched (the connection failed)')); };
+      request.send();
     });
-  }
-
-  async function fetchOk(name) {
-    let response;
-    try {
-      response = await fetch(name, { cache: 'no-cache' });
-    } catch (e) {
-      throw new LoadError(name + ' could not be fetched (' + (e && e.message ? e.message : e) + ')');
-    }
-    if (!response.ok) throw new LoadError(name + ' could not be fetched (HTTP ' + response.status + ')');
-    return response;
-  }
-
-  async function countedBytes(name, onBytes) {
-    const response = await fetchOk(name);
-    const stream = counted(response, onBytes);
-    if (stream === null) {
-      const buffer = await response.arrayBuffer();
-      onBytes(buffer.byteLength);
-      return buffer;
-    }
-    return new Response(stream).arrayBuffer();
   }
 
   // SHA-256 of the bytes as lowercase hex: the browser's own where the page
@@ -142,12 +129,10 @@
     return buffer;
   }
 
+  // Compiled from the bytes, so that whatever type the server gives the
+  // file, nothing complains of it.
   async function compiledWasm(onBytes) {
-    const response = await fetchOk('invite.wasm');
-    const stream = counted(response, onBytes);
-    const typed = new Response(stream || await response.arrayBuffer(), { headers: { 'Content-Type': 'application/wasm' } });
-    if (typeof WebAssembly.compileStreaming === 'function') return WebAssembly.compileStreaming(typed);
-    return WebAssembly.compile(await typed.arrayBuffer());
+    return WebAssembly.compile(await countedBytes('invite.wasm', onBytes));
   }
 
   async function scriptUrl(onBytes) {
