@@ -3,7 +3,7 @@
 // test's choosing (a phone's, say), with requests it may answer itself
 // before the page loads, and every console message kept.
 import {
-  STEP_TIMEOUT_MS, LOAD_TIMEOUT_MS, fail, invite, waitFor,
+  STEP_TIMEOUT_MS, LOAD_TIMEOUT_MS, fail, invite, noteStates, waitFor,
 } from './browser.mjs';
 
 // opts: context (browser.newContext's options; a 512 x 256 window by
@@ -18,9 +18,13 @@ export async function openPageWith(browser, site, query = '', opts = {}) {
     page.messages.push({ type: message.type(), text: message.text() });
     if (message.type() === 'error') page.errors.push(`console error: ${message.text()}`);
   });
-  page.on('pageerror', (error) => page.errors.push(`uncaught: ${String(error && error.message ? error.message : error)}`));
-  // waitForState names the states seen when it fails.
-  await page.addInitScript(() => { window.__inviteStates = []; });
+  // An exception the page did not catch ends any wait at once (browser.mjs's
+  // waits race page.thrown).
+  page.thrown = new Promise((resolve) => page.on('pageerror', (error) => {
+    page.errors.push(`uncaught: ${String(error && error.message ? error.message : error)}`);
+    resolve(false);
+  }));
+  await page.addInitScript(noteStates);
   if (opts.initScript) await page.addInitScript(opts.initScript);
   if (opts.before) await opts.before(page);
   page.setDefaultTimeout(STEP_TIMEOUT_MS);
