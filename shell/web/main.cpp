@@ -50,20 +50,34 @@ void tellCaptions()
     for (const Caption& line : captionTable2) pageCaptionLine(2, line.startMs, line.text);
 }
 
-// A start time within the soundtrack: a moment past its end would be
-// reached by seeking through it again and again (the soundtrack loops), a
-// long freeze before the first frame. Without a soundtrack, as it stands.
+// A start time within one pass of the soundtrack, the stretch its clock
+// reads before it comes round: a moment past it would be reached by seeking
+// through the soundtrack again and again (it loops), a long freeze before
+// the first frame, and shown as another moment. The pass is the file less
+// the opening heard once before its loop; the clock, read after a seek to
+// the file's last moment, says where it came round. Without a soundtrack,
+// as it stands.
 uint32_t startWithinSoundtrack(uint32_t startMs)
 {
-    const uint32_t channel = demoScene()->music.channel;
-    if (channel == 0) return startMs;
+    MusicTrack& music = demoScene()->music;
+    if (music.channel == 0 || startMs == 0) return startMs;
     const audio::AudioEngine& engine = audio::engine();
-    const uint64_t bytes = engine.lengthBytes(channel);
+    const uint64_t bytes = engine.lengthBytes(music.channel);
     if (bytes == audio::noPosition || bytes == 0) return startMs;
-    const double lengthMs = engine.bytesToSeconds(channel, bytes) * 1000.0;
-    if (!(lengthMs >= 1.0)) return startMs;
+    const double lengthMs = engine.bytesToSeconds(music.channel, bytes) * 1000.0;
+    if (!(lengthMs >= 2.0)) return startMs;
     const auto lastMs = static_cast<uint32_t>(lengthMs) - 1;
-    return startMs < lastMs ? startMs : lastMs;
+    if (!music.seek(lastMs)) return startMs < lastMs ? startMs : lastMs;
+    FrameClock heard;
+    heard.timeMs = -1;
+    music.syncClock(heard);
+    uint32_t passMs = lastMs + 1;
+    if (heard.timeMs >= 0 && static_cast<uint32_t>(heard.timeMs) < lastMs) passMs = lastMs - static_cast<uint32_t>(heard.timeMs);
+    // The pass's end as read here is whole milliseconds, a little off the
+    // frame it comes round at: the last moment kept is a few before it.
+    constexpr uint32_t endMarginMs = 10;
+    const uint32_t lastKeptMs = passMs > endMarginMs ? passMs - endMarginMs : 0;
+    return startMs < lastKeptMs ? startMs : lastKeptMs;
 }
 // ------------------------------------------------------------------------------
 
@@ -104,7 +118,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
 {
     if (phase != Phase::loaded) return;
     phase = Phase::playing;
-    const double ms = startSeconds > 0 && startSeconds < 2147483.0 ? startSeconds * 1000.0 : 0.0;
+    // Past the 32-bit millisecond clock's reach (or infinite) is past the
+    // soundtrack's end too.
+    const double ms = startSeconds > 0 ? (startSeconds < 2147483.0 ? startSeconds : 2147483.0) * 1000.0 : 0.0;
     const auto startMs = startWithinSoundtrack(static_cast<uint32_t>(ms));
     if (startMs > 0) demoScene()->music.seek(startMs);
     platform::beginCanvasInput();
