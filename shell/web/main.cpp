@@ -50,33 +50,45 @@ void tellCaptions()
     for (const Caption& line : captionTable2) pageCaptionLine(2, line.startMs, line.text);
 }
 
-// A start time within one pass of the soundtrack, the stretch its clock
-// reads before it comes round: a moment past it would be reached by seeking
-// through the soundtrack again and again (it loops), a long freeze before
-// the first frame, and shown as another moment. The pass is the file less
-// the opening heard once before its loop; the clock, read after a seek to
-// the file's last moment, says where it came round. Without a soundtrack,
-// as it stands.
-uint32_t startWithinSoundtrack(uint32_t startMs)
+// One pass of the soundtrack, the stretch its clock reads before it comes
+// round: the file less the opening heard once before its loop. The clock,
+// read after a seek to the file's last moment, says where it came round.
+// The seek runs through the whole soundtrack (tens of milliseconds), so the
+// page asks for it while the card shows, not on the click. 0: not measured
+// yet; UINT32_MAX: no soundtrack, or none of known length.
+uint32_t soundtrackPassMs = 0;
+
+uint32_t measureSoundtrackPass()
 {
     MusicTrack& music = demoScene()->music;
-    if (music.channel == 0 || startMs == 0) return startMs;
+    if (music.channel == 0) return UINT32_MAX;
     const audio::AudioEngine& engine = audio::engine();
     const uint64_t bytes = engine.lengthBytes(music.channel);
-    if (bytes == audio::noPosition || bytes == 0) return startMs;
+    if (bytes == audio::noPosition || bytes == 0) return UINT32_MAX;
     const double lengthMs = engine.bytesToSeconds(music.channel, bytes) * 1000.0;
-    if (!(lengthMs >= 2.0)) return startMs;
+    if (!(lengthMs >= 2.0)) return UINT32_MAX;
     const auto lastMs = static_cast<uint32_t>(lengthMs) - 1;
-    if (!music.seek(lastMs)) return startMs < lastMs ? startMs : lastMs;
+    if (!music.seek(lastMs)) return lastMs + 1;
     FrameClock heard;
     heard.timeMs = -1;
     music.syncClock(heard);
-    uint32_t passMs = lastMs + 1;
-    if (heard.timeMs >= 0 && static_cast<uint32_t>(heard.timeMs) < lastMs) passMs = lastMs - static_cast<uint32_t>(heard.timeMs);
+    music.seek(0);
+    if (heard.timeMs >= 0 && static_cast<uint32_t>(heard.timeMs) < lastMs) return lastMs - static_cast<uint32_t>(heard.timeMs);
+    return lastMs + 1;
+}
+
+// A start time within one pass of the soundtrack: a moment past it would be
+// reached by seeking through the soundtrack again and again (it loops), a
+// long freeze before the first frame, and shown as another moment.
+uint32_t startWithinSoundtrack(uint32_t startMs)
+{
+    if (startMs == 0) return 0;
+    if (soundtrackPassMs == 0) soundtrackPassMs = measureSoundtrackPass();
+    if (soundtrackPassMs == UINT32_MAX) return startMs;
     // The pass's end as read here is whole milliseconds, a little off the
     // frame it comes round at: the last moment kept is a few before it.
     constexpr uint32_t endMarginMs = 10;
-    const uint32_t lastKeptMs = passMs > endMarginMs ? passMs - endMarginMs : 0;
+    const uint32_t lastKeptMs = soundtrackPassMs > endMarginMs ? soundtrackPassMs - endMarginMs : 0;
     return startMs < lastKeptMs ? startMs : lastKeptMs;
 }
 // ------------------------------------------------------------------------------
@@ -84,8 +96,17 @@ uint32_t startWithinSoundtrack(uint32_t startMs)
 enum class Phase { loaded, playing, farewell, ended };
 Phase phase = Phase::loaded;
 
+// The first frame, drawn on the click, reaches the screen at the browser's
+// next paint, which follows its animation callbacks: the loop's first
+// callback draws nothing, or the first frame would wait for the second.
+bool firstFramePainted = false;
+
 EM_BOOL animationFrame(double, void*)
 {
+    if (!firstFramePainted) {
+        firstFramePainted = true;
+        return EM_TRUE;
+    }
     if (phase == Phase::playing) {
         LoopPass pass = runLoopPass();
         while (pass == LoopPass::message) pass = runLoopPass();
@@ -136,6 +157,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
         frameCount = 2;
     }
     emscripten_request_animation_frame_loop(animationFrame, nullptr);
+}
+
+// The page has the soundtrack's pass measured while the card shows.
+extern "C" EMSCRIPTEN_KEEPALIVE void inviteMeasureSoundtrack()
+{
+    if (phase == Phase::loaded && soundtrackPassMs == 0) soundtrackPassMs = measureSoundtrackPass();
 }
 
 // The page ends the demo as Escape does (the browser took the Escape that

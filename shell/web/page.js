@@ -160,7 +160,17 @@
       performance.mark('invite-card');
       setState('card');
       document.getElementById('start-button').focus({ preventScroll: true });
-      if (startWanted) start();
+      if (startWanted) {
+        start();
+        return;
+      }
+      // Once the card is on the screen, what a start past the soundtrack's
+      // end needs is measured, off the click's path.
+      requestAnimationFrame(function () {
+        setTimeout(function () {
+          if (invite.state === 'card' && window.Module._inviteMeasureSoundtrack) window.Module._inviteMeasureSoundtrack();
+        }, 0);
+      });
     },
     failed: function (reason) { fail(reason); },
     frameSwapped: function (timeMs) {
