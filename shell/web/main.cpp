@@ -133,17 +133,25 @@ EM_BOOL animationFrame(double, void*)
 
 }  // namespace
 
+// The demo time to start at, in milliseconds: past the 32-bit millisecond
+// clock's reach (or infinite) is past the soundtrack's end too.
+uint32_t startMsFor(double startSeconds)
+{
+    const double ms = startSeconds > 0 ? (startSeconds < 2147483.0 ? startSeconds : 2147483.0) * 1000.0 : 0.0;
+    return startWithinSoundtrack(static_cast<uint32_t>(ms));
+}
+
+// Where a seek while the card showed left the soundtrack (0: at its start).
+uint32_t soundtrackAtMs = 0;
+
 // Starts the demo at startSeconds of demo time. still: that one frame is
 // drawn and nothing after it (the page's tests compare it with the capture).
 extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
 {
     if (phase != Phase::loaded) return;
     phase = Phase::playing;
-    // Past the 32-bit millisecond clock's reach (or infinite) is past the
-    // soundtrack's end too.
-    const double ms = startSeconds > 0 ? (startSeconds < 2147483.0 ? startSeconds : 2147483.0) * 1000.0 : 0.0;
-    const auto startMs = startWithinSoundtrack(static_cast<uint32_t>(ms));
-    if (startMs > 0) demoScene()->music.seek(startMs);
+    const uint32_t startMs = startMsFor(startSeconds);
+    if (startMs > 0 && startMs != soundtrackAtMs) demoScene()->music.seek(startMs);
     platform::beginCanvasInput();
     frameClock.timeMs = static_cast<int32_t>(startMs);
     drawFirstFrame();
@@ -159,10 +167,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
     emscripten_request_animation_frame_loop(animationFrame, nullptr);
 }
 
-// The page has the soundtrack's pass measured while the card shows.
-extern "C" EMSCRIPTEN_KEEPALIVE void inviteMeasureSoundtrack()
+// While the card shows, the page has the soundtrack made ready for a start
+// at startSeconds: its pass measured and the seek to the start done, each
+// a run through the soundtrack that would otherwise delay the first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void invitePrepareStart(double startSeconds)
 {
-    if (phase == Phase::loaded && soundtrackPassMs == 0) soundtrackPassMs = measureSoundtrackPass();
+    if (phase != Phase::loaded) return;
+    const uint32_t startMs = startMsFor(startSeconds);
+    if (startMs > 0 && startMs != soundtrackAtMs && demoScene()->music.seek(startMs)) soundtrackAtMs = startMs;
 }
 
 // The page ends the demo as Escape does (the browser took the Escape that

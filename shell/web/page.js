@@ -164,11 +164,11 @@
         start();
         return;
       }
-      // Once the card is on the screen, what a start past the soundtrack's
-      // end needs is measured, off the click's path.
+      // Once the card is on the screen, the soundtrack is made ready for
+      // the start (its pass measured, the seek to t), off the click's path.
       requestAnimationFrame(function () {
         setTimeout(function () {
-          if (invite.state === 'card' && window.Module._inviteMeasureSoundtrack) window.Module._inviteMeasureSoundtrack();
+          if (invite.state === 'card' && !still) window.Module._invitePrepareStart(startSeconds);
         }, 0);
       });
     },
