@@ -8,7 +8,10 @@
 //   startup   the program's start-up, main() to the card ("invite-main" to "invite-card")
 //   click     the click's event time to the start of the second animation
 //             frame after the demo's first frame was swapped: by then the
-//             first frame has been on the screen (an upper bound)
+//             first frame has been on the screen (an upper bound); "at least":
+//             to the start of the first, before which it cannot be (a lower
+//             bound; the two are one frame of the browser apart, and the
+//             GPU's time for the first frame lies between them)
 // and prints the median and the range of each. A figure, not a pass or fail.
 import path from 'node:path';
 import { launchBrowser, requireWebgl2, serve } from '../../tests/web/browser.mjs';
@@ -56,9 +59,9 @@ try {
         const mark = performance.getEntriesByName('invite-first-frame')[0];
         return mark && window.__ticks.filter((t) => t > mark.startTime).length >= 2;
       }, null, { timeout: 120_000 });
-      const shown = await page.evaluate(() => {
+      const [next, shown] = await page.evaluate(() => {
         const mark = performance.getEntriesByName('invite-first-frame')[0].startTime;
-        return window.__ticks.filter((t) => t > mark)[1];
+        return window.__ticks.filter((t) => t > mark).slice(0, 2);
       });
       const marks = await page.evaluate(() => {
         const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
@@ -72,6 +75,7 @@ try {
           note('startup', marks.card - marks.main);
         }
         note(`click (t=${t})`, shown - marks.click);
+        note(`  at least (t=${t})`, next - marks.click);
       }
       await page.context().close();
     }
