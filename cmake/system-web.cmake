@@ -19,7 +19,11 @@ endforeach()
 list(APPEND INVITE_HOST_DATA ${INVITE_HOST_BUILD_DIR}/data-web/${INVITE_GLYPH_MESH_FILE_NAME})
 set(INVITE_HOST_SOUNDTRACK ${INVITE_HOST_BUILD_DIR}/data-win32/${INVITE_SOUNDTRACK_FILE_NAME} CACHE FILEPATH
   "The soundtrack file the browser build carries as data/data6.dat")
-foreach(file ${INVITE_HOST_PICTURES} ${INVITE_HOST_DATA})
+# The page's icon (the program's, as the Windows build carries it) and its
+# preview image for shared links (tools/link_preview).
+set(INVITE_HOST_SITE_FILES ${INVITE_HOST_BUILD_DIR}/generated/invite.ico
+  ${INVITE_HOST_BUILD_DIR}/generated/site/preview.png)
+foreach(file ${INVITE_HOST_PICTURES} ${INVITE_HOST_DATA} ${INVITE_HOST_SITE_FILES})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "${file} is missing: build the host build ${INVITE_HOST_BUILD_DIR} first (scripts/build --web does)")
   endif()
@@ -73,14 +77,19 @@ endforeach()
 add_custom_target(invite_data ALL DEPENDS ${INVITE_DATA_FILES})
 
 # The page around the program, and the sound device's worklet where it is.
-set(INVITE_PAGE_FILES ${CMAKE_SOURCE_DIR}/shell/web/index.html ${CMAKE_SOURCE_DIR}/shell/web/page.css
-  ${CMAKE_SOURCE_DIR}/shell/web/page.js)
+# index.html is written after the program (below).
+set(INVITE_PAGE_FILES ${CMAKE_SOURCE_DIR}/shell/web/page.css ${CMAKE_SOURCE_DIR}/shell/web/page.js
+  ${CMAKE_SOURCE_DIR}/shell/web/page_loading.js ${CMAKE_SOURCE_DIR}/shell/web/page_controls.js
+  ${INVITE_HOST_SITE_FILES})
 if(EXISTS ${CMAKE_SOURCE_DIR}/audio/web/sound_worklet.js)
   list(APPEND INVITE_PAGE_FILES ${CMAKE_SOURCE_DIR}/audio/web/sound_worklet.js)
 endif()
 set(INVITE_SITE_PAGE_FILES)
 foreach(file ${INVITE_PAGE_FILES})
   get_filename_component(name ${file} NAME)
+  if(name STREQUAL "invite.ico")
+    set(name favicon.ico)
+  endif()
   add_custom_command(
     OUTPUT ${INVITE_SITE_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${file} ${INVITE_SITE_DIR}/${name}
@@ -100,7 +109,7 @@ set(INVITE_WEB_LINK_OPTIONS
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_inviteStart
+  -sEXPORTED_FUNCTIONS=_main,_inviteStart,_inviteEnd,_invitePrepareStart
   "SHELL:--preload-file ${INVITE_DATA_DIR}@/data")
 if(EXISTS ${CMAKE_SOURCE_DIR}/audio/web/web_sound.js)
   list(APPEND INVITE_WEB_LINK_OPTIONS "SHELL:--js-library ${CMAKE_SOURCE_DIR}/audio/web/web_sound.js")
@@ -109,6 +118,18 @@ endif()
 target_link_options(invite PRIVATE ${INVITE_WEB_LINK_OPTIONS})
 set_property(TARGET invite APPEND PROPERTY LINK_DEPENDS ${INVITE_DATA_FILES})
 set_target_properties(invite PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${INVITE_SITE_DIR})
+
+# The page, with what it checks the program's files against.
+set(INVITE_SITE_URL "" CACHE STRING
+  "The address the site is served from, ending in /, for the preview tags (link previews want it whole); empty: relative")
+add_custom_command(
+  OUTPUT ${INVITE_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/shell/web/index.html -DSITE=${INVITE_SITE_DIR}
+    -DSITE_URL=${INVITE_SITE_URL} -P ${CMAKE_SOURCE_DIR}/cmake/site_page.cmake
+  DEPENDS invite ${CMAKE_SOURCE_DIR}/shell/web/index.html ${CMAKE_SOURCE_DIR}/cmake/site_page.cmake
+  COMMENT "Writing the site's index.html"
+  VERBATIM)
+add_custom_target(invite_site_page ALL DEPENDS ${INVITE_SITE_DIR}/index.html)
 
 # The browser half of the frame benchmark, in bench/ beside the site.
 add_subdirectory(bench/web)

@@ -23,6 +23,7 @@ struct Backend {
     AppCallbacks callbacks;
     bool open = false;
     bool running = false;
+    bool skipNext = false;   // the next animation frame runs no pass
     int width = 0;
     int height = 0;
     bool minimised = false;
@@ -255,6 +256,10 @@ EM_BOOL animationFrame(double, void*)
 {
     Backend& b = backend();
     if (!b.running) return EM_FALSE;
+    if (b.skipNext) {
+        b.skipNext = false;
+        return EM_TRUE;
+    }
     while (handleEvent()) {}
     const NextPass next = b.callbacks.frame != nullptr ? b.callbacks.frame(b.callbacks.user) : NextPass::end;
     if (next != NextPass::end) return EM_TRUE;
@@ -267,6 +272,8 @@ EM_BOOL animationFrame(double, void*)
 }  // namespace
 
 void beginCanvasInput() { backend().inputOn = true; }
+
+void skipNextAnimationFrame() { backend().skipNext = true; }
 
 bool openWindow(const AppConfig& config, const AppCallbacks& callbacks)
 {
@@ -281,7 +288,6 @@ bool openWindow(const AppConfig& config, const AppCallbacks& callbacks)
     b.width = config.width;
     b.height = config.height;
     b.open = true;
-    if (config.title != nullptr && config.title[0] != '\0') emscripten_set_window_title(config.title);
     listen(true);
     EmscriptenVisibilityChangeEvent visibility{};
     b.minimised = emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden;
@@ -364,9 +370,10 @@ void presentFrame()
     showDrawingSurface(b.surface);
 }
 
-void setWindowTitle(const char* title)
+void setWindowTitle(const char*)
 {
-    if (title != nullptr) emscripten_set_window_title(title);
+    // A page has no window title: the tab keeps the page's own title (the
+    // invitation's), which the program's empty window title would blank.
 }
 
 bool switchDisplayMode(int32_t, int32_t, int32_t)

@@ -9,4 +9,9 @@ namespace platform {
 // page's, not the demo's.
 void beginCanvasInput();
 
+// The next animation frame runs no pass: a frame drawn outside the
+// animation frames (the first, on the viewer's click) is shown at the
+// browser's next paint, which would otherwise wait for one more frame.
+void skipNextAnimationFrame();
+
 }  // namespace platform

@@ -9,8 +9,11 @@
 
 #include <cstdint>
 
+#include "audio/audio_engine.h"
+#include "base/program_records.h"
 #include "platform/web/canvas_window.h"
 #include "shell/entry.h"
+#include "timeline/captions.h"
 
 namespace {
 
@@ -43,7 +46,75 @@ void phaseChanged(shell::Phase phase, void*)
     if (phase == shell::Phase::ended) pageEnded();
 }
 
+// ---- for the page: the caption lines as text, the start taken into the
+// soundtrack, the demo ended from the page ------------------------------------
+EM_JS(void, pageCaptionLine, (int table, int startMs, const char* text),
+      { window.invitePage.captionLine(table, startMs, UTF8ToString(text)); });
+
+// The caption lines, so that the page can say each as it is spelled.
+void tellCaptions()
+{
+    for (const Caption& line : captionTable1) pageCaptionLine(1, line.startMs, line.text);
+    for (const Caption& line : captionTable2) pageCaptionLine(2, line.startMs, line.text);
+}
+
+// One pass of the soundtrack, the stretch its clock reads before it comes
+// round: the file less the opening heard once before its loop. The clock,
+// read after a seek to the file's last moment, says where it came round.
+// The seek runs through the whole soundtrack (tens of milliseconds), so the
+// page asks for it while the card shows, not on the click. 0: not measured
+// yet; UINT32_MAX: no soundtrack, or none of known length.
+uint32_t soundtrackPassMs = 0;
+
+uint32_t measureSoundtrackPass()
+{
+    shell::DemoShow* show = demo().show();
+    if (show == nullptr || show->scene() == nullptr) return UINT32_MAX;
+    MusicTrack& music = show->scene()->music;
+    if (music.channel == 0) return UINT32_MAX;
+    const audio::AudioEngine& engine = audio::engine();
+    const uint64_t bytes = engine.lengthBytes(music.channel);
+    if (bytes == audio::noPosition || bytes == 0) return UINT32_MAX;
+    const double lengthMs = engine.bytesToSeconds(music.channel, bytes) * 1000.0;
+    if (!(lengthMs >= 2.0)) return UINT32_MAX;
+    const auto lastMs = static_cast<uint32_t>(lengthMs) - 1;
+    if (!music.seek(lastMs)) return lastMs + 1;
+    FrameClock heard;
+    heard.timeMs = -1;
+    music.syncClock(heard);
+    music.seek(0);
+    if (heard.timeMs >= 0 && static_cast<uint32_t>(heard.timeMs) < lastMs) return lastMs - static_cast<uint32_t>(heard.timeMs);
+    return lastMs + 1;
+}
+
+// A start time within one pass of the soundtrack: a moment past it would be
+// reached by seeking through the soundtrack again and again (it loops), a
+// long freeze before the first frame, and shown as another moment.
+uint32_t startWithinSoundtrack(uint32_t startMs)
+{
+    if (startMs == 0) return 0;
+    if (soundtrackPassMs == 0) soundtrackPassMs = measureSoundtrackPass();
+    if (soundtrackPassMs == UINT32_MAX) return startMs;
+    // The pass's end as read here is whole milliseconds, a little off the
+    // frame it comes round at: the last moment kept is a few before it.
+    constexpr uint32_t endMarginMs = 10;
+    const uint32_t lastKeptMs = soundtrackPassMs > endMarginMs ? soundtrackPassMs - endMarginMs : 0;
+    return startMs < lastKeptMs ? startMs : lastKeptMs;
+}
+// ------------------------------------------------------------------------------
+
 }  // namespace
+
+// The demo time to start at, in milliseconds: past the 32-bit millisecond
+// clock's reach (or infinite) is past the soundtrack's end too.
+uint32_t startMsFor(double startSeconds)
+{
+    const double ms = startSeconds > 0 ? (startSeconds < 2147483.0 ? startSeconds : 2147483.0) * 1000.0 : 0.0;
+    return startWithinSoundtrack(static_cast<uint32_t>(ms));
+}
+
+// Where a seek while the card showed left the soundtrack (0: at its start).
+uint32_t soundtrackAtMs = 0;
 
 // Starts the demo at startSeconds of demo time. still: that one frame is
 // drawn and nothing after it (the page's tests compare it with the capture).
@@ -52,16 +123,37 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
     shell::PhaseMachine& machine = demo().machine();
     shell::DemoShow* show = demo().show();
     if (machine.phase() != shell::Phase::loading || show == nullptr) return;
-    const double ms = startSeconds > 0 && startSeconds < 2147483.0 ? startSeconds * 1000.0 : 0.0;
-    const auto startMs = static_cast<uint32_t>(ms);
-    if (startMs > 0 && show->scene() != nullptr) show->scene()->music.seek(startMs);
+    const uint32_t startMs = startMsFor(startSeconds);
+    if (startMs > 0 && startMs != soundtrackAtMs && show->scene() != nullptr) show->scene()->music.seek(startMs);
     platform::beginCanvasInput();
+    // The first frame, drawn on the click, reaches the screen at the
+    // browser's next paint, which follows its animation callbacks: the next
+    // callback draws nothing, or the first frame would wait for the second.
+    platform::skipNextAnimationFrame();
     // The first frame is told of when it is shown, the loop's from then on.
     shell::PhaseWatcher watcher;
     watcher.frameShown = frameShown;
     watcher.phaseChanged = phaseChanged;
     machine.watch(watcher);
     machine.play(*show, static_cast<int32_t>(startMs), still != 0);
+}
+
+// While the card shows, the page has the soundtrack made ready for a start
+// at startSeconds: its pass measured and the seek to the start done, each
+// a run through the soundtrack that would otherwise delay the first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void invitePrepareStart(double startSeconds)
+{
+    shell::DemoShow* show = demo().show();
+    if (demo().machine().phase() != shell::Phase::loading || show == nullptr || show->scene() == nullptr) return;
+    const uint32_t startMs = startMsFor(startSeconds);
+    if (startMs > 0 && startMs != soundtrackAtMs && show->scene()->music.seek(startMs)) soundtrackAtMs = startMs;
+}
+
+// The page ends the demo as Escape does (the browser took the Escape that
+// left full screen).
+extern "C" EMSCRIPTEN_KEEPALIVE void inviteEnd()
+{
+    if (demo().machine().phase() == shell::Phase::playing) demo().machine().askEnd();
 }
 
 int main()
@@ -75,6 +167,7 @@ int main()
         pageFailed("a file the demo needs is missing");
         return 1;
     }
+    tellCaptions();
     pageReady();
     return 0;
 }

@@ -4,7 +4,8 @@
 // starts the demo on the viewer's click or key (browsers start sound only
 // after a gesture). The program tells the page of each frame it swaps and
 // of the farewell and the end (window.invitePage, called from
-// shell/web/main.cpp).
+// shell/web/main.cpp). Loading (page_loading.js) and the viewer's controls
+// and keys (page_controls.js) are in files of their own.
 //
 // URL parameters:
 //   t=SECONDS  start at that demo time (to share a moment; for the tests)
@@ -12,9 +13,11 @@
 //   autostart  start at once, as if the card had been clicked
 //
 // html[data-state] and window.invite.state: loading, card, playing,
-// farewell, ended, no-webgl2, failed. The performance marks "invite-card"
+// farewell, ended, no-webgl2, failed, not-served (opened as a file). The performance marks "invite-card"
 // (the program is ready), "invite-start" (the gesture) and
-// "invite-first-frame" time the start-up.
+// "invite-first-frame" time the start-up; "invite-data" (invite.data in and
+// checked), "invite-wasm" (compiled) and "invite-main" (the program's start-up
+// begins) say what the card waits for.
 'use strict';
 
 (function () {
@@ -31,12 +34,16 @@
     lastFrameMs: null,   // the demo time of the last one
     frameLog: [],        // the demo times of the last 1000
     heardMs: null,       // the sound clock's latest reading (the sound device sets it)
+    loaded: 0,           // bytes of the program and its data fetched so far
+    total: null,         // of these (null: the page does not know)
+    captionsSaid: [],    // the caption lines handed to the live region, in order
   };
   window.invite = invite;
 
   let audioContext = null;
   let programReady = false;
   let startWanted = autostart;
+  let controls = null;
 
   function setState(state) {
     invite.state = state;
@@ -50,7 +57,7 @@
   }
 
   function fail(reason) {
-    if (invite.state === 'failed' || invite.state === 'no-webgl2') return;
+    if (invite.state === 'failed' || invite.state === 'no-webgl2' || invite.state === 'not-served') return;
     setState('failed');
     showNotice('Sorry', 'The invitation could not play: ' + reason + '.', 'Reload the page to try again.');
   }
@@ -80,6 +87,7 @@
     setState('playing');
     performance.mark('invite-start');
     window.Module._inviteStart(startSeconds, still ? 1 : 0);
+    controls.playing();
   }
 
   function wantStart() {
@@ -87,59 +95,100 @@
     if (programReady) start();
   }
 
-  // The keys that start the demo: any that types or acts, not the modifiers
-  // alone, not Escape (it ends the demo), not the browser's function keys.
-  function isStartKey(event) {
-    if (event.ctrlKey || event.altKey || event.metaKey) return false;
-    if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'Escape', 'Tab'].includes(event.key)) return false;
-    return !/^F\d+$/.test(event.key);
+  function playAgain() {
+    window.location.reload();
   }
 
+  // What each key does is page_controls.js's table (keyRole).
   function onKeyDown(event) {
-    if (invite.state === 'loading' || invite.state === 'card') {
-      if (!isStartKey(event)) return;
-      // The key that starts the demo is the page's, not the demo's.
-      event.preventDefault();
-      event.stopImmediatePropagation();
-      wantStart();
-    } else if (invite.state === 'ended') {
-      if (!isStartKey(event)) return;
-      event.preventDefault();
-      window.location.reload();
+    const role = controls.keyRole(event, invite.state);
+    if (role === null || role === 'end') return;   // Escape goes on to the program
+    // A key the page acts on is the page's, not the demo's.
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    if (event.repeat) return;
+    if (role === 'start') {
+      if (invite.state === 'ended') playAgain();
+      else if (invite.state === 'loading' || invite.state === 'card') wantStart();
+    } else {
+      controls.act(role);
     }
   }
 
   function onPointerDown(event) {
     if (event.button !== 0) return;
+    if (event.target.closest && event.target.closest('#controls, #boxes')) return;
     if (invite.state === 'loading' || invite.state === 'card') {
       event.preventDefault();
       wantStart();
     } else if (invite.state === 'ended') {
-      window.location.reload();
+      playAgain();
     }
   }
 
+  // ---- the words as text: the caption lines, said as they are spelled ---------
+
+  const captionLines = [];   // { table, startMs, text } from the program (main.cpp)
+
+  function sayCaption(line) {
+    const said = document.createElement('p');
+    said.textContent = line.text;
+    document.getElementById('words').append(said);
+    invite.captionsSaid.push(line.text);
+  }
+
+  // The lines whose spelling began by the frame's time; at the first frame,
+  // the lines already on the screen (those of the latest table begun).
+  let captionsUpTo = null;
+  function sayCaptionsTo(timeMs) {
+    if (captionsUpTo === null) {
+      let table = 0;
+      for (const line of captionLines) if (line.startMs <= timeMs) table = Math.max(table, line.table);
+      for (const line of captionLines) if (line.table === table && line.startMs <= timeMs) sayCaption(line);
+    } else {
+      for (const line of captionLines) if (line.startMs > captionsUpTo && line.startMs <= timeMs) sayCaption(line);
+    }
+    if (captionsUpTo === null || timeMs > captionsUpTo) captionsUpTo = timeMs;
+  }
+
   window.invitePage = {
+    captionLine: function (table, startMs, text) {
+      captionLines.push({ table: table, startMs: startMs, text: text.trim() });
+    },
     ready: function () {
       programReady = true;
       performance.mark('invite-card');
       setState('card');
-      if (startWanted) start();
+      document.getElementById('start-button').focus({ preventScroll: true });
+      if (startWanted) {
+        start();
+        return;
+      }
+      // Once the card is on the screen, the soundtrack is made ready for
+      // the start (its pass measured, the seek to t), off the click's path.
+      requestAnimationFrame(function () {
+        setTimeout(function () {
+          if (invite.state === 'card' && !still) window.Module._invitePrepareStart(startSeconds);
+        }, 0);
+      });
     },
     failed: function (reason) { fail(reason); },
     frameSwapped: function (timeMs) {
       invite.framesDrawn += 1;
       if (invite.framesDrawn === 1) performance.mark('invite-first-frame');
       invite.lastFrameMs = timeMs;
+      if (!still) sayCaptionsTo(timeMs);
       invite.frameLog.push(timeMs);
       if (invite.frameLog.length > frameLogLength) invite.frameLog.splice(0, invite.frameLog.length - frameLogLength);
     },
     farewell: function () { setState('farewell'); },
     ended: function () {
       setState('ended');
+      controls.ended();
       if (audioContext !== null) audioContext.close().catch(function () {});
       showNotice('Vantorix #2', 'The invitation has ended. Thank you for watching.',
-                 'click or press a key to play it again');
+                 controls.touch ? 'tap to play it again' : 'click or press a key to play it again');
+      document.getElementById('again-button').focus({ preventScroll: true });
     },
   };
 
@@ -170,6 +219,7 @@
       // at once: hold it, so the soundtrack (and the clock) wait for the start.
       if (context.state === 'running') await context.suspend();
       await context.audioWorklet.addModule('sound_worklet.js');
+      window.invitePageControls.routeThroughMute(context);
       return context;
     } catch (e) {
       console.warn('invite: no sound (' + (e && e.message ? e.message : e) + '); the demo plays silent');
@@ -178,24 +228,77 @@
     }
   }
 
-  function loadProgram() {
+  function showProgress(loaded, total) {
+    invite.loaded = loaded;
+    invite.total = total;
+    const bar = document.getElementById('progress');
+    if (total === null) {
+      bar.removeAttribute('value');   // a bar that says it is busy
+      return;
+    }
+    bar.max = total;
+    bar.value = Math.min(loaded, total);
+  }
+
+  // The program's files come through page_loading.js: the data checked, the
+  // wasm compiled as it arrives; invite.js runs once the data is in.
+  async function loadProgram() {
+    const loading = window.invitePageLoading.startLoading(showProgress);
     window.Module = {
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
       onAbort: function (what) { fail('the program stopped (' + what + ')'); },
       inviteAudioContext: audioContext,
+      // From here main() runs: the program's start-up, up to "invite-card".
+      onRuntimeInitialized: function () { performance.mark('invite-main'); },
+      instantiateWasm: function (imports, done) {
+        loading.wasm.then(function (module) { return WebAssembly.instantiate(module, imports); })
+          .then(function (instance) { done(instance); }, function (e) { fail(describe(e)); });
+        return {};
+      },
+    };
+    let data;
+    let url;
+    try {
+      loading.wasm.then(function () { performance.mark('invite-wasm'); }, function () {});
+      [data, url] = await Promise.all([loading.data.then(function (d) { performance.mark('invite-data'); return d; }),
+                                       loading.script]);
+    } catch (e) {
+      fail(describe(e));
+      return;
+    }
+    window.Module.getPreloadedPackage = function () {
+      const given = data;
+      data = null;
+      return given;
     };
     const script = document.createElement('script');
-    script.src = 'invite.js';
+    script.src = url;
     script.async = true;
-    script.onerror = function () { fail('invite.js could not be loaded'); };
+    script.onerror = function () { fail('invite.js could not be run'); };
     document.body.append(script);
+  }
+
+  function describe(e) {
+    return String(e && e.message ? e.message : e);
   }
 
   async function begin() {
     setState('loading');
+    controls = window.invitePageControls.setUp({
+      state: function () { return invite.state; },
+      nowMs: function () { return invite.lastFrameMs !== null ? invite.lastFrameMs : startSeconds * 1000; },
+      end: function () { if (window.Module && window.Module._inviteEnd) window.Module._inviteEnd(); },
+    });
     window.addEventListener('keydown', onKeyDown, true);
     window.addEventListener('pointerdown', onPointerDown);
+    document.getElementById('start-button').addEventListener('click', wantStart);
+    document.getElementById('again-button').addEventListener('click', playAgain);
+    if (window.location.protocol === 'file:') {
+      setState('not-served');
+      showNotice('Sorry', window.invitePageLoading.servedOnly + '.', '');
+      return;
+    }
     if (!hasWebGl2()) {
       setState('no-webgl2');
       showNotice('Sorry', 'This browser has no WebGL 2, which the invitation draws with. ' +

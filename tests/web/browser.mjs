@@ -184,7 +184,7 @@ export async function serve(folder) {
 // with the frames drawn by then, as it is set (window.invite.state) and as
 // the document shows it (document.documentElement.dataset.state), so that a
 // state held only within one task is seen however busy the machine is.
-function noteStates() {
+export function noteStates() {
   const seen = window.__inviteStates = [];
   const note = (state) => {
     if (state && (seen.length === 0 || seen[seen.length - 1].state !== state))
