@@ -2,15 +2,17 @@
 
 #include "capture/frame_pixels.h"
 #include "base/gl.h"
-#include "models/model_reader.h"
 #include "scene/demo_scene.h"
 #include "scene/missing_file_box.h"
 #include "base/gl_defaults.h"
-#include "base/program_records.h"
 
 SceneRecorder::SceneRecorder() = default;
 
-SceneRecorder::~SceneRecorder() { destroy(); }
+SceneRecorder::~SceneRecorder()
+{
+    destroy();
+    stopReportingMissingFiles();
+}
 
 bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
 {
@@ -19,12 +21,11 @@ bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
     height_ = height;
     firstTimeMs_ = firstTimeMs;
     framesDrawn_ = 0;
-    quitRequested = 0;
-    setMissingFileReporter(showMissingFileBox);
+    reportMissingFilesTo(missingFiles_);
     applyGlDefaults();
     viewport_ = setViewport(0, 0, width, height);
     scene_ = std::make_unique<DemoScene>();
-    return quitRequested == 0;
+    return !missingFiles_.fileMissing;
 }
 
 void SceneRecorder::drawFirst()

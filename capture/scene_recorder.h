@@ -5,6 +5,7 @@
 
 #include "base/program_records.h"
 #include "png/png_file.h"
+#include "scene/missing_file_box.h"
 
 class DemoScene;
 class MusicTrack;
@@ -22,7 +23,8 @@ public:
 
     // The shell's start-up in a width x height window: GL defaults, the
     // viewport, the frame clock at firstTimeMs, the scene built. False when
-    // building it asked the program to end (a data file is missing).
+    // a data file it needs could not be read
+    // (its box said which).
     bool build(int32_t width, int32_t height, int32_t firstTimeMs);
     // The draw the shell makes right after building, before its loop: no
     // identity load and no clear before it.
@@ -50,4 +52,5 @@ private:
     int32_t firstTimeMs_ = 0;
     Viewport viewport_;
     int32_t framesDrawn_ = 0;
+    MissingFileRecord missingFiles_;  // marked by the box the build may show
 };

@@ -143,6 +143,7 @@ void readModelFile(Model& model, const char* fileName)
 
 namespace {
 MissingFileReporter missingFileReporter = nullptr;
+void* missingFileReporterUser = nullptr;
 
 // A file's bytes as the stream the reader takes, without a copy.
 class ByteStreamBuffer : public std::streambuf {
@@ -155,12 +156,17 @@ public:
 };
 }  // namespace
 
-void setMissingFileReporter(MissingFileReporter reporter) { missingFileReporter = reporter; }
+void setMissingFileReporter(MissingFileReporter reporter, void* user)
+{
+    missingFileReporter = reporter;
+    missingFileReporterUser = user;
+}
 
 void reportModelFileProblem(const char* fileName, DataFileProblem problem)
 {
     if (missingFileReporter == nullptr || problem == DataFileProblem::none) return;
-    missingFileReporter(dataFileMessage(problem, fileName != nullptr ? fileName : "", dataFileLimit::model).c_str());
+    missingFileReporter(dataFileMessage(problem, fileName != nullptr ? fileName : "", dataFileLimit::model).c_str(),
+                        missingFileReporterUser);
 }
 
 DataFileProblem appendModelFile(Model& model, const char* fileName)

@@ -18,14 +18,15 @@ constexpr int32_t maxRecordsPastEnd = 1024;
 
 // Who hears of a model file that cannot be read: the program that hosts
 // the reader gives it (the shell and the capture show the message over the
-// main window and ask the program to end, scene/missing_file_box.h). It is
-// handed the whole message: "File not found:\n<name>" for a missing file,
-// and in the same form why another was refused (a folder, a FIFO or device,
-// a link loop, a file over the models' limit or empty: base/data_file.h).
+// main window and mark the record they read to end the program,
+// scene/missing_file_box.h). It is handed the whole message: "File not
+// found:\n<name>" for a missing file, and in the same form why another was
+// refused (a folder, a FIFO or device, a link loop, a file over the models'
+// limit or empty: base/data_file.h), with the user pointer given beside it.
 // The reader itself knows no window. With none given, nothing is reported
 // and the model stays as it was.
-using MissingFileReporter = void (*)(const char* message);
-void setMissingFileReporter(MissingFileReporter reporter);
+using MissingFileReporter = void (*)(const char* message, void* user);
+void setMissingFileReporter(MissingFileReporter reporter, void* user = nullptr);
 
 // Appends the file's materials and objects to the model. A file that cannot
 // be read goes to the reporter; the model is left as it was.

@@ -14,7 +14,6 @@
 #include "model_files.h"
 #include "models/model_reader.h"
 #include "scene/missing_file_box.h"
-#include "base/program_records.h"
 
 namespace {
 
@@ -507,17 +506,17 @@ protected:
             saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
             unsetenv(name);
         }
-        quitRequested = 0;
         // The programs' own report, as the shell and the capture give it.
-        setMissingFileReporter(showMissingFileBox);
+        reportMissingFilesTo(missingFiles_);
     }
     void TearDown() override
     {
-        setMissingFileReporter(nullptr);
+        stopReportingMissingFiles();
         for (const Saved& s : saved_)
             if (s.present) setenv(s.name, s.value.c_str(), 1);
-        quitRequested = 0;
     }
+
+    MissingFileRecord missingFiles_;
 
 private:
     struct Saved {
@@ -536,7 +535,7 @@ TEST_F(MissingModelFile, ShowsTheNameAndAsksToQuit)
     model.load(missing.c_str(), "");
     const std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("File not found:\n" + missing), std::string::npos) << shown;
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(missingFiles_.fileMissing);
     EXPECT_TRUE(model.materials.empty());
     EXPECT_TRUE(model.objects.empty());
     EXPECT_EQ(model.extent, (Vec3{}));
@@ -545,20 +544,20 @@ TEST_F(MissingModelFile, ShowsTheNameAndAsksToQuit)
     // named as what it is.
     const std::string folder = testTempPath("model_folder.dat");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
-    quitRequested = 0;
+    missingFiles_.fileMissing = false;
     Model fromFolder;
     ::testing::internal::CaptureStderr();
     fromFolder.load(folder.c_str(), "");
     const std::string shownForFolder = ::testing::internal::GetCapturedStderr();
     std::filesystem::remove(folder);
     EXPECT_NE(shownForFolder.find("Folder, not a file:\n" + folder), std::string::npos) << shownForFolder;
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(missingFiles_.fileMissing);
     EXPECT_TRUE(fromFolder.objects.empty());
 
-    // The next model still loads, and quitRequested stays set.
+    // The next model still loads, and the record stays marked.
     auto next = loadModelText(twoMaterialsOneQuad);
     EXPECT_EQ(next->objects.size(), 1u);
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(missingFiles_.fileMissing);
 }
 
 // A name that stands for no model text is reported as a missing file is,
@@ -585,13 +584,13 @@ TEST_F(MissingModelFile, AFileThatIsNoModelTextIsNamedAndAsksToQuit)
 #endif
     for (const auto& [path, what] : cases) {
         SCOPED_TRACE(path);
-        quitRequested = 0;
+        missingFiles_.fileMissing = false;
         Model model;
         ::testing::internal::CaptureStderr();
         model.load(path.c_str(), "");
         const std::string shown = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(shown.find(what + path), std::string::npos) << shown;
-        EXPECT_EQ(quitRequested, 1);
+        EXPECT_TRUE(missingFiles_.fileMissing);
         EXPECT_TRUE(model.objects.empty());
         std::filesystem::remove(path);
     }
@@ -601,7 +600,7 @@ TEST_F(MissingModelFile, PresentFileLeavesQuitAlone)
 {
     auto model = loadModelText(twoMaterialsOneQuad);
     EXPECT_EQ(model->objects.size(), 1u);
-    EXPECT_EQ(quitRequested, 0);
+    EXPECT_FALSE(missingFiles_.fileMissing);
 }
 
 }  // namespace

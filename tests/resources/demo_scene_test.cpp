@@ -26,7 +26,7 @@ class DemoSceneTest : public SceneGlTest {};
 TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
 {
     auto scene = std::make_unique<DemoScene>();
-    EXPECT_EQ(quitRequested, 0) << "every data file is there";
+    EXPECT_FALSE(missingFiles_.fileMissing) << "every data file is there";
 
     // 6 + 1 + 3 + 12 holder names, all distinct.
     std::set<uint32_t> names;
@@ -189,7 +189,7 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
     }
     const std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("File not found:\ndata/data3.dat"), std::string::npos) << shown;
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(missingFiles_.fileMissing);
 
     EXPECT_TRUE(scene->model3.objects.empty());
     EXPECT_EQ(scene->model3.extent, (Vec3{}));

@@ -125,7 +125,7 @@ TEST_F(ScenePreparationTest, SceneGetsItsNamesInStartUpOrder)
     ScenePreparation preparation;
     auto scene = std::make_unique<DemoScene>(std::move(preparation));
     scene->music.channel = 0;
-    EXPECT_EQ(quitRequested, 0);
+    EXPECT_FALSE(missingFiles_.fileMissing);
 
     // The holders in declaration order, then the pictures of model1's arms,
     // then those of model4's sparks.
@@ -210,14 +210,14 @@ TEST_F(InFolderWithoutModel3, MissingModelIsReportedAtItsStepAndTheRestStillLoad
     EXPECT_FALSE(preparation.result().model3.opened);
     std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(shown.find("File not found"), std::string::npos) << shown;
-    EXPECT_EQ(quitRequested, 0);
+    EXPECT_FALSE(missingFiles_.fileMissing);
 
     ::testing::internal::CaptureStderr();
     auto scene = std::make_unique<DemoScene>(std::move(preparation));
     shown = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("File not found:\ndata/data3.dat"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("data1.dat"), std::string::npos) << shown;
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(missingFiles_.fileMissing);
     EXPECT_TRUE(scene->model3.objects.empty());
     EXPECT_FALSE(scene->model5.objects.empty());
     EXPECT_FALSE(scene->model4.objects.empty());
