@@ -158,7 +158,7 @@ private:
     int64_t totalFrames_;
     int64_t firstKept_;
     bool upscaleHere_;
-    Picture picture_;
+    png::Picture picture_;
     std::vector<int16_t> buffer_;
 };
 

@@ -105,7 +105,7 @@ void PngFrameWriter::work()
         // ends at the first one that did not reach the disk.
         if (!skip) {
             const std::string path = folder_ + "/" + frameName(job.index);
-            good = writePng(path.c_str(), job.frame.channels == 4 ? dropAlpha(job.frame) : job.frame, pngLevel, error);
+            good = png::writePng(path.c_str(), job.frame.channels == 4 ? dropAlpha(job.frame) : job.frame, pngLevel, error);
         }
         lock.lock();
         if (!good) {
@@ -117,7 +117,7 @@ void PngFrameWriter::work()
     }
 }
 
-bool PngFrameWriter::write(const Picture& frame, std::string& error)
+bool PngFrameWriter::write(const png::Picture& frame, std::string& error)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (threads_.empty()) {

@@ -47,7 +47,7 @@ int32_t SceneRecorder::drawFrame(int32_t timeMs)
     return drawn;
 }
 
-void SceneRecorder::readFrame(Picture& frame) const { readFramePixels(width_, height_, frame); }
+void SceneRecorder::readFrame(png::Picture& frame) const { readFramePixels(width_, height_, frame); }
 
 const MusicTrack* SceneRecorder::music() const { return scene_ ? &scene_->music : nullptr; }
 

@@ -35,7 +35,7 @@ public:
     // the draw, replaces the clock's time when the soundtrack plays).
     int32_t drawFrame(int32_t timeMs);
     // The frame just drawn, RGBA, top row first.
-    void readFrame(Picture& frame) const;
+    void readFrame(png::Picture& frame) const;
     // Destroys the scene, as the shell does after its loop.
     void destroy();
 

@@ -138,7 +138,7 @@ bool VideoEncoder::open(const VideoSettings& settings, std::string& error)
     return true;
 }
 
-bool VideoEncoder::write(const Picture& frame, std::string& error)
+bool VideoEncoder::write(const png::Picture& frame, std::string& error)
 {
     if (pipe_ < 0) {
         error = "the video encoder is not running";

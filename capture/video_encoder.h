@@ -44,7 +44,7 @@ public:
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
     bool open(const VideoSettings& settings, std::string& error);
-    bool write(const Picture& frame, std::string& error) override;
+    bool write(const png::Picture& frame, std::string& error) override;
     bool finish(std::string& error) override;
 
 private:

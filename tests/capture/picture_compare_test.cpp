@@ -16,9 +16,9 @@ struct Disc {
 
 // A frame-sized stand-in: a smooth sky-like gradient with an anti-aliased
 // disc (a model) on it.
-Picture scene(const Disc& disc)
+png::Picture scene(const Disc& disc)
 {
-    Picture p;
+    png::Picture p;
     p.width = 512;
     p.height = 256;
     p.channels = 4;
@@ -38,7 +38,7 @@ Picture scene(const Disc& disc)
 
 const Disc model = {200, 128, 30, 230, 60, 40};
 
-Picture withNoise(Picture p, int amplitude, unsigned seed)
+png::Picture withNoise(png::Picture p, int amplitude, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> noise(-amplitude, amplitude);
@@ -47,14 +47,14 @@ Picture withNoise(Picture p, int amplitude, unsigned seed)
     return p;
 }
 
-bool matches(const Picture& a, const Picture& b)
+bool matches(const png::Picture& a, const png::Picture& b)
 {
     return withinTolerance(comparePictures(a, b, PictureTolerance{}.threshold), PictureTolerance{});
 }
 
 TEST(PictureCompare, SamePictureIsNoDifference)
 {
-    const Picture a = scene(model);
+    const png::Picture a = scene(model);
     const PictureDifference d = comparePictures(a, a, 0);
     EXPECT_TRUE(d.sameSize);
     EXPECT_EQ(d.largest, 0);
@@ -64,7 +64,7 @@ TEST(PictureCompare, SamePictureIsNoDifference)
 
 TEST(PictureCompare, RasteriserNoiseAndAOnePixelShiftPass)
 {
-    const Picture reference = scene(model);
+    const png::Picture reference = scene(model);
     EXPECT_TRUE(matches(reference, withNoise(reference, 12, 1)));
     Disc nudged = model;
     nudged.x += 1;
@@ -75,7 +75,7 @@ TEST(PictureCompare, RasteriserNoiseAndAOnePixelShiftPass)
 
 TEST(PictureCompare, MovedModelWrongColourOrMissingModelFail)
 {
-    const Picture reference = scene(model);
+    const png::Picture reference = scene(model);
     Disc moved = model;
     moved.x += 20;
     Disc recoloured = model;
@@ -88,12 +88,12 @@ TEST(PictureCompare, MovedModelWrongColourOrMissingModelFail)
         EXPECT_FALSE(withinTolerance(diff, PictureTolerance{})) << diff.fractionOff;
     }
     // A wrong colour over the whole frame (channels swapped).
-    Picture swapped = reference;
+    png::Picture swapped = reference;
     for (size_t i = 0; i < swapped.pixels.size(); i += 4) std::swap(swapped.pixels[i], swapped.pixels[i + 2]);
     EXPECT_FALSE(matches(reference, swapped));
 }
 
-Picture scaled(Picture p, double gain, int offset = 0)
+png::Picture scaled(png::Picture p, double gain, int offset = 0)
 {
     for (size_t i = 0; i < p.pixels.size(); ++i)
         if (i % 4 != 3) p.pixels[i] = static_cast<uint8_t>(std::clamp(std::lround(p.pixels[i] * gain) + offset, 0L, 255L));
@@ -105,7 +105,7 @@ Picture scaled(Picture p, double gain, int offset = 0)
 // 5 % more or less red, fails; so does the same shift as an offset.
 TEST(PictureCompare, AnEvenShiftOfTheLevelOrOneChannelFails)
 {
-    const Picture reference = scene(model);
+    const png::Picture reference = scene(model);
     for (double gain : {1.05, 0.95}) {
         const PictureDifference d = comparePictures(reference, scaled(reference, gain), PictureTolerance{}.threshold);
         EXPECT_EQ(d.fractionOff, 0) << gain;
@@ -113,7 +113,7 @@ TEST(PictureCompare, AnEvenShiftOfTheLevelOrOneChannelFails)
     }
     for (int offset : {13, -13}) EXPECT_FALSE(matches(reference, scaled(reference, 1, offset))) << offset;
     for (double gain : {1.05, 0.95}) {
-        Picture tinted = reference;
+        png::Picture tinted = reference;
         for (size_t i = 0; i < tinted.pixels.size(); i += 4)
             tinted.pixels[i] = static_cast<uint8_t>(std::min(255L, std::lround(tinted.pixels[i] * gain)));
         const PictureDifference d = comparePictures(reference, tinted, PictureTolerance{}.threshold);
@@ -129,7 +129,7 @@ TEST(PictureCompare, AnEvenShiftOfTheLevelOrOneChannelFails)
 
 TEST(PictureCompare, MeanShiftIsSignedPerChannelAndTheLevelIsBothMeans)
 {
-    Picture a = scene(model), b = a;
+    png::Picture a = scene(model), b = a;
     for (size_t i = 0; i < b.pixels.size(); i += 4) {
         b.pixels[i] = static_cast<uint8_t>(b.pixels[i] + 2);       // red up by 2 (no pixel is near 255)
         b.pixels[i + 2] = static_cast<uint8_t>(b.pixels[i + 2] - 3); // blue down by 3 (all at least 40)
@@ -145,7 +145,7 @@ TEST(PictureCompare, MeanShiftIsSignedPerChannelAndTheLevelIsBothMeans)
 // contrast have about the same mean level but another mix of dark and light.
 TEST(PictureCompare, LessContrastAtTheSameMeanFailsByTheHistogram)
 {
-    Picture a, b;
+    png::Picture a, b;
     a.width = b.width = 64;
     a.height = b.height = 64;
     a.channels = b.channels = 3;
@@ -169,7 +169,7 @@ TEST(PictureCompare, LessContrastAtTheSameMeanFailsByTheHistogram)
 // averages the same change away) leaves open.
 TEST(PictureCompare, ABlurLostShowsOnlyInTheMeanDifference)
 {
-    Picture sharp, soft;
+    png::Picture sharp, soft;
     sharp.width = soft.width = 128;
     sharp.height = soft.height = 64;
     sharp.channels = soft.channels = 3;
@@ -193,7 +193,7 @@ TEST(PictureCompare, ABlurLostShowsOnlyInTheMeanDifference)
 
 TEST(PictureCompare, DownsampledFramesCompareLikeTheFullOnes)
 {
-    const Picture reference = downsample(scene(model), 4);
+    const png::Picture reference = downsample(scene(model), 4);
     EXPECT_TRUE(matches(reference, downsample(withNoise(scene(model), 12, 3), 4)));
     Disc moved = model;
     moved.y -= 20;
@@ -202,8 +202,8 @@ TEST(PictureCompare, DownsampledFramesCompareLikeTheFullOnes)
 
 TEST(PictureCompare, DifferentSizesNeverMatch)
 {
-    const Picture a = scene(model);
-    const Picture b = downsample(a, 2);
+    const png::Picture a = scene(model);
+    const png::Picture b = downsample(a, 2);
     const PictureDifference d = comparePictures(a, b, 255);
     EXPECT_FALSE(d.sameSize);
     EXPECT_FALSE(withinTolerance(d, PictureTolerance{}));
@@ -212,10 +212,10 @@ TEST(PictureCompare, DifferentSizesNeverMatch)
 
 TEST(PictureCompare, DifferencePictureShowsWhereAndHowMuch)
 {
-    const Picture a = scene(model);
+    const png::Picture a = scene(model);
     Disc moved = model;
     moved.x += 100;
-    const Picture diff = differencePicture(a, scene(moved));
+    const png::Picture diff = differencePicture(a, scene(moved));
     ASSERT_EQ(diff.width, 512);
     ASSERT_EQ(diff.channels, 3);
     auto red = [&](int x, int y) { return diff.pixels[static_cast<size_t>((y * 512 + x) * 3)]; };

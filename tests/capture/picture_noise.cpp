@@ -34,10 +34,10 @@ int main(int argc, char** argv)
     for (int n = 0;; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%06d.png", n);
-        Picture a, b;
+        png::Picture a, b;
         std::string error;
-        if (!readPng((std::string(argv[2]) + name).c_str(), a, error)) break;
-        if (!readPng((std::string(argv[3]) + name).c_str(), b, error)) {
+        if (!png::readPng((std::string(argv[2]) + name).c_str(), a, error)) break;
+        if (!png::readPng((std::string(argv[3]) + name).c_str(), b, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }

@@ -33,7 +33,7 @@ TEST_F(SceneRecorderTest, FramesAreReadTopRowFirst)
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 
-    Picture frame;
+    png::Picture frame;
     readFramePixels(512, 256, frame);
     ASSERT_EQ(frame.width, 512);
     ASSERT_EQ(frame.height, 256);

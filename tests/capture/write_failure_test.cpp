@@ -77,9 +77,9 @@ private:
 };
 
 // A picture whose PNG is large: noise does not compress.
-Picture noise(int32_t w, int32_t h)
+png::Picture noise(int32_t w, int32_t h)
 {
-    Picture p;
+    png::Picture p;
     p.width = w;
     p.height = h;
     p.channels = 4;
@@ -153,7 +153,7 @@ TEST(WriteFailure, PngThatDoesNotFitLeavesNoFile)
     std::string error;
     {
         FileSizeLimit small(20000);
-        EXPECT_FALSE(writePng(path.c_str(), noise(128, 128), 3, error));
+        EXPECT_FALSE(png::writePng(path.c_str(), noise(128, 128), 3, error));
     }
     EXPECT_EQ(error, "cannot write " + path + ": " + tooLarge);
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -167,8 +167,8 @@ TEST(WriteFailure, FrameWriterStopsAtTheFirstFrameThatFails)
     PngFrameWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(frames, error, 2));
-    const Picture small = noise(16, 16);
-    const Picture large = noise(128, 128);
+    const png::Picture small = noise(16, 16);
+    const png::Picture large = noise(128, 128);
     bool failed = false;
     {
         FileSizeLimit limit(20000);
@@ -183,8 +183,8 @@ TEST(WriteFailure, FrameWriterStopsAtTheFirstFrameThatFails)
     EXPECT_EQ(error.rfind("cannot write " + frames + "/frame_0000", 0), 0u) << error;
     // The small frames are whole; no file of a large one is left.
     for (const auto& entry : std::filesystem::directory_iterator(frames)) {
-        Picture back;
-        ASSERT_TRUE(readPng(entry.path().c_str(), back, error)) << entry.path() << ": " << error;
+        png::Picture back;
+        ASSERT_TRUE(png::readPng(entry.path().c_str(), back, error)) << entry.path() << ": " << error;
         EXPECT_EQ(back.width, 16) << entry.path();
     }
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::filesystem::exists(frames + "/" + PngFrameWriter::frameName(i)));
@@ -201,8 +201,8 @@ TEST(WriteFailure, FramesWrittenPastTheOneThatFailedAreTakenAway)
     PngFrameWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(frames, error, 2));
-    const Picture small = noise(16, 16);
-    const Picture large = noise(256, 256);
+    const png::Picture small = noise(16, 16);
+    const png::Picture large = noise(256, 256);
     {
         FileSizeLimit limit(20000);
         bool handedIn = true;

@@ -134,9 +134,9 @@ uint64_t checksum(const Word* words, int32_t count)
 
 #ifndef _WIN32
 // The board as an opaque RGB picture, to look at.
-Picture boardPicture(const RgbaImage& image)
+png::Picture boardPicture(const RgbaImage& image)
 {
-    Picture p{image.columns, image.rows, 3, {}};
+    png::Picture p{image.columns, image.rows, 3, {}};
     for (int32_t r = 0; r < image.rows; ++r)
         for (int32_t c = 0; c < image.columns; ++c)
             for (int shift = 0; shift < 24; shift += 8) p.pixels.push_back(static_cast<uint8_t>(image.at(r, c) >> shift));
@@ -245,7 +245,7 @@ TEST_F(BoardTraces, EveryTableEntryAndThePaintedBoardArePinned)
     if (pinned[4].actual != pinned[4].expected) {
         const std::string path = INVITE_BINARY_DIR "/tests/board_texture_actual.png";
         std::string error;
-        EXPECT_TRUE(writePng(path.c_str(), boardPicture(image_), 6, error)) << error;
+        EXPECT_TRUE(png::writePng(path.c_str(), boardPicture(image_), 6, error)) << error;
         ADD_FAILURE() << "the painted board is in " << path;
     }
 #endif

@@ -28,10 +28,10 @@ namespace {
 constexpr int32_t reduction = 4;
 constexpr double fullSizeMeanDifference = 3.0;
 
-bool readRgb(const char* path, Picture& picture)
+bool readRgb(const char* path, png::Picture& picture)
 {
     std::string error;
-    if (!readPng(path, picture, error)) {
+    if (!png::readPng(path, picture, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s WEB.png OWN.png [OTHER.png...]\n", argv[0]);
         return 2;
     }
-    Picture web, own;
+    png::Picture web, own;
     if (!readRgb(argv[1], web) || !readRgb(argv[2], own)) return 2;
     if (web.width != own.width || web.height != own.height) {
         std::printf("the browser's frame is %d x %d, the capture's %d x %d\n", web.width, web.height, own.width,
@@ -60,10 +60,10 @@ int main(int argc, char** argv)
     }
     std::string error;
     const std::string diffPath = std::string(argv[1]) + ".diff.png";
-    if (!writePng(diffPath.c_str(), differencePicture(web, own), 6, error))
+    if (!png::writePng(diffPath.c_str(), differencePicture(web, own), 6, error))
         std::fprintf(stderr, "%s\n", error.c_str());
 
-    const Picture small = downsample(web, reduction);
+    const png::Picture small = downsample(web, reduction);
     const PictureTolerance tolerance;
     const PictureDifference d = comparePictures(small, downsample(own, reduction), tolerance.threshold);
     const bool within = withinTolerance(d, tolerance);
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
 
     bool nearest = true;
     for (int i = 3; i < argc; ++i) {
-        Picture other;
+        png::Picture other;
         if (!readRgb(argv[i], other)) return 2;
         if (other.width != web.width || other.height != web.height) {
             std::printf("%s is %d x %d, not the frame's size\n", argv[i], other.width, other.height);

@@ -34,13 +34,13 @@ bool save(const std::string& path)
 {
     std::vector<uint8_t> px(512 * 256 * 3);
     glReadPixels(0, 0, 512, 256, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-    Picture flipped{512, 256, 3, std::vector<uint8_t>(px.size())};
+    png::Picture flipped{512, 256, 3, std::vector<uint8_t>(px.size())};
     for (size_t y = 0; y < 256; ++y)
         std::copy(px.begin() + static_cast<long>((255 - y) * 512 * 3),
                   px.begin() + static_cast<long>((256 - y) * 512 * 3),
                   flipped.pixels.begin() + static_cast<long>(y * 512 * 3));
     std::string error;
-    const bool ok = writePng(path.c_str(), flipped, 6, error);
+    const bool ok = png::writePng(path.c_str(), flipped, 6, error);
     if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
     return ok;
 }

@@ -64,7 +64,7 @@ struct CarriedPicture {
 // exactly the bytes the program carries.
 bool writeCarriedPng(const std::string& path, const CarriedPicture& p)
 {
-    Picture rgb{p.columns, p.rows, 3, {}};
+    png::Picture rgb{p.columns, p.rows, 3, {}};
     rgb.pixels.reserve(p.pixels.words.size() * 3);
     for (int y = 0; y < p.rows; ++y) {
         const int row = p.bottomRowFirst ? p.rows - 1 - y : y;
@@ -76,7 +76,7 @@ bool writeCarriedPng(const std::string& path, const CarriedPicture& p)
         }
     }
     std::string error;
-    if (writePng(path.c_str(), rgb, 9, error)) return true;
+    if (png::writePng(path.c_str(), rgb, 9, error)) return true;
     std::fprintf(stderr, "picture generator: %s\n", error.c_str());
     return false;
 }
