@@ -85,7 +85,7 @@ public:
     // Both filters of every screen copy.
     void filterCopies(GLint filter)
     {
-        for (Texture& copy : scene_->screenCopies) {
+        for (textures::Texture& copy : scene_->screenCopies) {
             if (copy.width == 0) continue;
             glBindTexture(GL_TEXTURE_2D, copy.name);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);

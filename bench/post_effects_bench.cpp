@@ -21,7 +21,7 @@ constexpr int W = 512;
 constexpr int H = 256;
 
 struct ScreenCopies {
-    Texture t[screenCopyCount];
+    textures::Texture t[textures::screenCopyCount];
 };
 
 // One context and one set of copies for the whole run, in the state the
@@ -55,7 +55,7 @@ public:
 
     bool ready() const { return copies_ != nullptr; }
     const char* renderer() const { return renderer_ != nullptr ? renderer_ : "?"; }
-    Texture (&copies())[screenCopyCount] { return copies_->t; }
+    textures::Texture (&copies())[textures::screenCopyCount] { return copies_->t; }
     const Viewport& viewport() const { return viewport_; }
 
     // A fresh busy frame, so each iteration blurs a picture with detail.
@@ -125,30 +125,30 @@ void BM_PaintFrameOnly(benchmark::State& state)
 
 void BM_BlurChain12(benchmark::State& state)
 {
-    runFrames(state, [](EffectsBench& b) { buildBlurChain(b.copies(), 12, b.viewport()); });
+    runFrames(state, [](EffectsBench& b) { textures::buildBlurChain(b.copies(), 12, b.viewport()); });
 }
 
 void BM_FocusBlur(benchmark::State& state)
 {
     runFrames(state, [](EffectsBench& b) {
-        buildBlurChain(b.copies(), 12, b.viewport());
-        composeFocusBlur(b.copies(), b.viewport());
+        textures::buildBlurChain(b.copies(), 12, b.viewport());
+        textures::composeFocusBlur(b.copies(), b.viewport());
     });
 }
 
 // The same GL work as the frame draw's closing blur: one copy, four quads.
 void BM_ClosingBlur(benchmark::State& state)
 {
-    runFrames(state, [](EffectsBench& b) { buildBlurChain(b.copies(), 1, b.viewport()); });
+    runFrames(state, [](EffectsBench& b) { textures::buildBlurChain(b.copies(), 1, b.viewport()); });
 }
 
 // The heaviest frame: the depth-of-field, then the closing blur.
 void BM_FocusAndClosingBlur(benchmark::State& state)
 {
     runFrames(state, [](EffectsBench& b) {
-        buildBlurChain(b.copies(), 12, b.viewport());
-        composeFocusBlur(b.copies(), b.viewport());
-        buildBlurChain(b.copies(), 1, b.viewport());
+        textures::buildBlurChain(b.copies(), 12, b.viewport());
+        textures::composeFocusBlur(b.copies(), b.viewport());
+        textures::buildBlurChain(b.copies(), 1, b.viewport());
     });
 }
 

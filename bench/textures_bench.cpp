@@ -60,7 +60,7 @@ void plainSkyPixels(RgbaImage& face)
     }
 }
 
-void plainSkyWithUpload(RgbaImage& face, Texture (&faces)[6])
+void plainSkyWithUpload(RgbaImage& face, textures::Texture (&faces)[6])
 {
     for (int32_t f = 0; f < 6; ++f) {
         reference::skyFace(face, f);
@@ -83,7 +83,7 @@ void SkyPixels(benchmark::State& state)
     RgbaImage face = makeOwnedImage(256, 256);
     measure(state, "sky pixels", "sky pixels plain", [&] {
         for (int32_t f = 0; f < 6; ++f) {
-            paintSkyFace(face, f);
+            textures::paintSkyFace(face, f);
             benchmark::DoNotOptimize(face.pixels);
         }
     });
@@ -97,7 +97,7 @@ void SkyWithUploadPlain(benchmark::State& state)
         return;
     }
     RgbaImage face = makeOwnedImage(256, 256);
-    Texture faces[6];
+    textures::Texture faces[6];
     measure(state, "sky upload plain", "", [&] { plainSkyWithUpload(face, faces); });
     releaseImage(face);
 }
@@ -108,9 +108,9 @@ void SkyWithUpload(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    Texture faces[6];
+    textures::Texture faces[6];
     measure(state, "sky upload", "sky upload plain", [&] {
-        generateSkyFaces(faces);
+        textures::generateSkyFaces(faces);
         glFinish();
     });
 }
@@ -129,7 +129,7 @@ void BoardPixels(benchmark::State& state)
 {
     RgbaImage board = makeOwnedImage(1024, 1024);
     measure(state, "board pixels", "board pixels plain", [&] {
-        paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
+        textures::paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
         benchmark::DoNotOptimize(board.pixels);
     });
     releaseImage(board);
@@ -137,7 +137,7 @@ void BoardPixels(benchmark::State& state)
 
 // The plain mipmapped upload: the settings of filter mode 2, then
 // gluBuild2DMipmaps shrinking every level.
-void plainMipmappedUpload(Texture& texture, const RgbaImage& image)
+void plainMipmappedUpload(textures::Texture& texture, const RgbaImage& image)
 {
     glBindTexture(GL_TEXTURE_2D, texture.name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -150,7 +150,7 @@ void plainMipmappedUpload(Texture& texture, const RgbaImage& image)
 // The board texture's whole making: scratch image, painting, mipmapped
 // upload, release (BoardModel::generateBoardTexture's steps).
 template <typename Paint, typename Upload>
-void makeBoardTexture(Texture& texture, const Paint& paint, const Upload& upload)
+void makeBoardTexture(textures::Texture& texture, const Paint& paint, const Upload& upload)
 {
     RgbaImage board = makeOwnedImage(1024, 1024);
     paint(board);
@@ -165,7 +165,7 @@ void BoardWithUploadPlain(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    Texture texture;
+    textures::Texture texture;
     measure(state, "board upload plain", "", [&] {
         makeBoardTexture(
             texture, [](RgbaImage& board) { reference::board(board, padPointTable(), tracePointTable(), traceLinkTable()); },
@@ -179,11 +179,11 @@ void BoardWithUpload(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    Texture texture;
+    textures::Texture texture;
     measure(state, "board upload", "board upload plain", [&] {
         makeBoardTexture(
-            texture, [](RgbaImage& board) { paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable()); },
-            [](Texture& t, const RgbaImage& board) { t.upload(board, 2); });
+            texture, [](RgbaImage& board) { textures::paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable()); },
+            [](textures::Texture& t, const RgbaImage& board) { t.upload(board, 2); });
     });
 }
 
@@ -195,9 +195,9 @@ void boardUploadOnly(benchmark::State& state, const std::string& name, const std
         state.SkipWithError("no GL context");
         return;
     }
-    Texture texture;
+    textures::Texture texture;
     RgbaImage board = makeOwnedImage(1024, 1024);
-    paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
+    textures::paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
     measure(state, name, plainName, [&] {
         upload(texture, board);
         glFinish();
@@ -213,7 +213,7 @@ void BoardUploadOnlyPlain(benchmark::State& state)
 void BoardUploadOnly(benchmark::State& state)
 {
     boardUploadOnly(state, "board upload only", "board upload only plain",
-                    [](Texture& t, const RgbaImage& board) { t.upload(board, 2); });
+                    [](textures::Texture& t, const RgbaImage& board) { t.upload(board, 2); });
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ bool haveContext()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const bool gl = haveContext();
-    const int64_t largest = largestTextureSide();
+    const int64_t largest = textures::largestTextureSide();
     if (largest <= 0 || largest > largestImageSide) fail("a texture limit out of range");
 
     uint64_t width = 0, height = 0, bits = 0;
@@ -61,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t bytesPerPixel = bits / 8;
     const bool readable = size >= 18 && width > 0 && height > 0 && (bits == 24 || bits == 32) &&
                           width <= uint64_t(largest) && height <= uint64_t(largest) &&
-                          pixelBytesFit(width * height * bytesPerPixel, size - 18);
+                          textures::pixelBytesFit(width * height * bytesPerPixel, size - 18);
 
     ScratchFile scratch("tga_reader_fuzz", data, size);
     if (!scratch.written) return 0;
     const std::string& path = scratch.path;
 
-    RgbaImage image = readTga(path.c_str(), static_cast<int32_t>(largest));
+    RgbaImage image = textures::readTga(path.c_str(), static_cast<int32_t>(largest));
     if (!readable) {
         if (image.pixels != nullptr || image.rows != 0 || image.columns != 0 || image.count != 0)
             fail("an unreadable file gave pixels");
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (gl) {
         // As loadTextures does with a readable image.
-        uint32_t name = makeMipmappedTexture(image);
+        uint32_t name = textures::makeMipmappedTexture(image);
         if (name == 0) fail("no texture name");
         GLint levelWidth = 0, levelHeight = 0;
         glBindTexture(GL_TEXTURE_2D, name);

@@ -7,7 +7,7 @@ void BoardModel::generateBoardTexture()
     // Without a scratch image there is nothing to paint; the board then keeps
     // an empty texture.
     if (image.pixels == nullptr) return;
-    paintBoardImage(image, padPoints, tracePoints, traceLinks);
+    textures::paintBoardImage(image, padPoints, tracePoints, traceLinks);
     uploadBoardTexture(image);
     releaseImage(image);
 }

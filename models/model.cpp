@@ -30,7 +30,7 @@ void Model::replaceTexture(const char* textureFile, const RgbaImage& image)
     if (textureFile == nullptr) return;
     for (ModelObject& object : objects) {
         // A name held before is not deleted: object textures end with the context.
-        if (object.textureFile == textureFile) object.texture = makeMipmappedTexture(image);
+        if (object.textureFile == textureFile) object.texture = textures::makeMipmappedTexture(image);
     }
 }
 

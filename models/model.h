@@ -110,5 +110,5 @@ public:
     IntPairTable tracePoints;
     IntPairTable traceLinks;
     IntGrid tracePaths;
-    Texture boardTexture;
+    textures::Texture boardTexture;
 };

@@ -298,16 +298,16 @@ RgbaImage readObjectTexture(const ModelObject& object, const char* prefix)
     if (path.empty()) return {};
     // Read ahead of the context, so bounded by what any context may hold;
     // the upload holds it to what this one can.
-    return readTga(path.c_str(), largestImageSide);
+    return textures::readTga(path.c_str(), largestImageSide);
 }
 
 void uploadObjectTexture(ModelObject& object, const RgbaImage& image)
 {
     if (image.pixels == nullptr || image.rows <= 0 || image.columns <= 0) return;
-    const int32_t largest = largestTextureSide();
+    const int32_t largest = textures::largestTextureSide();
     // Too large for this context: drawn untextured, as an unreadable file.
     if (image.rows > largest || image.columns > largest) return;
-    object.texture = makeMipmappedTexture(image);
+    object.texture = textures::makeMipmappedTexture(image);
 }
 
 ModelFileContent::~ModelFileContent()

@@ -27,17 +27,17 @@ public:
     // the time drawn: the soundtrack's position while it plays, else timeMs.
     int32_t drawFrame(int32_t timeMs, const Viewport& viewport);
 
-    Texture skyFaces[6];
+    textures::Texture skyFaces[6];
     BoardModel board;
     Model model1;
     Model model3;
     Model model5;
     Model model4;
-    Texture sphereMap;
-    Texture logo;
-    Texture logoTitled;
+    textures::Texture sphereMap;
+    textures::Texture logo;
+    textures::Texture logoTitled;
     OutlineFont font;
-    Texture screenCopies[screenCopyCount];
+    textures::Texture screenCopies[textures::screenCopyCount];
     MusicTrack music;
 };
 

@@ -53,7 +53,7 @@ Vec3 cameraPosition(const GLfloat (&m)[16])
             -(m[12] * m[8] + m[13] * m[9] + m[14] * m[10])};
 }
 
-void drawSky(Texture (&faces)[6], const TimelineState& state)
+void drawSky(textures::Texture (&faces)[6], const TimelineState& state)
 {
     MatrixGuard spin;
     if (state.skySpin) {
@@ -78,7 +78,7 @@ void drawSky(Texture (&faces)[6], const TimelineState& state)
         glBindTexture(GL_TEXTURE_2D, faces[face].name);
         glBegin(GL_TRIANGLE_STRIP);
         for (const SkyCorner& c : skyCorners) {
-            const Vec3 p = cubeFacePoint(face, c.a, c.b);
+            const Vec3 p = textures::cubeFacePoint(face, c.a, c.b);
             glTexCoord2f(c.s, c.t);
             glVertex3f(p.x, p.y, p.z);
         }
@@ -86,7 +86,7 @@ void drawSky(Texture (&faces)[6], const TimelineState& state)
     }
 }
 
-void drawBoard(BoardModel& board, const Texture& sphereMap)
+void drawBoard(BoardModel& board, const textures::Texture& sphereMap)
 {
     {
         // Chrome: neither tests nor writes depth, so it paints over the sky.
@@ -127,7 +127,7 @@ void takeModel1Pose(Vec3& pos, float (&turn)[16], const TimelineState& state)
     std::copy(std::begin(state.model1Turn), std::end(state.model1Turn), std::begin(turn));
 }
 
-void drawModel3(Model& model, const Texture& sphereMap, TimelineState& state)
+void drawModel3(Model& model, const textures::Texture& sphereMap, TimelineState& state)
 {
     MatrixGuard matrix;
     EnableGuard lighting(GL_LIGHTING);
@@ -140,7 +140,7 @@ void drawModel3(Model& model, const Texture& sphereMap, TimelineState& state)
     model.draw(false, 1, sphereMap.name);
 }
 
-void drawModel5(Model& model, const Texture& sphereMap, TimelineState& state)
+void drawModel5(Model& model, const textures::Texture& sphereMap, TimelineState& state)
 {
     MatrixGuard matrix;
     EnableGuard lighting(GL_LIGHTING);
@@ -162,7 +162,7 @@ bool focusBlurWanted(const TimelineState& state)
 
 // Softens the whole frame by one pixel: the average of the frame shifted one
 // pixel in each of the four directions.
-void closingBlur(Texture& copy, const Viewport& viewport)
+void closingBlur(textures::Texture& copy, const Viewport& viewport)
 {
     PixelSpaceGuard pixels(viewport.width, viewport.height);
     DisableGuard depth(GL_DEPTH_TEST);
@@ -171,16 +171,16 @@ void closingBlur(Texture& copy, const Viewport& viewport)
     OpaqueWhiteOnExit colour;
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(0.25f, 0.25f, 0.25f);
-    copyScreenTo(copy, viewport);
+    textures::copyScreenTo(copy, viewport);
     glClear(GL_COLOR_BUFFER_BIT);
-    drawScreenQuad(viewport, -1, 0);
-    drawScreenQuad(viewport, 1, 0);
-    drawScreenQuad(viewport, 0, -1);
-    drawScreenQuad(viewport, 0, 1);
+    textures::drawScreenQuad(viewport, -1, 0);
+    textures::drawScreenQuad(viewport, 1, 0);
+    textures::drawScreenQuad(viewport, 0, -1);
+    textures::drawScreenQuad(viewport, 0, 1);
 }
 
 // A picture at its own pixel size in the window's lower-left corner.
-void drawPicture(const Texture& picture, float alpha)
+void drawPicture(const textures::Texture& picture, float alpha)
 {
     const auto width = static_cast<float>(picture.width);
     const auto height = static_cast<float>(picture.height);
@@ -198,7 +198,7 @@ void drawPicture(const Texture& picture, float alpha)
     glEnd();
 }
 
-void drawTitleOverlay(const Texture& logo, const Texture& logoTitled, const TimelineState& state,
+void drawTitleOverlay(const textures::Texture& logo, const textures::Texture& logoTitled, const TimelineState& state,
                       const Viewport& viewport)
 {
     MatrixGuard view;
@@ -253,7 +253,7 @@ int32_t DemoScene::drawFrame(int32_t clockMs, const Viewport& viewport)
     if (state.showModel3) drawModel3(model3, sphereMap, state);
     if (state.showModel5) drawModel5(model5, sphereMap, state);
 
-    if (focusBlurWanted(state)) drawDepthOfField(screenCopies, viewport);
+    if (focusBlurWanted(state)) textures::drawDepthOfField(screenCopies, viewport);
 
     // The letters start from model5's position as drawn above.
     drawLetters(letters, timeMs, state.model5Pos, board, font);

@@ -35,11 +35,11 @@ ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
     PreparedScene& s = *scene_;
     workers_[0] = startWorker([&s] {
         s.skyFaces = makeOwnedImage(6 * 256, 256);
-        paintSkyFaces(s.skyFaces);
+        textures::paintSkyFaces(s.skyFaces);
     });
     workers_[1] = startWorker([&s] {
         s.boardImage = makeOwnedImage(1024, 1024);
-        paintBoardImage(s.boardImage, padPointTable(), tracePointTable(), traceLinkTable());
+        textures::paintBoardImage(s.boardImage, padPointTable(), tracePointTable(), traceLinkTable());
     });
     workers_[2] = startWorker([&s] {
         // The texture prefix is empty: texture files are named relative to

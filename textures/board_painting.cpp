@@ -6,6 +6,8 @@
 
 #include "textures/texture_painting.h"
 
+namespace textures {
+
 using namespace painting;
 
 namespace {
@@ -284,3 +286,5 @@ void paintBoardImage(RgbaImage& image, const IntPairTable& padPoints, const IntP
         }
     });
 }
+
+}  // namespace textures

@@ -7,6 +7,8 @@
 #include "base/gl_defaults.h"
 #include "base/gl_scope.h"
 
+namespace textures {
+
 namespace {
 
 // The 2D set-up both effects draw in: window pixels, no depth test, textured,
@@ -225,3 +227,5 @@ void drawDepthOfField(Texture (&copies)[screenCopyCount], const Viewport& viewpo
     blurPasses(copies, screenCopyCount, false, viewport);
     composeFocusBlur(copies, viewport);
 }
+
+}  // namespace textures

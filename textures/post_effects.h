@@ -4,6 +4,8 @@
 #include "base/vec3.h"
 #include "textures/texture.h"
 
+namespace textures {
+
 constexpr int screenCopyCount = 12;
 
 // Each takes the viewport the frame is drawn in (setViewport's).
@@ -32,3 +34,5 @@ struct ScreenPoint {
 };
 // Window position of a world point, relative to the viewport's corner.
 ScreenPoint projectToViewport(Vec3 p, const Viewport& viewport);
+
+}  // namespace textures

@@ -7,6 +7,8 @@
 #include "base/vec3.h"
 #include "textures/texture.h"
 
+namespace textures {
+
 // The textures the program paints itself, one file by what it paints: the
 // noise and the colour ramp (noise.cpp, with texture_painting.h), the sky
 // (sky_painting.cpp), its GL upload (sky_upload.cpp) and the board
@@ -31,3 +33,5 @@ void uploadSkyFaces(Texture (&skyFaces)[6], const RgbaImage& faces);
 // Paints the 1024 x 1024 board (background, traces, pads, flipped) into image.
 void paintBoardImage(RgbaImage& image, const IntPairTable& padPoints, const IntPairTable& tracePoints,
                      const IntPairTable& traceLinks);
+
+}  // namespace textures

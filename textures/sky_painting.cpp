@@ -6,6 +6,8 @@
 
 #include "textures/texture_painting.h"
 
+namespace textures {
+
 using namespace painting;
 
 namespace {
@@ -179,3 +181,5 @@ void paintSkyFaces(RgbaImage& faces)
         }
     });
 }
+
+}  // namespace textures

@@ -4,6 +4,8 @@
 
 #include "base/gl.h"
 
+namespace textures {
+
 namespace {
 constexpr int32_t skySize = 256;
 }  // namespace
@@ -29,3 +31,5 @@ void uploadSkyFaces(Texture (&skyFaces)[6], const RgbaImage& faces)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 }
+
+}  // namespace textures

@@ -5,6 +5,8 @@
 
 #include "base/gl.h"
 
+namespace textures {
+
 int32_t largestTextureSide()
 {
     // Without a current context the query is a no-op and leaves 0.
@@ -167,3 +169,5 @@ uint32_t makeMipmappedTexture(const RgbaImage& image)
     if (image.pixels != nullptr) buildMipmaps(image.columns, image.rows, image.pixels);
     return n;
 }
+
+}  // namespace textures

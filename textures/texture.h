@@ -4,6 +4,8 @@
 
 #include "base/image.h"
 
+namespace textures {
+
 // Holder of one OpenGL texture name and the size of the storage behind it.
 // The name is made with the holder and deleted with it; never copied.
 class Texture {
@@ -34,3 +36,5 @@ int32_t largestTextureSide();
 // pixels, or with a side above largestTextureSide(), leaves the texture
 // without levels, so it draws as none.
 uint32_t makeMipmappedTexture(const RgbaImage& image);
+
+}  // namespace textures

@@ -10,6 +10,8 @@
 #include "base/float_lanes.h"
 #include "textures/procedural_textures.h"
 
+namespace textures {
+
 // The pieces the sky and the board are painted with: the improved noise, one
 // point at a time and four at a time, the colour ramps, and the share-out of
 // rows among threads.
@@ -175,3 +177,5 @@ inline void forEachRowBand(int32_t rows, int32_t minimumBand, const Work& work)
 }
 
 }  // namespace painting
+
+}  // namespace textures

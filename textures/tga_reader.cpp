@@ -6,6 +6,8 @@
 
 #include "base/data_file.h"
 
+namespace textures {
+
 namespace {
 
 // Frees the 24-bit row buffer on every way out.
@@ -102,3 +104,5 @@ RgbaImage readTga(const char* path, int32_t largestSide)
     }
     return image;
 }
+
+}  // namespace textures

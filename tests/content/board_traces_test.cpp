@@ -62,7 +62,7 @@ protected:
         ASSERT_FALSE(board_.objects.empty()) << "the build writes data/data2.dat";
         image_ = makeOwnedImage(1024, 1024);
         ASSERT_EQ(image_.count, 1024 * 1024);
-        paintBoardImage(image_, padPointTable(), tracePointTable(), traceLinkTable());
+        textures::paintBoardImage(image_, padPointTable(), tracePointTable(), traceLinkTable());
     }
     void TearDown() override { releaseImage(image_); }
 

@@ -84,7 +84,7 @@ protected:
     {
         RgbaImage image = makeOwnedImage(8, 8);
         for (int i = 0; i < image.count; ++i) image.pixels[i] = colour;
-        uint32_t name = makeMipmappedTexture(image);
+        uint32_t name = textures::makeMipmappedTexture(image);
         releaseImage(image);
         return name;
     }

@@ -30,16 +30,16 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
 
     // 6 + 1 + 3 + 12 holder names, all distinct.
     std::set<uint32_t> names;
-    for (const Texture& t : scene->skyFaces) names.insert(t.name);
+    for (const textures::Texture& t : scene->skyFaces) names.insert(t.name);
     names.insert(scene->board.boardTexture.name);
     names.insert(scene->sphereMap.name);
     names.insert(scene->logo.name);
     names.insert(scene->logoTitled.name);
-    for (const Texture& t : scene->screenCopies) names.insert(t.name);
+    for (const textures::Texture& t : scene->screenCopies) names.insert(t.name);
     names.erase(0u);
     EXPECT_EQ(names.size(), 22u);
 
-    for (const Texture& face : scene->skyFaces) {
+    for (const textures::Texture& face : scene->skyFaces) {
         EXPECT_EQ(face.width, 256);
         glBindTexture(GL_TEXTURE_2D, face.name);
         GLint wrap = 0;
@@ -52,7 +52,7 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
     EXPECT_EQ(scene->logoTitled.width, 512);
     EXPECT_EQ(scene->sphereMap.width, 256);
     EXPECT_EQ(scene->sphereMap.height, 256);
-    for (const Texture& copy : scene->screenCopies) EXPECT_EQ(copy.width, 0) << "storage comes with the first effect";
+    for (const textures::Texture& copy : scene->screenCopies) EXPECT_EQ(copy.width, 0) << "storage comes with the first effect";
 
     // The built-in pictures sit on the objects that name them, with no file.
     int arms = 0, sparks = 0;

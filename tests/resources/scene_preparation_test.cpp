@@ -26,7 +26,7 @@
 
 namespace {
 
-std::vector<uint32_t> texels(const Texture& texture, int level = 0)
+std::vector<uint32_t> texels(const textures::Texture& texture, int level = 0)
 {
     GLint width = 0, height = 0;
     glBindTexture(GL_TEXTURE_2D, texture.name);
@@ -52,15 +52,15 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
     PreparedScene& prepared = preparation.result();
 
     // The sky, against the faces generated and uploaded on this thread.
-    Texture faces[6];
-    generateSkyFaces(faces);
+    textures::Texture faces[6];
+    textures::generateSkyFaces(faces);
     ASSERT_NE(prepared.skyFaces.pixels, nullptr);
     for (int f = 0; f < 6; ++f) EXPECT_EQ(texels(faces[f]), pixelsOf(prepared.skyFaces, 256 * f, 256)) << "face " << f;
 
     // The board, against the painting from the board's own tables.
     BoardModel board;
     RgbaImage painted = makeOwnedImage(1024, 1024);
-    paintBoardImage(painted, board.padPoints, board.tracePoints, board.traceLinks);
+    textures::paintBoardImage(painted, board.padPoints, board.tracePoints, board.traceLinks);
     ASSERT_NE(prepared.boardImage.pixels, nullptr);
     EXPECT_EQ(pixelsOf(prepared.boardImage, 0, 1024), pixelsOf(painted, 0, 1024));
     releaseImage(painted);
@@ -130,12 +130,12 @@ TEST_F(ScenePreparationTest, SceneGetsItsNamesInStartUpOrder)
     // The holders in declaration order, then the pictures of model1's arms,
     // then those of model4's sparks.
     std::vector<uint32_t> names;
-    for (const Texture& t : scene->skyFaces) names.push_back(t.name);
+    for (const textures::Texture& t : scene->skyFaces) names.push_back(t.name);
     names.push_back(scene->board.boardTexture.name);
     names.push_back(scene->sphereMap.name);
     names.push_back(scene->logo.name);
     names.push_back(scene->logoTitled.name);
-    for (const Texture& t : scene->screenCopies) names.push_back(t.name);
+    for (const textures::Texture& t : scene->screenCopies) names.push_back(t.name);
     const size_t holders = names.size();
     for (const ModelObject& o : scene->model1.objects)
         if (o.textureFile == "arm.tga") names.push_back(o.texture);
@@ -147,8 +147,8 @@ TEST_F(ScenePreparationTest, SceneGetsItsNamesInStartUpOrder)
     for (size_t i = 1; i < names.size(); ++i) EXPECT_GT(names[i], names[i - 1]) << i;
 
     // The uploads hold what the steps on this thread make.
-    Texture faces[6];
-    generateSkyFaces(faces);
+    textures::Texture faces[6];
+    textures::generateSkyFaces(faces);
     for (int f = 0; f < 6; ++f) EXPECT_EQ(texels(scene->skyFaces[f]), texels(faces[f])) << "face " << f;
     BoardModel board;
     board.generateBoardTexture();

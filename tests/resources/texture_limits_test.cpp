@@ -95,7 +95,7 @@ constexpr size_t bytesOf(int w, int h, int bits) { return size_t(w) * size_t(h) 
 // 1100 x 1024 at 32 bits states 4 505 600 bytes: held by a file that carries
 // half of what is beyond the 4 MiB allowance.
 constexpr size_t wideStated = bytesOf(1100, 1024, 32);
-constexpr size_t wideNeeded = (wideStated - truncatedTgaAllowance + 1) / 2;
+constexpr size_t wideNeeded = (wideStated - textures::truncatedTgaAllowance + 1) / 2;
 
 }  // namespace
 
@@ -105,7 +105,7 @@ TEST_P(StatedSize, IsKeptOnlyWhenATextureCanHoldItAndTheFileCouldHaveHeldIt)
     Folder folder;
     ASSERT_TRUE(folder.ok());
     std::string file = folder.write("t.tga", tga(c.width, c.height, c.bits, c.pixelBytes));
-    Read read(readTga(file.c_str(), c.largestSide));
+    Read read(textures::readTga(file.c_str(), c.largestSide));
     if (c.kept) {
         EXPECT_EQ(read.image.columns, c.width);
         EXPECT_EQ(read.image.rows, c.height);
@@ -158,17 +158,17 @@ TEST_F(TextureLimitTest, TheLargestSideIsTheContextsUpToWhatGluCanTake)
     GLint driver = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driver);
     ASSERT_GT(driver, 0);
-    EXPECT_EQ(largestTextureSide(), std::min<int32_t>(driver, largestImageSide));
+    EXPECT_EQ(textures::largestTextureSide(), std::min<int32_t>(driver, largestImageSide));
 }
 
 TEST_F(TextureLimitTest, AnImageWiderThanTheContextHoldsBuildsNoLevels)
 {
-    const int32_t largest = largestTextureSide();
+    const int32_t largest = textures::largestTextureSide();
     for (int32_t columns : {largest, largest + 1}) {
         RgbaImage image = makeOwnedImage(1, columns);
         ASSERT_NE(image.pixels, nullptr);
-        uint32_t mipmapped = makeMipmappedTexture(image);
-        Texture holder;
+        uint32_t mipmapped = textures::makeMipmappedTexture(image);
+        textures::Texture holder;
         holder.upload(image, 2);
         if (columns <= largest) {
             EXPECT_EQ(levelWidth(mipmapped), columns);
@@ -220,7 +220,7 @@ TEST_F(TextureLimitTest, AnImageThatEndsAtTheEndOfItsMemoryMipmapsAsGluWouldFrom
     for (size_t i = 0; i < size_t(width) * size_t(height); ++i) pixels[i] = uint32_t(i * 2654435761u);
     RgbaImage image = wrapImage(pixels, height, width);
 
-    uint32_t ours = makeMipmappedTexture(image);
+    uint32_t ours = textures::makeMipmappedTexture(image);
     // The same pixels with room to spare behind them, straight to GLU.
     std::vector<uint32_t> roomy(pixels, pixels + size_t(width) * size_t(height));
     roomy.resize(roomy.size() + 2 * size_t(width), 0);

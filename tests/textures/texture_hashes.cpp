@@ -31,13 +31,13 @@ int main()
     for (int32_t face = 0; face < 6; ++face) {
         RgbaImage sky = makeOwnedImage(256, 256);
         if (sky.count == 0) return 1;
-        paintSkyFace(sky, face);
+        textures::paintSkyFace(sky, face);
         std::printf("sky face %" PRId32 " %016" PRIx64 "\n", face, hashPixels(sky));
         releaseImage(sky);
     }
     RgbaImage board = makeOwnedImage(1024, 1024);
     if (board.count == 0) return 1;
-    paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
+    textures::paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
     std::printf("board %016" PRIx64 "\n", hashPixels(board));
     releaseImage(board);
     return 0;

@@ -141,7 +141,7 @@ TEST_F(FrameDraw, DepthOfFieldRunsOnlyWhileTheBoardIsSeenNearlyLevel)
         if (c.timeMs != 7400) {
             EXPECT_EQ(level, c.runs);
         }
-        for (const Texture& copy : scene_->screenCopies) {
+        for (const textures::Texture& copy : scene_->screenCopies) {
             EXPECT_EQ(copy.width, c.runs ? 512 : 0);
             EXPECT_EQ(copy.height, c.runs ? 256 : 0);
         }

@@ -93,10 +93,10 @@ void modelShots(const std::string& out)
     button.load("data/data3.dat", "");
     chip.load("data/data5.dat", "");
     spark.load("data/data4.dat", "");
-    arm.replaceTexture("arm.tga", wrapImage(vignettePixels, vignetteRows, vignetteColumns));
-    spark.replaceTexture("starburst2.png.tga", wrapImage(starburstPixels, starburstRows, starburstColumns));
-    Texture ball;
-    ball.upload(wrapImage(mirrorBallPixels, mirrorBallRows, mirrorBallColumns), 1);
+    arm.replaceTexture("arm.tga", wrapImage(textures::vignettePixels, textures::vignetteRows, textures::vignetteColumns));
+    spark.replaceTexture("starburst2.png.tga", wrapImage(textures::starburstPixels, textures::starburstRows, textures::starburstColumns));
+    textures::Texture ball;
+    ball.upload(wrapImage(textures::mirrorBallPixels, textures::mirrorBallRows, textures::mirrorBallColumns), 1);
     const float h = button.extent.y;
 
     begin({8, 6, 11}, {0, 3.5f, 0});

@@ -106,16 +106,16 @@ int main(int argc, char** argv)
     // sphere-map coordinates look for the reflection of the floor.
     std::vector<CarriedPicture> pictures;
     pictures.push_back({{"logoPixels", "logoRows * logoColumns", toPixelWords(logos.logo, true)}, "logo.png",
-                        logoColumns, logoRows, true});
+                        textures::logoColumns, textures::logoRows, true});
     pictures.push_back({{"logoTitledPixels", "logoRows * logoColumns", toPixelWords(logos.titled, true)},
-                        "logo_titled.png", logoColumns, logoRows, true});
+                        "logo_titled.png", textures::logoColumns, textures::logoRows, true});
     pictures.push_back({{"vignettePixels", "vignetteRows * vignetteColumns", toPixelWords(paintVignette(), false)},
-                        "vignette.png", vignetteColumns, vignetteRows, false});
+                        "vignette.png", textures::vignetteColumns, textures::vignetteRows, false});
     pictures.push_back({{"mirrorBallPixels", "mirrorBallRows * mirrorBallColumns",
                          toPixelWords(paintMirrorBall(), true)},
-                        "mirror_ball.png", mirrorBallColumns, mirrorBallRows, true});
+                        "mirror_ball.png", textures::mirrorBallColumns, textures::mirrorBallRows, true});
     pictures.push_back({{"starburstPixels", "starburstRows * starburstColumns", toPixelWords(paintStarburst(), false)},
-                        "starburst.png", starburstColumns, starburstRows, false});
+                        "starburst.png", textures::starburstColumns, textures::starburstRows, false});
 
     for (const CarriedPicture& p : pictures) {
         if (p.pixels.words.size() != size_t(p.columns) * size_t(p.rows)) {
