@@ -36,7 +36,7 @@ DemoScene::DemoScene(ScenePreparation&& preparation)
     board.load(prepared.board);
     board.uploadBoardTexture(prepared.boardImage);
     releaseImage(prepared.boardImage);
-    createOutlineFont(font, prepared.glyphs.get());
+    timeline::createOutlineFont(font, prepared.glyphs.get());
     music.channel = 0;
 
     model1.load(prepared.model1);

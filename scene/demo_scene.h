@@ -36,7 +36,7 @@ public:
     textures::Texture sphereMap;
     textures::Texture logo;
     textures::Texture logoTitled;
-    OutlineFont font;
+    timeline::OutlineFont font;
     textures::Texture screenCopies[textures::screenCopyCount];
     MusicTrack music;
 };

@@ -53,7 +53,7 @@ Vec3 cameraPosition(const GLfloat (&m)[16])
             -(m[12] * m[8] + m[13] * m[9] + m[14] * m[10])};
 }
 
-void drawSky(textures::Texture (&faces)[6], const TimelineState& state)
+void drawSky(textures::Texture (&faces)[6], const timeline::TimelineState& state)
 {
     MatrixGuard spin;
     if (state.skySpin) {
@@ -109,7 +109,7 @@ void drawBoard(BoardModel& board, const textures::Texture& sphereMap)
     }
 }
 
-void drawModel1(Model& model, const TimelineState& state)
+void drawModel1(Model& model, const timeline::TimelineState& state)
 {
     MatrixGuard matrix;
     EnableGuard texturing(GL_TEXTURE_2D);
@@ -121,13 +121,13 @@ void drawModel1(Model& model, const TimelineState& state)
 
 // A model that may ride along on model1: its pose then becomes model1's,
 // and stays so in the state for the steps after it.
-void takeModel1Pose(Vec3& pos, float (&turn)[16], const TimelineState& state)
+void takeModel1Pose(Vec3& pos, float (&turn)[16], const timeline::TimelineState& state)
 {
     pos = state.model1Pos;
     std::copy(std::begin(state.model1Turn), std::end(state.model1Turn), std::begin(turn));
 }
 
-void drawModel3(Model& model, const textures::Texture& sphereMap, TimelineState& state)
+void drawModel3(Model& model, const textures::Texture& sphereMap, timeline::TimelineState& state)
 {
     MatrixGuard matrix;
     EnableGuard lighting(GL_LIGHTING);
@@ -140,7 +140,7 @@ void drawModel3(Model& model, const textures::Texture& sphereMap, TimelineState&
     model.draw(false, 1, sphereMap.name);
 }
 
-void drawModel5(Model& model, const textures::Texture& sphereMap, TimelineState& state)
+void drawModel5(Model& model, const textures::Texture& sphereMap, timeline::TimelineState& state)
 {
     MatrixGuard matrix;
     EnableGuard lighting(GL_LIGHTING);
@@ -152,7 +152,7 @@ void drawModel5(Model& model, const textures::Texture& sphereMap, TimelineState&
 
 // The depth-of-field runs while the board is shown, the view is tilted less
 // than about 37 degrees from level, and the camera is off the origin.
-bool focusBlurWanted(const TimelineState& state)
+bool focusBlurWanted(const timeline::TimelineState& state)
 {
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -198,7 +198,7 @@ void drawPicture(const textures::Texture& picture, float alpha)
     glEnd();
 }
 
-void drawTitleOverlay(const textures::Texture& logo, const textures::Texture& logoTitled, const TimelineState& state,
+void drawTitleOverlay(const textures::Texture& logo, const textures::Texture& logoTitled, const timeline::TimelineState& state,
                       const Viewport& viewport)
 {
     MatrixGuard view;
@@ -235,8 +235,8 @@ int32_t DemoScene::drawFrame(int32_t clockMs, const Viewport& viewport)
 
     setCameraLights();
 
-    TimelineState state = evaluateTimeline(timeMs, model3.extent.y);
-    if (state.captionTable == 1 || state.captionTable == 2) buildLetters(state.captionTable);
+    timeline::TimelineState state = timeline::evaluateTimeline(timeMs, model3.extent.y);
+    if (state.captionTable == 1 || state.captionTable == 2) timeline::buildLetters(state.captionTable);
 
     // Before the first scene eye and target coincide and nothing is drawn in
     // 3D; that look-at has no direction, so the identity view stays.
@@ -247,7 +247,7 @@ int32_t DemoScene::drawFrame(int32_t clockMs, const Viewport& viewport)
     if (state.showSky) drawSky(skyFaces, state);
     if (state.showBoard) {
         drawBoard(board, sphereMap);
-        drawSparks(letters, timeMs, board, model4);
+        drawSparks(timeline::letters, timeMs, board, model4);
     }
     if (state.showModel1) drawModel1(model1, state);
     if (state.showModel3) drawModel3(model3, sphereMap, state);
@@ -256,9 +256,9 @@ int32_t DemoScene::drawFrame(int32_t clockMs, const Viewport& viewport)
     if (focusBlurWanted(state)) textures::drawDepthOfField(screenCopies, viewport);
 
     // The letters start from model5's position as drawn above.
-    drawLetters(letters, timeMs, state.model5Pos, board, font);
+    drawLetters(timeline::letters, timeMs, state.model5Pos, board, font);
 
-    if (!letters.empty()) closingBlur(screenCopies[0], viewport);
+    if (!timeline::letters.empty()) closingBlur(screenCopies[0], viewport);
     if (state.showOverlay) drawTitleOverlay(logo, logoTitled, state, viewport);
     return timeMs;
 }

@@ -50,7 +50,7 @@ ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
         readModelFileContent(s.model5, "data/data5.dat", "");
         readModelFileContent(s.model4, "data/data4.dat", "");
     });
-    workers_[3] = startWorker([&s] { s.glyphs = prepareOutlineGlyphs(); });
+    workers_[3] = startWorker([&s] { s.glyphs = timeline::prepareOutlineGlyphs(); });
     workers_[4] = startWorker([&s] { s.music = openSoundtrack(soundtrackFile); });
 }
 

@@ -25,7 +25,7 @@ struct PreparedScene {
     // The five model files in the order start-up loads them: data2 (the
     // board), data1, data3, data5, data4.
     ModelFileContent board, model1, model3, model5, model4;
-    std::shared_ptr<const OutlineGlyphs> glyphs;
+    std::shared_ptr<const timeline::OutlineGlyphs> glyphs;
     OpenedSoundtrack music;
 };
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+namespace timeline {
+
 namespace {
 
 constexpr uint32_t tessellatedFlag = 1;
@@ -176,3 +178,5 @@ bool readGlyphMeshFile(const char* path, OutlineGlyphs& glyphs)
         return false;
     }
 }
+
+}  // namespace timeline

@@ -7,6 +7,8 @@
 #include "base/data_file.h"
 #include "timeline/glyph_mesh.h"
 
+namespace timeline {
+
 // The letters' font as a file: the 256 glyph meshes and their metrics, made
 // at build time on the build machine (tools/glyph_meshes/, from the font the
 // Linux program finds) for the browser build, which has no font files,
@@ -49,3 +51,5 @@ bool readGlyphMeshes(const uint8_t* data, size_t size, OutlineGlyphs& glyphs);
 // glyphMeshFileMaxBytes or not a whole glyph mesh file.
 bool writeGlyphMeshFile(const char* path, const OutlineGlyphs& glyphs);
 bool readGlyphMeshFile(const char* path, OutlineGlyphs& glyphs);
+
+}  // namespace timeline

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace timeline {
+
 namespace {
 
 constexpr float radiansToDegrees = 57.29577951308232f;
@@ -111,3 +113,5 @@ LetterPose placeLetter(const LetterRecord& letter, int32_t timeMs, float pathLen
     pose.rockDegrees = rockRadians(letter.column, timeMs) * radiansToDegrees;
     return pose;
 }
+
+}  // namespace timeline

@@ -6,6 +6,8 @@
 #include "base/vec3.h"
 #include "timeline/captions.h"
 
+namespace timeline {
+
 // Where sparks and flying letters stand, as pure functions of the demo time,
 // the path lengths and the camera. Path distances are in doubled board units.
 
@@ -61,3 +63,5 @@ struct LetterPose {
 };
 LetterPose placeLetter(const LetterRecord& letter, int32_t timeMs, float pathLength, const float view[16],
                        Vec3 model5Pos);
+
+}  // namespace timeline

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace timeline {
+
 namespace {
 
 constexpr float pi = 3.14159265358979f;
@@ -280,3 +282,5 @@ TimelineState evaluateTimeline(int32_t timeMs, float h)
     s.phaseTime = T;
     return s;
 }
+
+}  // namespace timeline

@@ -4,6 +4,8 @@
 
 #include "base/vec3.h"
 
+namespace timeline {
+
 // What one frame shows, as a pure function of demo time.
 struct TimelineState {
     Vec3 eye;
@@ -32,3 +34,5 @@ struct TimelineState {
 
 // h is model3's height (its extent.y), where model1 lands.
 TimelineState evaluateTimeline(int32_t timeMs, float h);
+
+}  // namespace timeline

@@ -96,14 +96,14 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
     }
 
     // The glyphs, against the font's meshes built here.
-    auto glyphs = std::make_unique<OutlineGlyphs>();
-    buildOutlineGlyphs(*glyphs, findLetterFontFile());
+    auto glyphs = std::make_unique<timeline::OutlineGlyphs>();
+    timeline::buildOutlineGlyphs(*glyphs, timeline::findLetterFontFile());
     ASSERT_TRUE(prepared.glyphs && prepared.glyphs->found) << "a sans face is installed";
     for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
         EXPECT_EQ(prepared.glyphs->metrics[code].gmfCellIncX, glyphs->metrics[code].gmfCellIncX);
-        const GlyphMesh& a = prepared.glyphs->meshes[code];
-        const GlyphMesh& b = glyphs->meshes[code];
+        const timeline::GlyphMesh& a = prepared.glyphs->meshes[code];
+        const timeline::GlyphMesh& b = glyphs->meshes[code];
         ASSERT_EQ(a.capTriangles.size(), b.capTriangles.size());
         ASSERT_EQ(a.walls.size(), b.walls.size());
         for (size_t i = 0; i < a.capTriangles.size(); ++i) {

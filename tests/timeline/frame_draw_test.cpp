@@ -44,7 +44,7 @@ FrameState captureFrameState()
 // The view matrix the frame's look-at makes: identity while eye and target coincide.
 std::array<GLfloat, 16> expectedView(int32_t timeMs, float h)
 {
-    const TimelineState s = evaluateTimeline(timeMs, h);
+    const timeline::TimelineState s = timeline::evaluateTimeline(timeMs, h);
     glPushMatrix();
     glLoadIdentity();
     if (!(s.eye == s.target)) gluLookAt(s.eye.x, s.eye.y, s.eye.z, s.target.x, s.target.y, s.target.z, 0, 1, 0);
@@ -65,12 +65,12 @@ protected:
         scene_ = std::make_unique<DemoScene>();
         // No soundtrack: the frame clock's time is the demo time.
         scene_->music.channel = 0;
-        letters.clear();
+        timeline::letters.clear();
     }
     void TearDown() override
     {
         scene_.reset();
-        letters.clear();
+        timeline::letters.clear();
         GlTest::TearDown();
     }
 
@@ -146,17 +146,17 @@ TEST_F(FrameDraw, DepthOfFieldRunsOnlyWhileTheBoardIsSeenNearlyLevel)
             EXPECT_EQ(copy.height, c.runs ? 256 : 0);
         }
     }
-    EXPECT_TRUE(letters.empty()) << "no closing blur before the captions";
+    EXPECT_TRUE(timeline::letters.empty()) << "no closing blur before the captions";
 }
 
 TEST_F(FrameDraw, LettersExistFromTheFirstCaptionOnAndGetTheClosingBlur)
 {
     drawAt(33000);
-    EXPECT_TRUE(letters.empty());
+    EXPECT_TRUE(timeline::letters.empty());
     // At 34 s the camera is level enough for the depth of field too; the
     // copy that the closing blur uses has storage either way.
     drawAt(34000);
-    EXPECT_EQ(letters.size(), 17u + 23u + 12u + 15u);
+    EXPECT_EQ(timeline::letters.size(), 17u + 23u + 12u + 15u);
     EXPECT_EQ(scene_->screenCopies[0].width, 512);
 }
 
