@@ -119,7 +119,7 @@ void BoardPixelsPlain(benchmark::State& state)
 {
     RgbaImage board = makeOwnedImage(1024, 1024);
     measure(state, "board pixels plain", "", [&] {
-        reference::board(board, padPointTable(), tracePointTable(), traceLinkTable());
+        reference::board(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
         benchmark::DoNotOptimize(board.pixels);
     });
     releaseImage(board);
@@ -129,7 +129,7 @@ void BoardPixels(benchmark::State& state)
 {
     RgbaImage board = makeOwnedImage(1024, 1024);
     measure(state, "board pixels", "board pixels plain", [&] {
-        textures::paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
+        textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
         benchmark::DoNotOptimize(board.pixels);
     });
     releaseImage(board);
@@ -168,7 +168,7 @@ void BoardWithUploadPlain(benchmark::State& state)
     textures::Texture texture;
     measure(state, "board upload plain", "", [&] {
         makeBoardTexture(
-            texture, [](RgbaImage& board) { reference::board(board, padPointTable(), tracePointTable(), traceLinkTable()); },
+            texture, [](RgbaImage& board) { reference::board(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable()); },
             plainMipmappedUpload);
     });
 }
@@ -182,7 +182,7 @@ void BoardWithUpload(benchmark::State& state)
     textures::Texture texture;
     measure(state, "board upload", "board upload plain", [&] {
         makeBoardTexture(
-            texture, [](RgbaImage& board) { textures::paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable()); },
+            texture, [](RgbaImage& board) { textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable()); },
             [](textures::Texture& t, const RgbaImage& board) { t.upload(board, 2); });
     });
 }
@@ -197,7 +197,7 @@ void boardUploadOnly(benchmark::State& state, const std::string& name, const std
     }
     textures::Texture texture;
     RgbaImage board = makeOwnedImage(1024, 1024);
-    textures::paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
+    textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     measure(state, name, plainName, [&] {
         upload(texture, board);
         glFinish();

@@ -146,12 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writeFile(box.model, std::vector<uint8_t>(data, data + size));
 
     // Model::load, with the names cleared that would leave the folder.
-    Model model;
-    readModelFile(model, box.model.c_str());
-    for (ModelObject& object : model.objects) {
+    models::Model model;
+    models::readModelFile(model, box.model.c_str());
+    for (models::ModelObject& object : model.objects) {
         if (object.textureFile.find('/') != std::string::npos) object.textureFile.clear();
     }
-    if (gl != nullptr) loadTextures(model, box.folder.c_str());
+    if (gl != nullptr) models::loadTextures(model, box.folder.c_str());
     model.computeExtent();
 
     check(!std::isnan(model.extent.x) && !std::isnan(model.extent.y) && !std::isnan(model.extent.z), "NaN extent");
@@ -160,12 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // has ended; a file ends once, but the counts of an object, of its
     // vertices or surfaces and of a surface's corners can all be open then.
     size_t records = 0;
-    const size_t allowance = 4 * size_t(maxRecordsPastEnd) + 4;
+    const size_t allowance = 4 * size_t(models::maxRecordsPastEnd) + 4;
     records += model.objects.size();
-    for (const ModelObject& object : model.objects) {
+    for (const models::ModelObject& object : model.objects) {
         check(isFinite(object.location), "location not finite");
         records += object.vertices.size() + object.surfaces.size();
-        for (const ModelVertex& vertex : object.vertices) {
+        for (const models::ModelVertex& vertex : object.vertices) {
             check(isFinite(vertex.position), "position not finite");
             int32_t previous = -1;
             for (int32_t s : vertex.surfaceIndices) {
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 previous = s;
             }
         }
-        ModelObject reference = object;
+        models::ModelObject reference = object;
         referenceCornerNormals(reference);
         for (size_t i = 0; i < object.surfaces.size(); ++i) {
             for (size_t r = 0; r < object.surfaces[i].refs.size(); ++r) {
@@ -182,10 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                       "a corner normal differs from the reference smoothing");
             }
         }
-        for (const ModelSurface& surface : object.surfaces) {
+        for (const models::ModelSurface& surface : object.surfaces) {
             records += surface.refs.size();
             check(isNormal(surface.normal), "face normal neither unit nor zero");
-            for (const SurfaceRef& ref : surface.refs) check(isNormal(ref.normal), "corner normal neither unit nor zero");
+            for (const models::SurfaceRef& ref : surface.refs) check(isNormal(ref.normal), "corner normal neither unit nor zero");
         }
         if (gl != nullptr && object.texture != 0) {
             // Only the whole and the truncated file may give a texture.
@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         model.drawNormals();
         glFinish();
         check(glGetError() == GL_NO_ERROR, "a GL error");
-        for (const ModelObject& object : model.objects) {
+        for (const models::ModelObject& object : model.objects) {
             if (object.texture == 0) continue;
             GLuint n = object.texture;
             glDeleteTextures(1, &n);

@@ -1,6 +1,8 @@
 #include "models/model.h"
 #include "textures/procedural_textures.h"
 
+namespace models {
+
 void BoardModel::generateBoardTexture()
 {
     RgbaImage image = makeOwnedImage(1024, 1024);
@@ -18,3 +20,5 @@ void BoardModel::uploadBoardTexture(const RgbaImage& image)
     if (image.pixels == nullptr) return;
     boardTexture.upload(image, 2);
 }
+
+}  // namespace models

@@ -5,6 +5,8 @@
 #include "base/gl.h"
 #include "models/trace_tables.h"
 
+namespace models {
+
 namespace {
 
 // The board's tables free their data only when they own it; the constant
@@ -54,3 +56,5 @@ BoardModel::~BoardModel()
     releaseTable(tracePoints);
     releaseTable(padPoints);
 }
+
+}  // namespace models

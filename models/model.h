@@ -10,6 +10,8 @@
 #include "base/vec3.h"
 #include "textures/texture.h"
 
+namespace models {
+
 struct ModelMaterial {
     float diffuse[3] = {0, 0, 0};
     float ambient[3] = {0, 0, 0};
@@ -112,3 +114,5 @@ public:
     IntGrid tracePaths;
     textures::Texture boardTexture;
 };
+
+}  // namespace models

@@ -3,6 +3,8 @@
 #include "base/gl.h"
 #include "models/model.h"
 
+namespace models {
+
 namespace {
 
 // What a surface naming no material is drawn with: the zeroed record a
@@ -95,3 +97,5 @@ void Model::drawNormals()
         }
     }
 }
+
+}  // namespace models

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace models {
+
 const float smoothingThreshold = std::cos(std::numbers::pi_v<float> / 4.0f);
 
 namespace {
@@ -533,3 +535,5 @@ void Model::computeExtent()
     }
     extent = size;
 }
+
+}  // namespace models

@@ -13,6 +13,8 @@
 #include "textures/texture.h"
 #include "textures/tga_reader.h"
 
+namespace models {
+
 namespace {
 
 // Reads one line; a CR before the LF belongs to the line end, so files with
@@ -351,3 +353,5 @@ void Model::load(ModelFileContent& content)
     content.textures.clear();
     computeExtent();
 }
+
+}  // namespace models

@@ -7,6 +7,8 @@
 #include "base/data_file.h"
 #include "models/model.h"
 
+namespace models {
+
 // The pieces of Model::load, open for the tests and the fuzzer. Every read
 // takes the same open stream and advances it line by line, with no look-ahead.
 
@@ -61,3 +63,5 @@ void uploadObjectTexture(ModelObject& object, const RgbaImage& image);
 // Everything of Model::load that needs no GL context, for a worker thread:
 // the file read and each object's texture picture decoded.
 void readModelFileContent(ModelFileContent& content, const char* fileName, const char* texturePrefix);
+
+}  // namespace models

@@ -6,6 +6,8 @@
 
 #include "models/model.h"
 
+namespace models {
+
 namespace {
 
 // The points of paths 5, 6 and 7. Those paths start near the right edge of
@@ -80,6 +82,8 @@ Vec3 pointAtDistance(const IntPairTable& points, const IntGrid& paths, int32_t p
     return result;   // the path's last point once d covers the whole path
 }
 
-float BoardModel::pathLength(int32_t p) const { return ::pathLength(tracePoints, tracePaths, p); }
+float BoardModel::pathLength(int32_t p) const { return models::pathLength(tracePoints, tracePaths, p); }
 
-Vec3 BoardModel::pointAtDistance(int32_t p, float d) const { return ::pointAtDistance(tracePoints, tracePaths, p, d); }
+Vec3 BoardModel::pointAtDistance(int32_t p, float d) const { return models::pointAtDistance(tracePoints, tracePaths, p, d); }
+
+}  // namespace models

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace models {
+
 namespace {
 
 // Points of the trace network, (x, y) in board units; the first 69 are the pads.
@@ -72,3 +74,5 @@ IntGrid tracePathGrid()
     grid.columns = 16;
     return grid;
 }
+
+}  // namespace models

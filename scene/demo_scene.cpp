@@ -14,7 +14,7 @@ void uploadPicture(textures::Texture& texture, const uint32_t* pixels, int32_t r
     releaseImage(image);
 }
 
-void replaceWithPicture(Model& model, const char* textureFile, const uint32_t* pixels, int32_t rows, int32_t columns)
+void replaceWithPicture(models::Model& model, const char* textureFile, const uint32_t* pixels, int32_t rows, int32_t columns)
 {
     RgbaImage image = wrapImage(pixels, rows, columns);
     model.replaceTexture(textureFile, image);

@@ -28,11 +28,11 @@ public:
     int32_t drawFrame(int32_t timeMs, const Viewport& viewport);
 
     textures::Texture skyFaces[6];
-    BoardModel board;
-    Model model1;
-    Model model3;
-    Model model5;
-    Model model4;
+    models::BoardModel board;
+    models::Model model1;
+    models::Model model3;
+    models::Model model5;
+    models::Model model4;
     textures::Texture sphereMap;
     textures::Texture logo;
     textures::Texture logoTitled;

@@ -86,7 +86,7 @@ void drawSky(textures::Texture (&faces)[6], const timeline::TimelineState& state
     }
 }
 
-void drawBoard(BoardModel& board, const textures::Texture& sphereMap)
+void drawBoard(models::BoardModel& board, const textures::Texture& sphereMap)
 {
     {
         // Chrome: neither tests nor writes depth, so it paints over the sky.
@@ -109,7 +109,7 @@ void drawBoard(BoardModel& board, const textures::Texture& sphereMap)
     }
 }
 
-void drawModel1(Model& model, const timeline::TimelineState& state)
+void drawModel1(models::Model& model, const timeline::TimelineState& state)
 {
     MatrixGuard matrix;
     EnableGuard texturing(GL_TEXTURE_2D);
@@ -127,7 +127,7 @@ void takeModel1Pose(Vec3& pos, float (&turn)[16], const timeline::TimelineState&
     std::copy(std::begin(state.model1Turn), std::end(state.model1Turn), std::begin(turn));
 }
 
-void drawModel3(Model& model, const textures::Texture& sphereMap, timeline::TimelineState& state)
+void drawModel3(models::Model& model, const textures::Texture& sphereMap, timeline::TimelineState& state)
 {
     MatrixGuard matrix;
     EnableGuard lighting(GL_LIGHTING);
@@ -140,7 +140,7 @@ void drawModel3(Model& model, const textures::Texture& sphereMap, timeline::Time
     model.draw(false, 1, sphereMap.name);
 }
 
-void drawModel5(Model& model, const textures::Texture& sphereMap, timeline::TimelineState& state)
+void drawModel5(models::Model& model, const textures::Texture& sphereMap, timeline::TimelineState& state)
 {
     MatrixGuard matrix;
     EnableGuard lighting(GL_LIGHTING);

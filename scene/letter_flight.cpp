@@ -12,7 +12,7 @@ const GLfloat letterSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 }  // namespace
 
-void drawSparks(const std::vector<timeline::LetterRecord>& list, int32_t timeMs, const BoardModel& board, Model& spark)
+void drawSparks(const std::vector<timeline::LetterRecord>& list, int32_t timeMs, const models::BoardModel& board, models::Model& spark)
 {
     EnableGuard texturing(GL_TEXTURE_2D);
     EnableGuard blending(GL_BLEND);
@@ -35,7 +35,7 @@ void drawSparks(const std::vector<timeline::LetterRecord>& list, int32_t timeMs,
     }
 }
 
-void drawLetters(const std::vector<timeline::LetterRecord>& list, int32_t timeMs, Vec3 model5Pos, const BoardModel& board,
+void drawLetters(const std::vector<timeline::LetterRecord>& list, int32_t timeMs, Vec3 model5Pos, const models::BoardModel& board,
                  const timeline::OutlineFont& font)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);

@@ -12,7 +12,7 @@ void showMissingFileBox(const char* message, void* record)
 void reportMissingFilesTo(MissingFileRecord& record)
 {
     record = MissingFileRecord{};
-    setMissingFileReporter(showMissingFileBox, &record);
+    models::setMissingFileReporter(showMissingFileBox, &record);
 }
 
-void stopReportingMissingFiles() { setMissingFileReporter(nullptr); }
+void stopReportingMissingFiles() { models::setMissingFileReporter(nullptr); }

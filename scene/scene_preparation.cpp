@@ -39,16 +39,16 @@ ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
     });
     workers_[1] = startWorker([&s] {
         s.boardImage = makeOwnedImage(1024, 1024);
-        textures::paintBoardImage(s.boardImage, padPointTable(), tracePointTable(), traceLinkTable());
+        textures::paintBoardImage(s.boardImage, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     });
     workers_[2] = startWorker([&s] {
         // The texture prefix is empty: texture files are named relative to
         // the working directory.
-        readModelFileContent(s.board, "data/data2.dat", "");
-        readModelFileContent(s.model1, "data/data1.dat", "");
-        readModelFileContent(s.model3, "data/data3.dat", "");
-        readModelFileContent(s.model5, "data/data5.dat", "");
-        readModelFileContent(s.model4, "data/data4.dat", "");
+        models::readModelFileContent(s.board, "data/data2.dat", "");
+        models::readModelFileContent(s.model1, "data/data1.dat", "");
+        models::readModelFileContent(s.model3, "data/data3.dat", "");
+        models::readModelFileContent(s.model5, "data/data5.dat", "");
+        models::readModelFileContent(s.model4, "data/data4.dat", "");
     });
     workers_[3] = startWorker([&s] { s.glyphs = timeline::prepareOutlineGlyphs(); });
     workers_[4] = startWorker([&s] { s.music = openSoundtrack(soundtrackFile); });

@@ -24,7 +24,7 @@ struct PreparedScene {
     RgbaImage boardImage;   // 1024 x 1024 (paintBoardImage from the trace tables)
     // The five model files in the order start-up loads them: data2 (the
     // board), data1, data3, data5, data4.
-    ModelFileContent board, model1, model3, model5, model4;
+    models::ModelFileContent board, model1, model3, model5, model4;
     std::shared_ptr<const timeline::OutlineGlyphs> glyphs;
     OpenedSoundtrack music;
 };

@@ -24,13 +24,13 @@ struct TexCoord {
 
 // The top face's texture coordinate at board point (x, z), interpolated in
 // the triangle of the fan that holds it, as GL draws the surface.
-std::optional<TexCoord> topFaceTexCoord(const Model& board, float x, float z)
+std::optional<TexCoord> topFaceTexCoord(const models::Model& board, float x, float z)
 {
-    for (const ModelObject& object : board.objects) {
-        for (const ModelSurface& surface : object.surfaces) {
+    for (const models::ModelObject& object : board.objects) {
+        for (const models::ModelSurface& surface : object.surfaces) {
             if (surface.normal.y < 0.99f || surface.refs.size() < 3) continue;
             auto corner = [&](size_t i) {
-                const SurfaceRef& r = surface.refs[i];
+                const models::SurfaceRef& r = surface.refs[i];
                 const Vec3 p = object.vertices[static_cast<size_t>(r.vertexIndex)].position + object.location;
                 return std::pair<Vec3, TexCoord>{p, {r.u, r.v}};
             };
@@ -62,7 +62,7 @@ protected:
         ASSERT_FALSE(board_.objects.empty()) << "the build writes data/data2.dat";
         image_ = makeOwnedImage(1024, 1024);
         ASSERT_EQ(image_.count, 1024 * 1024);
-        textures::paintBoardImage(image_, padPointTable(), tracePointTable(), traceLinkTable());
+        textures::paintBoardImage(image_, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     }
     void TearDown() override { releaseImage(image_); }
 
@@ -78,7 +78,7 @@ protected:
     Hit hitAt(int p, float d) const
     {
         Hit h;
-        h.doubled = pointAtDistance(points_, paths_, p, d);
+        h.doubled = models::pointAtDistance(points_, paths_, p, d);
         const float s = 1.0f / 1024;
         const Vec3 e = board_.extent;
         const float worldX = h.doubled.x * s * e.x / 4 - 48.2f - 3.5f;
@@ -99,7 +99,7 @@ protected:
     // counting the copies one texture away in each direction.
     double padDistance(const Vec3& doubled) const
     {
-        const IntPairTable pads = padPointTable();
+        const IntPairTable pads = models::padPointTable();
         double best = 1e9;
         for (int32_t k = 0; k < pads.count; ++k) {
             const double dr = std::remainder(doubled.z - 2.0 * pads.first(k), 1024.0);
@@ -109,10 +109,10 @@ protected:
         return best;
     }
 
-    Model board_;
+    models::Model board_;
     RgbaImage image_{};
-    IntPairTable points_ = tracePointTable();
-    IntGrid paths_ = tracePathGrid();
+    IntPairTable points_ = models::tracePointTable();
+    IntGrid paths_ = models::tracePathGrid();
 };
 
 // FNV-1a over 32-bit words, each taken least significant byte first, after
@@ -167,7 +167,7 @@ TEST_F(BoardTraces, TopFaceMapsEachTracePointOntoItsOwnTexel)
     // A doubled point (X, Y) is painted at row 2x = X, column Y - 600, then
     // flipped to row 1023 - X.
     for (int p = 0; p < 8; ++p) {
-        const float length = pathLength(points_, paths_, p);
+        const float length = models::pathLength(points_, paths_, p);
         for (float d = 0; d < length; d += 7.5f) {
             const Hit h = hitAt(p, d);
             ASSERT_TRUE(h.onTop) << "path " << p << " at " << d << " runs off the board";
@@ -182,7 +182,7 @@ TEST_F(BoardTraces, SparksRunOnBrightTraceAndEndInPadHoles)
 {
     int offTrace = 0;
     for (int p = 0; p < 8; ++p) {
-        const float length = pathLength(points_, paths_, p);
+        const float length = models::pathLength(points_, paths_, p);
         for (float d = 0; d <= length; d += 2.0f) {
             const Hit h = hitAt(p, d);
             ASSERT_TRUE(h.onTop);
@@ -218,10 +218,10 @@ TEST_F(BoardTraces, SparksRunOnBrightTraceAndEndInPadHoles)
 // (written to the build folder whenever it no longer matches).
 TEST_F(BoardTraces, EveryTableEntryAndThePaintedBoardArePinned)
 {
-    const IntPairTable pads = padPointTable();
-    const IntPairTable points = tracePointTable();
-    const IntPairTable links = traceLinkTable();
-    const IntGrid grid = tracePathGrid();
+    const IntPairTable pads = models::padPointTable();
+    const IntPairTable points = models::tracePointTable();
+    const IntPairTable links = models::traceLinkTable();
+    const IntGrid grid = models::tracePathGrid();
     struct Pinned {
         const char* name;
         uint64_t actual;

@@ -56,14 +56,14 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
 
     // The built-in pictures sit on the objects that name them, with no file.
     int arms = 0, sparks = 0;
-    for (const ModelObject& o : scene->model1.objects) {
+    for (const models::ModelObject& o : scene->model1.objects) {
         if (o.textureFile == "arm.tga") {
             ++arms;
             EXPECT_NE(o.texture, 0u);
             EXPECT_TRUE(glIsTexture(o.texture));
         }
     }
-    for (const ModelObject& o : scene->model4.objects) {
+    for (const models::ModelObject& o : scene->model4.objects) {
         if (o.textureFile == "starburst2.png.tga") {
             ++sparks;
             EXPECT_NE(o.texture, 0u);
@@ -71,7 +71,7 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
     }
     EXPECT_GT(arms, 0);
     EXPECT_GT(sparks, 0);
-    for (Model* m : {static_cast<Model*>(&scene->board), &scene->model1, &scene->model3, &scene->model5, &scene->model4}) {
+    for (models::Model* m : {static_cast<models::Model*>(&scene->board), &scene->model1, &scene->model3, &scene->model5, &scene->model4}) {
         EXPECT_FALSE(m->objects.empty());
         EXPECT_GT(m->extent.y, 0.0f);
     }
@@ -132,16 +132,16 @@ struct ModelShape {
     bool operator==(const ModelShape&) const = default;
 };
 
-ModelShape shapeOf(const Model& m)
+ModelShape shapeOf(const models::Model& m)
 {
     ModelShape s;
     s.materials = m.materials.size();
-    for (const ModelObject& o : m.objects) {
+    for (const models::ModelObject& o : m.objects) {
         s.textureFiles.push_back(o.textureFile);
         s.vertices.push_back(o.vertices.size());
         s.surfaces.push_back(o.surfaces.size());
         s.coordinates.insert(s.coordinates.end(), {o.location.x, o.location.y, o.location.z});
-        for (const ModelVertex& v : o.vertices) s.coordinates.insert(s.coordinates.end(), {v.position.x, v.position.y, v.position.z});
+        for (const models::ModelVertex& v : o.vertices) s.coordinates.insert(s.coordinates.end(), {v.position.x, v.position.y, v.position.z});
     }
     s.extent = m.extent;
     return s;
@@ -149,7 +149,7 @@ ModelShape shapeOf(const Model& m)
 
 ModelShape shapeOfFile(const char* name)
 {
-    Model m;
+    models::Model m;
     m.load((std::string(INVITE_BINARY_DIR "/data/") + name).c_str(), "");
     return shapeOf(m);
 }
@@ -195,7 +195,7 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
     EXPECT_EQ(scene->model3.extent, (Vec3{}));
     struct Loaded {
         const char* name;
-        const Model& model;
+        const models::Model& model;
         const char* file;
     };
     const Loaded loaded[] = {
@@ -209,7 +209,7 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
         EXPECT_TRUE(shapeOf(l.model) == shapeOfFile(l.file)) << l.name << " is not what " << l.file << " holds";
     }
     int sparks = 0;
-    for (const ModelObject& o : scene->model4.objects)
+    for (const models::ModelObject& o : scene->model4.objects)
         if (o.textureFile == "starburst2.png.tga") sparks += o.texture != 0 && glIsTexture(o.texture) ? 1 : 0;
     EXPECT_GT(sparks, 0) << "model4's objects carry the starburst picture";
     EXPECT_EQ(scene->board.boardTexture.width, 1024);

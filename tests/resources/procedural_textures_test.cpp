@@ -166,8 +166,8 @@ TEST(SkyFace, NeighbouringFacesMeetWithoutASeam)
 TEST(BoardImage, EveryPixelMatchesThePlainRecipe)
 {
     ScopedImage fast(1024, 1024), plain(1024, 1024);
-    textures::paintBoardImage(fast.image, padPointTable(), tracePointTable(), traceLinkTable());
-    reference::board(plain.image, padPointTable(), tracePointTable(), traceLinkTable());
+    textures::paintBoardImage(fast.image, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
+    reference::board(plain.image, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     EXPECT_EQ(firstDifference(fast.image, plain.image), "");
     EXPECT_EQ(countDifferences(fast.image, plain.image), 0);
 }
@@ -191,22 +191,22 @@ TEST(BoardImage, HandMadeNetworksMatchThePlainRecipe)
 
 TEST(BoardImage, LinksToMissingPointsDrawNothingAndStopNothing)
 {
-    IntPairTable links = traceLinkTable();
+    IntPairTable links = models::traceLinkTable();
     std::vector<int32_t> withBad(links.pairs, links.pairs + 2 * links.count);
     const int32_t bad[] = {153, 0, 0, 153, -1, 5, 5, -1, 1000, 2000};
     withBad.insert(withBad.begin() + 20, bad, bad + 10);
     const IntPairTable badLinks{withBad.data(), 0, links.count + 5};
     ScopedImage clean(1024, 1024), dirty(1024, 1024);
-    textures::paintBoardImage(clean.image, padPointTable(), tracePointTable(), links);
-    textures::paintBoardImage(dirty.image, padPointTable(), tracePointTable(), badLinks);
+    textures::paintBoardImage(clean.image, models::padPointTable(), models::tracePointTable(), links);
+    textures::paintBoardImage(dirty.image, models::padPointTable(), models::tracePointTable(), badLinks);
     EXPECT_EQ(countDifferences(dirty.image, clean.image), 0);
 }
 
 TEST(BoardImage, TracesAreSixteenPixelsWideAndPadsHaveBlackHoles)
 {
     ScopedImage board(1024, 1024);
-    IntPairTable pads = padPointTable();
-    textures::paintBoardImage(board.image, pads, tracePointTable(), traceLinkTable());
+    IntPairTable pads = models::padPointTable();
+    textures::paintBoardImage(board.image, pads, models::tracePointTable(), models::traceLinkTable());
     // Link 14 runs straight along a row, from point 91 (231, 651) to point
     // 92 (231, 700): generated row 462, columns 702 to 800.
     const int32_t u = 462, c = 750;
@@ -239,7 +239,7 @@ TEST(BoardImage, TracesAreSixteenPixelsWideAndPadsHaveBlackHoles)
 TEST(BoardImage, TracesContinueAcrossTheEdgesWhenTiled)
 {
     ScopedImage board(1024, 1024);
-    IntPairTable pads = padPointTable(), points = tracePointTable(), links = traceLinkTable();
+    IntPairTable pads = models::padPointTable(), points = models::tracePointTable(), links = models::traceLinkTable();
     textures::paintBoardImage(board.image, pads, points, links);
     auto tiled = [&](int32_t u, int32_t c) { return generatedPixel(board.image, (u % 1024 + 1024) % 1024, (c % 1024 + 1024) % 1024); };
     auto nearPad = [&](int32_t u, int32_t c) {

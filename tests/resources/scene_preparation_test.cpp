@@ -58,7 +58,7 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
     for (int f = 0; f < 6; ++f) EXPECT_EQ(texels(faces[f]), pixelsOf(prepared.skyFaces, 256 * f, 256)) << "face " << f;
 
     // The board, against the painting from the board's own tables.
-    BoardModel board;
+    models::BoardModel board;
     RgbaImage painted = makeOwnedImage(1024, 1024);
     textures::paintBoardImage(painted, board.padPoints, board.tracePoints, board.traceLinks);
     ASSERT_NE(prepared.boardImage.pixels, nullptr);
@@ -66,14 +66,14 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
     releaseImage(painted);
 
     // The model files, against the reader on this thread.
-    const std::pair<const char*, const ModelFileContent*> files[] = {{"data/data2.dat", &prepared.board},
+    const std::pair<const char*, const models::ModelFileContent*> files[] = {{"data/data2.dat", &prepared.board},
                                                                      {"data/data1.dat", &prepared.model1},
                                                                      {"data/data3.dat", &prepared.model3},
                                                                      {"data/data5.dat", &prepared.model5},
                                                                      {"data/data4.dat", &prepared.model4}};
     for (const auto& [name, content] : files) {
         SCOPED_TRACE(name);
-        Model direct;
+        models::Model direct;
         direct.load(name, "");
         EXPECT_TRUE(content->opened);
         EXPECT_EQ(content->fileName, name);
@@ -81,8 +81,8 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
         ASSERT_EQ(content->textures.size(), direct.objects.size());
         EXPECT_EQ(content->materials.size(), direct.materials.size());
         for (size_t i = 0; i < direct.objects.size(); ++i) {
-            const ModelObject& a = content->objects[i];
-            const ModelObject& b = direct.objects[i];
+            const models::ModelObject& a = content->objects[i];
+            const models::ModelObject& b = direct.objects[i];
             EXPECT_EQ(a.textureFile, b.textureFile);
             ASSERT_EQ(a.surfaces.size(), b.surfaces.size());
             ASSERT_EQ(a.vertices.size(), b.vertices.size());
@@ -137,10 +137,10 @@ TEST_F(ScenePreparationTest, SceneGetsItsNamesInStartUpOrder)
     names.push_back(scene->logoTitled.name);
     for (const textures::Texture& t : scene->screenCopies) names.push_back(t.name);
     const size_t holders = names.size();
-    for (const ModelObject& o : scene->model1.objects)
+    for (const models::ModelObject& o : scene->model1.objects)
         if (o.textureFile == "arm.tga") names.push_back(o.texture);
     const size_t arms = names.size() - holders;
-    for (const ModelObject& o : scene->model4.objects)
+    for (const models::ModelObject& o : scene->model4.objects)
         if (o.textureFile == "starburst2.png.tga") names.push_back(o.texture);
     EXPECT_GT(arms, 0u);
     EXPECT_GT(names.size(), holders + arms);
@@ -150,7 +150,7 @@ TEST_F(ScenePreparationTest, SceneGetsItsNamesInStartUpOrder)
     textures::Texture faces[6];
     textures::generateSkyFaces(faces);
     for (int f = 0; f < 6; ++f) EXPECT_EQ(texels(scene->skyFaces[f]), texels(faces[f])) << "face " << f;
-    BoardModel board;
+    models::BoardModel board;
     board.generateBoardTexture();
     for (int level : {0, 1, 5, 10}) EXPECT_EQ(texels(scene->board.boardTexture, level), texels(board.boardTexture, level)) << level;
 

@@ -194,7 +194,7 @@ TEST_F(TextureLimitTest, AModelObjectWithAnOversizedTextureDrawsUntextured)
     for (const char* name : {"arm.tga", "fine.tga"})
         text += std::string("OBJECT poly\ntexture \"") + name + "\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 1\nSURF 0x10\nrefs 3\n0 0 0\n1 1 0\n2 0 1\nkids 0\n";
     std::string model = folder.write("model.ac", Bytes(text.begin(), text.end()));
-    class Loaded final : public Model {} loaded;
+    class Loaded final : public models::Model {} loaded;
     loaded.load(model.c_str(), folder.path().c_str());
     ASSERT_EQ(loaded.objects.size(), 2u);
     EXPECT_EQ(loaded.objects[0].texture, 0u);

@@ -156,7 +156,7 @@ TEST_F(TextureTest, SkyFacesAreLinearClampedAndHoldTheirNoise)
 TEST_F(TextureTest, BoardImageUploadsAsAFullMipmapChain)
 {
     ScopedImage board(1024, 1024);
-    textures::paintBoardImage(board.image, padPointTable(), tracePointTable(), traceLinkTable());
+    textures::paintBoardImage(board.image, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     textures::Texture texture;
     texture.upload(board.image, 2);
     EXPECT_EQ(texture.width, 1024);

@@ -37,7 +37,7 @@ int main()
     }
     RgbaImage board = makeOwnedImage(1024, 1024);
     if (board.count == 0) return 1;
-    textures::paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
+    textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     std::printf("board %016" PRIx64 "\n", hashPixels(board));
     releaseImage(board);
     return 0;

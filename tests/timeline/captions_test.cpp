@@ -83,7 +83,7 @@ TEST(Captions, LettersOfBothTables)
     // Spaces take path slots: the "W" is letter 17 + 2 and runs on path 3.
     EXPECT_EQ(timeline::letters[19].character, 'W');
     EXPECT_EQ(timeline::letters[19].row, 1);
-    EXPECT_EQ(19 % tracePathGrid().rows, 3);
+    EXPECT_EQ(19 % models::tracePathGrid().rows, 3);
 
     expectLetters(2, table2, 117);
     EXPECT_EQ(timeline::letters[0].character, 'M');

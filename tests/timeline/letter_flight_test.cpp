@@ -217,8 +217,8 @@ TEST(LetterFlight, SpacesNeverShow)
 
 namespace {
 
-float lengthOf(int32_t p) { return pathLength(tracePointTable(), tracePathGrid(), p); }
-Vec3 pointOf(int32_t p, float d) { return pointAtDistance(tracePointTable(), tracePathGrid(), p, d); }
+float lengthOf(int32_t p) { return models::pathLength(models::tracePointTable(), models::tracePathGrid(), p); }
+Vec3 pointOf(int32_t p, float d) { return models::pointAtDistance(models::tracePointTable(), models::tracePathGrid(), p, d); }
 
 // A board the size the model file gives it: the chip's pins on the origin.
 constexpr Vec3 boardExtent{139.9f, 4.0f, 209.2f};
@@ -231,7 +231,7 @@ Vec3 sparkInWorld(Vec3 pathPoint) { return timeline::sparkTranslation(pathPoint,
 Vec3 tracePointInWorld(int32_t i)
 {
     const int32_t shifted[] = {55, 56, 59, 66, 67, 68, 135, 137, 139, 148, 149, 150, 151, 152};
-    const IntPairTable points = tracePointTable();
+    const IntPairTable points = models::tracePointTable();
     float x = 2.0f * static_cast<float>(points.first(i));
     for (int32_t s : shifted) x -= s == i ? 1024.0f : 0.0f;
     const float y = 2.0f * static_cast<float>(points.second(i));
@@ -241,7 +241,7 @@ Vec3 tracePointInWorld(int32_t i)
 // Distance in the board plane from q to the trace that path p follows.
 float offPath(int32_t p, Vec3 q)
 {
-    const IntGrid grid = tracePathGrid();
+    const IntGrid grid = models::tracePathGrid();
     float nearest = 1e30f;
     for (int32_t j = 1; j < grid.columns && grid.at(p, j) >= 0; ++j) {
         const Vec3 a = tracePointInWorld(grid.at(p, j - 1)), b = tracePointInWorld(grid.at(p, j));
@@ -386,7 +386,7 @@ protected:
         timeline::buildLetters(1);
     }
     timeline::OutlineFont font;
-    BoardModel board;
+    models::BoardModel board;
     const View camera = lookAt({14.0f, 6.0f, -9.0f}, {0.0f, 1.0f, 0.0f});
 };
 
@@ -440,13 +440,13 @@ TEST_F(LetterFlightGl, WithoutAFontLettersDrawNothing)
 TEST_F(LetterFlightGl, SparksGlowOnTheirPaths)
 {
     // A small white square stands in for model4.
-    Model spark;
+    models::Model spark;
     spark.materials.resize(1);
-    ModelObject square;
+    models::ModelObject square;
     for (Vec3 p : {Vec3{-0.6f, 0, -0.6f}, Vec3{0.6f, 0, -0.6f}, Vec3{0.6f, 0, 0.6f}, Vec3{-0.6f, 0, 0.6f}}) {
         square.vertices.push_back({p, {}});
     }
-    ModelSurface face;
+    models::ModelSurface face;
     for (int32_t i = 0; i < 4; ++i) face.refs.push_back({i, 0, 0, {0, 1, 0}});
     square.surfaces.push_back(face);
     spark.objects.push_back(square);

@@ -7,8 +7,8 @@
 
 namespace {
 
-float lengthOf(int32_t p) { return pathLength(tracePointTable(), tracePathGrid(), p); }
-Vec3 pointOf(int32_t p, float d) { return pointAtDistance(tracePointTable(), tracePathGrid(), p, d); }
+float lengthOf(int32_t p) { return models::pathLength(models::tracePointTable(), models::tracePathGrid(), p); }
+Vec3 pointOf(int32_t p, float d) { return models::pointAtDistance(models::tracePointTable(), models::tracePathGrid(), p, d); }
 
 void expectNear(Vec3 actual, Vec3 expected, float tolerance)
 {
@@ -96,18 +96,18 @@ TEST(TracePaths, MalformedGridsStayInBounds)
     grid.count = 12;
     grid.rows = 3;
     grid.columns = 4;
-    const IntPairTable points = tracePointTable();
+    const IntPairTable points = models::tracePointTable();
     const float link = 232.00862f;
 
-    EXPECT_FLOAT_EQ(pathLength(points, grid, 0), link);
-    EXPECT_EQ(pointAtDistance(points, grid, 0, 1e6f), (Vec3{2 * 719, 0, 2 * 132}));
-    EXPECT_EQ(pathLength(points, grid, 1), 0);
-    EXPECT_EQ(pointAtDistance(points, grid, 1, 5), (Vec3{0, 0, 0}));
-    EXPECT_FLOAT_EQ(pathLength(points, grid, 2), 2 * link);
-    expectNear(pointAtDistance(points, grid, 2, 116), pointOf(4, 116), 0);   // the zero link is passed over
-    EXPECT_EQ(pathLength(points, grid, 3), 0);
+    EXPECT_FLOAT_EQ(models::pathLength(points, grid, 0), link);
+    EXPECT_EQ(models::pointAtDistance(points, grid, 0, 1e6f), (Vec3{2 * 719, 0, 2 * 132}));
+    EXPECT_EQ(models::pathLength(points, grid, 1), 0);
+    EXPECT_EQ(models::pointAtDistance(points, grid, 1, 5), (Vec3{0, 0, 0}));
+    EXPECT_FLOAT_EQ(models::pathLength(points, grid, 2), 2 * link);
+    expectNear(models::pointAtDistance(points, grid, 2, 116), pointOf(4, 116), 0);   // the zero link is passed over
+    EXPECT_EQ(models::pathLength(points, grid, 3), 0);
 
     const IntPairTable empty;
-    EXPECT_EQ(pathLength(empty, grid, 0), 0);
-    EXPECT_EQ(pointAtDistance(empty, grid, 0, 5), (Vec3{0, 0, 0}));
+    EXPECT_EQ(models::pathLength(empty, grid, 0), 0);
+    EXPECT_EQ(models::pointAtDistance(empty, grid, 0, 5), (Vec3{0, 0, 0}));
 }

@@ -55,7 +55,7 @@ void begin(Vec3 eye, Vec3 target)
     gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
 }
 
-void lit(Model& m, int32_t sphereMaterial, uint32_t sphereMap, bool textured)
+void lit(models::Model& m, int32_t sphereMaterial, uint32_t sphereMap, bool textured)
 {
     glEnable(GL_LIGHTING);
     if (textured) glEnable(GL_TEXTURE_2D);
@@ -66,7 +66,7 @@ void lit(Model& m, int32_t sphereMaterial, uint32_t sphereMap, bool textured)
 
 // The board as the frame draws it: chrome over everything, then the painted
 // pattern blended by its alpha.
-void drawBoard(BoardModel& board, uint32_t sphereMap)
+void drawBoard(models::BoardModel& board, uint32_t sphereMap)
 {
     glPushMatrix();
     glEnable(GL_TEXTURE_2D);
@@ -85,8 +85,8 @@ void drawBoard(BoardModel& board, uint32_t sphereMap)
 
 void modelShots(const std::string& out)
 {
-    BoardModel board;
-    Model arm, button, spark, chip;
+    models::BoardModel board;
+    models::Model arm, button, spark, chip;
     board.load("data/data2.dat", "");
     board.generateBoardTexture();
     arm.load("data/data1.dat", "");
