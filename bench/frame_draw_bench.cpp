@@ -46,7 +46,7 @@ public:
         }
         applyGlDefaults();
         setViewport(0, 0, W, H);
-        scene_ = std::make_unique<DemoScene>();
+        scene_ = std::make_unique<scene::DemoScene>();
         scene_->music.channel = 0;   // the benchmark sets the demo time itself
     }
     ~SceneBench()
@@ -56,7 +56,7 @@ public:
         gl_.close();
     }
 
-    DemoScene* scene() { return scene_.get(); }
+    scene::DemoScene* scene() { return scene_.get(); }
 
     // One frame as the frame loop makes it.
     void frame(int32_t timeMs)
@@ -103,10 +103,10 @@ public:
     }
 
 private:
-    void frameCalls(int32_t timeMs) { drawLoopFrame(*scene_, W, H, timeMs); }
+    void frameCalls(int32_t timeMs) { scene::drawLoopFrame(*scene_, W, H, timeMs); }
 
     OffscreenGl gl_;
-    std::unique_ptr<DemoScene> scene_;
+    std::unique_ptr<scene::DemoScene> scene_;
     GLuint list_ = 0;
 };
 

@@ -11,7 +11,7 @@ SceneRecorder::SceneRecorder() = default;
 SceneRecorder::~SceneRecorder()
 {
     destroy();
-    stopReportingMissingFiles();
+    scene::stopReportingMissingFiles();
 }
 
 bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
@@ -21,10 +21,10 @@ bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
     height_ = height;
     firstTimeMs_ = firstTimeMs;
     framesDrawn_ = 0;
-    reportMissingFilesTo(missingFiles_);
+    scene::reportMissingFilesTo(missingFiles_);
     applyGlDefaults();
     viewport_ = setViewport(0, 0, width, height);
-    scene_ = std::make_unique<DemoScene>();
+    scene_ = std::make_unique<scene::DemoScene>();
     return !missingFiles_.fileMissing;
 }
 
@@ -41,7 +41,7 @@ int32_t SceneRecorder::drawFrame(int32_t timeMs)
     if (!scene_) return timeMs;
     // The title refresh, the buffer swap and the input reset of the shell's
     // loop change nothing in the picture and are left out.
-    const int32_t drawn = drawLoopFrame(*scene_, width_, height_, timeMs);
+    const int32_t drawn = scene::drawLoopFrame(*scene_, width_, height_, timeMs);
     glFlush();
     ++framesDrawn_;
     return drawn;

@@ -7,7 +7,9 @@
 #include "png/png_file.h"
 #include "scene/missing_file_box.h"
 
+namespace scene {
 class DemoScene;
+}
 class MusicTrack;
 
 // The demo's scene drawn as the shell's frame loop draws it in a window of
@@ -39,18 +41,18 @@ public:
     // Destroys the scene, as the shell does after its loop.
     void destroy();
 
-    DemoScene* scene() { return scene_.get(); }
+    scene::DemoScene* scene() { return scene_.get(); }
     // Frames drawn since the build, the first one included.
     int32_t framesDrawn() const { return framesDrawn_; }
     // The scene's soundtrack; null without a scene.
     const MusicTrack* music() const;
 
 private:
-    std::unique_ptr<DemoScene> scene_;
+    std::unique_ptr<scene::DemoScene> scene_;
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t firstTimeMs_ = 0;
     Viewport viewport_;
     int32_t framesDrawn_ = 0;
-    MissingFileRecord missingFiles_;  // marked by the box the build may show
+    scene::MissingFileRecord missingFiles_;  // marked by the box the build may show
 };

@@ -4,6 +4,8 @@
 #include "textures/builtin_pictures.h"
 #include "textures/procedural_textures.h"
 
+namespace scene {
+
 namespace {
 // A built-in picture wrapped for the moment of its use; releasing the
 // record frees nothing.
@@ -59,3 +61,5 @@ DemoScene::~DemoScene()
 {
     if (!music.closed) music.close();
 }
+
+}  // namespace scene

@@ -9,6 +9,8 @@
 #include "textures/texture.h"
 #include "timeline/outline_font.h"
 
+namespace scene {
+
 // Everything the frames draw. Building it is the program's whole loading
 // phase; destroying it closes the music (the farewell is the shell's, before)
 // and releases the members in reverse order. Needs a current GL context for
@@ -47,3 +49,5 @@ public:
 // The program, the capture, the benchmarks, the preview tool and the tests
 // all draw a frame through it, so each shows the program's own frames.
 int32_t drawLoopFrame(DemoScene& scene, int32_t width, int32_t height, int32_t timeMs);
+
+}  // namespace scene

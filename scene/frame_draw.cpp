@@ -14,6 +14,8 @@
 #include "timeline/captions.h"
 #include "timeline/timeline.h"
 
+namespace scene {
+
 // The frame draw: one pass over the scene in a fixed order. Between the steps
 // texturing, lighting and blending are off, the depth test is on and the
 // modelview matrix is current and holds the camera's view.
@@ -270,3 +272,5 @@ int32_t drawLoopFrame(DemoScene& scene, int32_t width, int32_t height, int32_t t
     clearBuffers(true, true, true);
     return scene.drawFrame(timeMs, viewport);
 }
+
+}  // namespace scene

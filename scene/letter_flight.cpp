@@ -4,6 +4,8 @@
 #include "base/gl_scope.h"
 #include "timeline/letter_placement.h"
 
+namespace scene {
+
 namespace {
 
 // Warm gold, 255 212 143 of 255.
@@ -62,3 +64,5 @@ void drawLetters(const std::vector<timeline::LetterRecord>& list, int32_t timeMs
     glPopAttrib();
     glDisable(GL_LIGHTING);
 }
+
+}  // namespace scene

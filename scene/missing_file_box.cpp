@@ -3,6 +3,8 @@
 #include "models/model_reader.h"
 #include "platform/app.h"
 
+namespace scene {
+
 void showMissingFileBox(const char* message, void* record)
 {
     platform::messageBox(message != nullptr ? message : "", nullptr, false);
@@ -16,3 +18,5 @@ void reportMissingFilesTo(MissingFileRecord& record)
 }
 
 void stopReportingMissingFiles() { models::setMissingFileReporter(nullptr); }
+
+}  // namespace scene

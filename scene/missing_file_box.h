@@ -1,5 +1,7 @@
 #pragma once
 
+namespace scene {
+
 // The programs' report of a data file that cannot be read: the model
 // reader's message ("File not found:\n<name>", or in the same form why the
 // file was refused, models/model_reader.h) in a message box over the main
@@ -21,3 +23,5 @@ void showMissingFileBox(const char* message, void* record);
 void reportMissingFilesTo(MissingFileRecord& record);
 // No reporter any more: the record's owner is going.
 void stopReportingMissingFiles();
+
+}  // namespace scene

@@ -4,6 +4,8 @@
 #include "models/trace_tables.h"
 #include "textures/procedural_textures.h"
 
+namespace scene {
+
 namespace {
 
 // A worker of its own where the system gives one; run in place otherwise.
@@ -69,3 +71,5 @@ PreparedScene& ScenePreparation::result()
     }
     return *scene_;
 }
+
+}  // namespace scene

@@ -8,6 +8,8 @@
 #include "models/model.h"
 #include "timeline/outline_font.h"
 
+namespace scene {
+
 // The soundtrack beside the program.
 constexpr const char* soundtrackFile = "data/data6.dat";
 
@@ -50,3 +52,5 @@ private:
     std::unique_ptr<PreparedScene> scene_;
     std::future<void> workers_[5];
 };
+
+}  // namespace scene

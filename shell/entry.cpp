@@ -10,16 +10,16 @@
 namespace shell {
 
 namespace {
-bool setReporter(MissingFileRecord& record)
+bool setReporter(scene::MissingFileRecord& record)
 {
-    reportMissingFilesTo(record);
+    scene::reportMissingFilesTo(record);
     return true;
 }
 }  // namespace
 
 DemoRun::DemoRun(bool playAtStart) : playAtStart_(playAtStart), reporterSet_(setReporter(missingFiles_)) {}
 
-DemoRun::~DemoRun() { stopReportingMissingFiles(); }
+DemoRun::~DemoRun() { scene::stopReportingMissingFiles(); }
 
 bool DemoRun::start(void* user)
 {

@@ -42,10 +42,10 @@ private:
     static void stop(void* user);
 
     bool playAtStart_;
-    MissingFileRecord missingFiles_;  // marked by the box the loading may show
+    scene::MissingFileRecord missingFiles_;  // marked by the box the loading may show
     bool reporterSet_;   // before the preparation, which may meet a missing file
     DisplaySettings settings_;
-    ScenePreparation preparation_;
+    scene::ScenePreparation preparation_;
     PhaseMachine machine_;
     std::unique_ptr<DemoShow> show_;
     bool fileMissing_ = false;

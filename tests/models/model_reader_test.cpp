@@ -507,16 +507,16 @@ protected:
             unsetenv(name);
         }
         // The programs' own report, as the shell and the capture give it.
-        reportMissingFilesTo(missingFiles_);
+        scene::reportMissingFilesTo(missingFiles_);
     }
     void TearDown() override
     {
-        stopReportingMissingFiles();
+        scene::stopReportingMissingFiles();
         for (const Saved& s : saved_)
             if (s.present) setenv(s.name, s.value.c_str(), 1);
     }
 
-    MissingFileRecord missingFiles_;
+    scene::MissingFileRecord missingFiles_;
 
 private:
     struct Saved {

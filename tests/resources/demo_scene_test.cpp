@@ -25,7 +25,7 @@ class DemoSceneTest : public SceneGlTest {};
 
 TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
 {
-    auto scene = std::make_unique<DemoScene>();
+    auto scene = std::make_unique<scene::DemoScene>();
     EXPECT_FALSE(missingFiles_.fileMissing) << "every data file is there";
 
     // 6 + 1 + 3 + 12 holder names, all distinct.
@@ -98,7 +98,7 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
 // sound says it is over, never waiting inside a call; then released.
 TEST_F(DemoSceneTest, FarewellIsLookedAtUntilTheSoundSaysItIsOver)
 {
-    shell::DemoShow show(ScenePreparation{}, Viewport{0, 0, 512, 256});
+    shell::DemoShow show(scene::ScenePreparation{}, Viewport{0, 0, 512, 256});
     ASSERT_NE(show.scene(), nullptr);
     ASSERT_NE(show.scene()->music.channel, 0u);
     platform::sleepMs(100);
@@ -181,11 +181,11 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
     for (const char* name : {"data1.dat", "data2.dat", "data4.dat", "data5.dat", "data6.dat"})
         std::filesystem::copy_file(std::filesystem::path(INVITE_BINARY_DIR "/data") / name, stage / "data" / name);
 
-    std::unique_ptr<DemoScene> scene;
+    std::unique_ptr<scene::DemoScene> scene;
     ::testing::internal::CaptureStderr();
     {
         WorkingFolder folder(stage);
-        scene = std::make_unique<DemoScene>();
+        scene = std::make_unique<scene::DemoScene>();
     }
     const std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("File not found:\ndata/data3.dat"), std::string::npos) << shown;
@@ -229,9 +229,9 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
 
 TEST_F(DemoSceneTest, FirstFrameDrawsTheOverlayOnly)
 {
-    DemoScene scene;
+    scene::DemoScene scene;
     scene.music.channel = 0;   // the frame clock's time is the demo time
-    drawLoopFrame(scene, 512, 256, 2000);
+    scene::drawLoopFrame(scene, 512, 256, 2000);
     // At 2 s the grey layer is opaque and the logo fades in over it: the
     // corners show the logo's own grey, 218.
     GLubyte px[4];

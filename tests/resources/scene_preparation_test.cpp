@@ -48,8 +48,8 @@ class ScenePreparationTest : public SceneGlTest {};
 
 TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
 {
-    ScenePreparation preparation;
-    PreparedScene& prepared = preparation.result();
+    scene::ScenePreparation preparation;
+    scene::PreparedScene& prepared = preparation.result();
 
     // The sky, against the faces generated and uploaded on this thread.
     textures::Texture faces[6];
@@ -122,8 +122,8 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
 TEST_F(ScenePreparationTest, SceneGetsItsNamesInStartUpOrder)
 {
     // Prepared ahead, as the program does while its window opens.
-    ScenePreparation preparation;
-    auto scene = std::make_unique<DemoScene>(std::move(preparation));
+    scene::ScenePreparation preparation;
+    auto scene = std::make_unique<scene::DemoScene>(std::move(preparation));
     scene->music.channel = 0;
     EXPECT_FALSE(missingFiles_.fileMissing);
 
@@ -206,14 +206,14 @@ TEST_F(InFolderWithoutModel3, MissingModelIsReportedAtItsStepAndTheRestStillLoad
     // The workers read what they can and show nothing: the message comes
     // when the scene takes their work, at model3's step.
     ::testing::internal::CaptureStderr();
-    ScenePreparation preparation;
+    scene::ScenePreparation preparation;
     EXPECT_FALSE(preparation.result().model3.opened);
     std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(shown.find("File not found"), std::string::npos) << shown;
     EXPECT_FALSE(missingFiles_.fileMissing);
 
     ::testing::internal::CaptureStderr();
-    auto scene = std::make_unique<DemoScene>(std::move(preparation));
+    auto scene = std::make_unique<scene::DemoScene>(std::move(preparation));
     shown = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("File not found:\ndata/data3.dat"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("data1.dat"), std::string::npos) << shown;

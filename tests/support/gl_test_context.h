@@ -28,15 +28,15 @@ protected:
     {
         GlTest::SetUp();
         if (HasFatalFailure()) return;
-        reportMissingFilesTo(missingFiles_);
+        scene::reportMissingFilesTo(missingFiles_);
         applyGlDefaults();
         setViewport(0, 0, 512, 256);
     }
     void TearDown() override
     {
-        stopReportingMissingFiles();
+        scene::stopReportingMissingFiles();
         GlTest::TearDown();
     }
 
-    MissingFileRecord missingFiles_;  // what the box reported while the scene was built
+    scene::MissingFileRecord missingFiles_;  // what the box reported while the scene was built
 };

@@ -62,7 +62,7 @@ protected:
         if (HasFatalFailure()) return;
         applyGlDefaults();
         setViewport(0, 0, 512, 256);
-        scene_ = std::make_unique<DemoScene>();
+        scene_ = std::make_unique<scene::DemoScene>();
         // No soundtrack: the frame clock's time is the demo time.
         scene_->music.channel = 0;
         timeline::letters.clear();
@@ -75,9 +75,9 @@ protected:
     }
 
     // One frame as the frame loop makes it.
-    int32_t drawAt(int32_t timeMs) { return drawLoopFrame(*scene_, 512, 256, timeMs); }
+    int32_t drawAt(int32_t timeMs) { return scene::drawLoopFrame(*scene_, 512, 256, timeMs); }
 
-    std::unique_ptr<DemoScene> scene_;
+    std::unique_ptr<scene::DemoScene> scene_;
 };
 
 TEST_F(FrameDraw, GivesBackTheStateItFoundInEveryScene)

@@ -333,7 +333,7 @@ void frameCamera(const View& v)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    setCameraLights();
+    scene::setCameraLights();
     glLoadMatrixf(v.m);
 }
 
@@ -394,7 +394,7 @@ TEST_F(LetterFlightGl, LettersShowOnlyOnceTheirSparksHaveArrived)
 {
     Frame frame;
     frameCamera(camera);
-    drawLetters(timeline::letters, 36800, {0, 0, 0}, board, font);
+    scene::drawLetters(timeline::letters, 36800, {0, 0, 0}, board, font);
     frame.read();
     EXPECT_EQ(frame.lit(), 0);
 
@@ -402,7 +402,7 @@ TEST_F(LetterFlightGl, LettersShowOnlyOnceTheirSparksHaveArrived)
     // The models drawn before the letters leave their shininess behind.
     glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, 100);
     const GLint depth = matrixDepth();
-    drawLetters(timeline::letters, 38000, {0, 0, 0}, board, font);
+    scene::drawLetters(timeline::letters, 38000, {0, 0, 0}, board, font);
     EXPECT_EQ(matrixDepth(), depth);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     float after[16];
@@ -431,7 +431,7 @@ TEST_F(LetterFlightGl, WithoutAFontLettersDrawNothing)
 {
     const timeline::OutlineFont none;
     frameCamera(camera);
-    drawLetters(timeline::letters, 45000, {0, 0, 0}, board, none);
+    scene::drawLetters(timeline::letters, 45000, {0, 0, 0}, board, none);
     Frame frame;
     frame.read();
     EXPECT_EQ(frame.lit(), 0);
@@ -457,7 +457,7 @@ TEST_F(LetterFlightGl, SparksGlowOnTheirPaths)
     frameCamera(above);
     const GLint depth = matrixDepth();
     // At 36.2 s only the H's spark runs, 100 units along path 0.
-    drawSparks(timeline::letters, 36200, board, spark);
+    scene::drawSparks(timeline::letters, 36200, board, spark);
     EXPECT_EQ(matrixDepth(), depth);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -470,7 +470,7 @@ TEST_F(LetterFlightGl, SparksGlowOnTheirPaths)
 
     // Arrived: no spark; later letters' sparks elsewhere.
     frameCamera(above);
-    drawSparks(timeline::letters, 36661, board, spark);
+    scene::drawSparks(timeline::letters, 36661, board, spark);
     frame.read();
     EXPECT_EQ(frame.litNear(project(above, sparkInWorld(board.pointAtDistance(0, lengthOf(0)))), 12), 0);
 }

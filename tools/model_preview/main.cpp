@@ -51,7 +51,7 @@ void begin(Vec3 eye, Vec3 target)
     glClearColor(0.16f, 0.22f, 0.24f, 1);
     clearBuffers(true, true, true);
     glLoadIdentity();
-    setCameraLights();
+    scene::setCameraLights();
     gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
 }
 
@@ -157,7 +157,7 @@ void frameShots(const std::string& out)
     // The program clears to black, and the blur passes clear between their
     // copies: any other clear colour would pile up in them.
     glClearColor(0, 0, 0, 0);
-    auto scene = std::make_unique<DemoScene>();
+    auto scene = std::make_unique<scene::DemoScene>();
     // Pictures at set moments: without a channel the frame keeps the clock
     // it is given.
     scene->music.channel = 0;
@@ -166,7 +166,7 @@ void frameShots(const std::string& out)
         // The frames before matter only to the letters' list; draw the
         // moment itself twice so that nothing from the last one remains.
         for (int pass = 0; pass < 2; ++pass) {
-            drawLoopFrame(*scene, 512, 256, static_cast<int32_t>(t * 1000));
+            scene::drawLoopFrame(*scene, 512, 256, static_cast<int32_t>(t * 1000));
         }
         char name[64];
         std::snprintf(name, sizeof name, "/frame_%02d_%05.1fs.png", shot++, static_cast<double>(t));
