@@ -41,7 +41,7 @@ public:
         }
         ready_ = recorder_.build(W, H, 0);
         sound_.follow(recorder_.music());
-        ready_ = ready_ && sound_.pullTo(samplesThrough(startMs, SoundtrackCapture::rate), samples_, error);
+        ready_ = ready_ && sound_.pullTo(capture::samplesThrough(startMs, capture::SoundtrackCapture::rate), samples_, error);
         samples_.clear();
         if (ready_) recorder_.drawFirst();
     }
@@ -55,8 +55,8 @@ public:
     // The next frame at 60 frames per second, its sound pulled first.
     void frame(png::Picture& picture)
     {
-        const int32_t t = frameTimeMs(next_++, 60, startMs_);
-        sound_.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples_, error_);
+        const int32_t t = capture::frameTimeMs(next_++, 60, startMs_);
+        sound_.pullTo(capture::samplesThrough(t, capture::SoundtrackCapture::rate), samples_, error_);
         samples_.clear();
         recorder_.drawFrame(t);
         recorder_.readFrame(picture);
@@ -64,8 +64,8 @@ public:
 
 private:
     OffscreenGl gl_;
-    SoundtrackCapture sound_;   // outlives the scene, whose end fades the soundtrack out
-    SceneRecorder recorder_;
+    capture::SoundtrackCapture sound_;   // outlives the scene, whose end fades the soundtrack out
+    capture::SceneRecorder recorder_;
     std::vector<int16_t> samples_;
     std::string error_;
     int32_t startMs_;
@@ -101,7 +101,7 @@ void BM_CapturePngWrite(benchmark::State& state)
     }
     png::Picture frame;
     bench.frame(frame);
-    const png::Picture rgb = dropAlpha(frame);
+    const png::Picture rgb = capture::dropAlpha(frame);
     const std::string path = "/tmp/invite_capture_bench.png";
     std::string error;
     for (auto _ : state) {
@@ -119,7 +119,7 @@ void BM_CaptureUpscale2x(benchmark::State& state)
     frame.height = H;
     frame.pixels.assign(W * H * 4, 128);
     for (auto _ : state) {
-        png::Picture big = upscaleNearest(frame, 2 * W, 2 * H);
+        png::Picture big = capture::upscaleNearest(frame, 2 * W, 2 * H);
         benchmark::DoNotOptimize(big.pixels.data());
     }
     state.SetItemsProcessed(state.iterations());

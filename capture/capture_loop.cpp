@@ -30,6 +30,8 @@
 #include "capture/wav_writer.h"
 #include "platform/linux/offscreen_gl.h"
 
+namespace capture {
+
 namespace {
 
 // As many PNGs are compressed at once: at 512 x 256 one frame takes about a
@@ -464,3 +466,5 @@ int runCapture(int argc, const char* const* argv, const audio::Farewell& farewel
     if (plan.kind != OutputKind::sound && plan.jobs > 1) return runParallel(plan, options, haveFfmpeg, cores);
     return runSerial(plan, options, haveFfmpeg);
 }
+
+}  // namespace capture

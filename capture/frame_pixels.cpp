@@ -5,6 +5,8 @@
 
 #include "base/gl.h"
 
+namespace capture {
+
 void readFramePixels(int32_t width, int32_t height, png::Picture& frame)
 {
     frame.width = width;
@@ -94,3 +96,5 @@ png::Picture downsample(const png::Picture& source, int32_t factor)
     }
     return out;
 }
+
+}  // namespace capture

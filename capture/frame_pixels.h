@@ -5,6 +5,8 @@
 
 #include "png/png_file.h"
 
+namespace capture {
+
 // Pixel work between the frame buffer and the files.
 
 // Reads the current GL read buffer's lower-left width x height pixels as
@@ -26,3 +28,5 @@ png::Picture dropAlpha(const png::Picture& source);
 // Box-filtered reduction by a whole factor in each direction (any channel
 // count); the picture's size must be a multiple of it.
 png::Picture downsample(const png::Picture& source, int32_t factor);
+
+}  // namespace capture

@@ -6,6 +6,8 @@
 
 #include "capture/frame_pixels.h"
 
+namespace capture {
+
 namespace {
 
 // zlib's level 3: a frame of the board is about a tenth larger than at the
@@ -163,3 +165,5 @@ void PngFrameWriter::stop()
     for (std::thread& t : threads_) t.join();
     threads_.clear();
 }
+
+}  // namespace capture

@@ -10,6 +10,8 @@
 
 #include "png/png_file.h"
 
+namespace capture {
+
 // Where the captured frames go, one RGBA picture (top row first) at a time,
 // already at the output size.
 class FrameSink {
@@ -82,3 +84,5 @@ bool makeFolders(const std::string& path, std::string& error);
 
 // The name of the soundtrack file in a folder of frames.
 constexpr const char* soundtrackFileName = "soundtrack.wav";
+
+}  // namespace capture

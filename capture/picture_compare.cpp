@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace capture {
+
 namespace {
 
 constexpr int32_t binCount = 8;   // coarse bins of 256 / 8 = 32 levels
@@ -91,3 +93,5 @@ png::Picture differencePicture(const png::Picture& a, const png::Picture& b)
         }
     return out;
 }
+
+}  // namespace capture

@@ -4,6 +4,8 @@
 
 #include "png/png_file.h"
 
+namespace capture {
+
 // How far a rendered frame is from a reference picture, over the colour
 // channels (alpha is ignored).
 struct PictureDifference {
@@ -58,3 +60,5 @@ bool withinTolerance(const PictureDifference& d, const PictureTolerance& toleran
 // |a - b| per channel, brightened four times, opaque RGB: a picture to look
 // at when a comparison fails.
 png::Picture differencePicture(const png::Picture& a, const png::Picture& b);
+
+}  // namespace capture

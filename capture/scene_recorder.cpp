@@ -6,6 +6,8 @@
 #include "scene/missing_file_box.h"
 #include "base/gl_defaults.h"
 
+namespace capture {
+
 SceneRecorder::SceneRecorder() = default;
 
 SceneRecorder::~SceneRecorder()
@@ -52,3 +54,5 @@ void SceneRecorder::readFrame(png::Picture& frame) const { readFramePixels(width
 const MusicTrack* SceneRecorder::music() const { return scene_ ? &scene_->music : nullptr; }
 
 void SceneRecorder::destroy() { scene_.reset(); }
+
+}  // namespace capture

@@ -12,6 +12,8 @@ class DemoScene;
 }
 class MusicTrack;
 
+namespace capture {
+
 // The demo's scene drawn as the shell's frame loop draws it in a window of
 // the context's size, with each frame's demo time handed in instead of read
 // from the system timer. Owns the scene; needs a current GL context for its
@@ -56,3 +58,5 @@ private:
     int32_t framesDrawn_ = 0;
     scene::MissingFileRecord missingFiles_;  // marked by the box the build may show
 };
+
+}  // namespace capture

@@ -4,6 +4,8 @@
 #include "audio/fade_out.h"
 #include "audio/music_track.h"
 
+namespace capture {
+
 SoundtrackCapture::~SoundtrackCapture() { close(); }
 
 bool SoundtrackCapture::open(std::string& error)
@@ -60,3 +62,5 @@ void SoundtrackCapture::close()
     audio::engine().shutdown();
     open_ = false;
 }
+
+}  // namespace capture

@@ -9,6 +9,8 @@
 
 class MusicTrack;
 
+namespace capture {
+
 // The soundtrack file the scene plays, in the data folder.
 constexpr const char* soundtrackFile = "data/data6.dat";
 
@@ -55,3 +57,5 @@ private:
     int64_t pulled_ = 0;
     bool open_ = false;
 };
+
+}  // namespace capture

@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace capture {
+
 namespace {
 
 // x264 at a quality that video sites recompress without visible loss.
@@ -196,3 +198,5 @@ bool VideoEncoder::finish(std::string& error)
     std::remove(settings_.videoPart.c_str());
     return true;
 }
+
+}  // namespace capture

@@ -32,7 +32,7 @@ TEST(FramePixels, FlipPutsTheBottomRowOnTop)
 {
     for (int32_t h : {1, 2, 5, 256}) {
         png::Picture p = coordinates(3, h, 4);
-        flipRows(p);
+        capture::flipRows(p);
         for (int32_t y = 0; y < h; ++y) {
             EXPECT_EQ(at(p, 2, y)[0], 2);
             EXPECT_EQ(at(p, 2, y)[1], h - 1 - y) << "row " << y << " of " << h;
@@ -43,7 +43,7 @@ TEST(FramePixels, FlipPutsTheBottomRowOnTop)
 TEST(FramePixels, WholeFactorRepeatsEachPixelInABlock)
 {
     const png::Picture src = coordinates(4, 3, 4);
-    const png::Picture big = upscaleNearest(src, 8, 6);
+    const png::Picture big = capture::upscaleNearest(src, 8, 6);
     ASSERT_EQ(big.width, 8);
     ASSERT_EQ(big.height, 6);
     ASSERT_EQ(big.pixels.size(), 8u * 6u * 4u);
@@ -58,20 +58,20 @@ TEST(FramePixels, WholeFactorRepeatsEachPixelInABlock)
 TEST(FramePixels, AnySizeTakesTheNearestSourcePixelToTheLeftAndAbove)
 {
     const png::Picture src = coordinates(512, 256, 3);
-    const png::Picture out = upscaleNearest(src, 1280, 720);
+    const png::Picture out = capture::upscaleNearest(src, 1280, 720);
     for (int32_t y : {0, 1, 2, 359, 719})
         for (int32_t x : {0, 1, 2, 3, 640, 1279}) {
             EXPECT_EQ(at(out, x, y)[0], static_cast<uint8_t>(x * 512 / 1280));
             EXPECT_EQ(at(out, x, y)[1], static_cast<uint8_t>(y * 256 / 720));
         }
     // The same size gives the same picture.
-    EXPECT_EQ(upscaleNearest(src, 512, 256).pixels, src.pixels);
+    EXPECT_EQ(capture::upscaleNearest(src, 512, 256).pixels, src.pixels);
 }
 
 TEST(FramePixels, DropAlphaKeepsColours)
 {
     const png::Picture rgba = coordinates(5, 4, 4);
-    const png::Picture rgb = dropAlpha(rgba);
+    const png::Picture rgb = capture::dropAlpha(rgba);
     ASSERT_EQ(rgb.channels, 3);
     ASSERT_EQ(rgb.pixels.size(), 5u * 4u * 3u);
     for (int32_t y = 0; y < 4; ++y)
@@ -88,7 +88,7 @@ TEST(FramePixels, DownsampleAveragesBlocks)
     // Two 2x2 blocks: {0, 10, 20, 31} and a flat 200.
     p.pixels = {0, 0, 0, 10, 10, 10, 200, 200, 200, 200, 200, 200,
                 20, 20, 20, 31, 31, 31, 200, 200, 200, 200, 200, 200};
-    const png::Picture small = downsample(p, 2);
+    const png::Picture small = capture::downsample(p, 2);
     ASSERT_EQ(small.width, 2);
     ASSERT_EQ(small.height, 1);
     EXPECT_EQ(small.pixels, (std::vector<uint8_t>{15, 15, 15, 200, 200, 200}));  // 61 / 4 rounds to 15

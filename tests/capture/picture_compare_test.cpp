@@ -49,13 +49,13 @@ png::Picture withNoise(png::Picture p, int amplitude, unsigned seed)
 
 bool matches(const png::Picture& a, const png::Picture& b)
 {
-    return withinTolerance(comparePictures(a, b, PictureTolerance{}.threshold), PictureTolerance{});
+    return capture::withinTolerance(capture::comparePictures(a, b, capture::PictureTolerance{}.threshold), capture::PictureTolerance{});
 }
 
 TEST(PictureCompare, SamePictureIsNoDifference)
 {
     const png::Picture a = scene(model);
-    const PictureDifference d = comparePictures(a, a, 0);
+    const capture::PictureDifference d = capture::comparePictures(a, a, 0);
     EXPECT_TRUE(d.sameSize);
     EXPECT_EQ(d.largest, 0);
     EXPECT_EQ(d.mean, 0);
@@ -84,8 +84,8 @@ TEST(PictureCompare, MovedModelWrongColourOrMissingModelFail)
     Disc missing = model;
     missing.radius = 0;
     for (const Disc& d : {moved, recoloured, missing}) {
-        const PictureDifference diff = comparePictures(reference, scene(d), PictureTolerance{}.threshold);
-        EXPECT_FALSE(withinTolerance(diff, PictureTolerance{})) << diff.fractionOff;
+        const capture::PictureDifference diff = capture::comparePictures(reference, scene(d), capture::PictureTolerance{}.threshold);
+        EXPECT_FALSE(capture::withinTolerance(diff, capture::PictureTolerance{})) << diff.fractionOff;
     }
     // A wrong colour over the whole frame (channels swapped).
     png::Picture swapped = reference;
@@ -107,19 +107,19 @@ TEST(PictureCompare, AnEvenShiftOfTheLevelOrOneChannelFails)
 {
     const png::Picture reference = scene(model);
     for (double gain : {1.05, 0.95}) {
-        const PictureDifference d = comparePictures(reference, scaled(reference, gain), PictureTolerance{}.threshold);
+        const capture::PictureDifference d = capture::comparePictures(reference, scaled(reference, gain), capture::PictureTolerance{}.threshold);
         EXPECT_EQ(d.fractionOff, 0) << gain;
-        EXPECT_FALSE(withinTolerance(d, PictureTolerance{})) << gain;
+        EXPECT_FALSE(capture::withinTolerance(d, capture::PictureTolerance{})) << gain;
     }
     for (int offset : {13, -13}) EXPECT_FALSE(matches(reference, scaled(reference, 1, offset))) << offset;
     for (double gain : {1.05, 0.95}) {
         png::Picture tinted = reference;
         for (size_t i = 0; i < tinted.pixels.size(); i += 4)
             tinted.pixels[i] = static_cast<uint8_t>(std::min(255L, std::lround(tinted.pixels[i] * gain)));
-        const PictureDifference d = comparePictures(reference, tinted, PictureTolerance{}.threshold);
+        const capture::PictureDifference d = capture::comparePictures(reference, tinted, capture::PictureTolerance{}.threshold);
         EXPECT_GT(std::fabs(d.meanShift[0]), 1.0) << gain;
         EXPECT_EQ(d.meanShift[1], 0) << gain;
-        EXPECT_FALSE(withinTolerance(d, PictureTolerance{})) << gain;
+        EXPECT_FALSE(capture::withinTolerance(d, capture::PictureTolerance{})) << gain;
     }
     // What the rasteriser does between runs and versions stays inside: a
     // level of rounding on every pixel, up or down.
@@ -134,11 +134,11 @@ TEST(PictureCompare, MeanShiftIsSignedPerChannelAndTheLevelIsBothMeans)
         b.pixels[i] = static_cast<uint8_t>(b.pixels[i] + 2);       // red up by 2 (no pixel is near 255)
         b.pixels[i + 2] = static_cast<uint8_t>(b.pixels[i + 2] - 3); // blue down by 3 (all at least 40)
     }
-    const PictureDifference d = comparePictures(a, b, 40);
+    const capture::PictureDifference d = capture::comparePictures(a, b, 40);
     EXPECT_DOUBLE_EQ(d.meanShift[0], -2);
     EXPECT_DOUBLE_EQ(d.meanShift[1], 0);
     EXPECT_DOUBLE_EQ(d.meanShift[2], 3);
-    EXPECT_DOUBLE_EQ(d.meanLevel[2], comparePictures(b, b, 40).meanLevel[2] + 1.5);
+    EXPECT_DOUBLE_EQ(d.meanLevel[2], capture::comparePictures(b, b, 40).meanLevel[2] + 1.5);
 }
 
 // The mean can stay while the picture changes: the same pixels with less
@@ -156,11 +156,11 @@ TEST(PictureCompare, LessContrastAtTheSameMeanFailsByTheHistogram)
             b.pixels.push_back(dark ? 100 : 156);  // the same, flatter
         }
     }
-    const PictureDifference d = comparePictures(a, b, 80);
+    const capture::PictureDifference d = capture::comparePictures(a, b, 80);
     EXPECT_EQ(d.fractionOff, 0);
     EXPECT_EQ(d.meanShift[0], 0);
     EXPECT_DOUBLE_EQ(d.histogramShift, 1.0);
-    EXPECT_FALSE(withinTolerance(d, PictureTolerance{}));
+    EXPECT_FALSE(capture::withinTolerance(d, capture::PictureTolerance{}));
 }
 
 // A blur lost or added moves every pixel of a fine texture a little and
@@ -178,36 +178,36 @@ TEST(PictureCompare, ABlurLostShowsOnlyInTheMeanDifference)
             sharp.pixels.push_back(i % 2 == 0 ? 100 : 124);   // fine stripes
             soft.pixels.push_back(112);                       // the same, blurred
         }
-    const PictureDifference d = comparePictures(sharp, soft, PictureTolerance{}.threshold);
+    const capture::PictureDifference d = capture::comparePictures(sharp, soft, capture::PictureTolerance{}.threshold);
     EXPECT_EQ(d.fractionOff, 0);
     EXPECT_EQ(d.meanShift[1], 0);
     EXPECT_DOUBLE_EQ(d.mean, 12);
-    EXPECT_TRUE(withinTolerance(d, PictureTolerance{}));
-    PictureTolerance part;
+    EXPECT_TRUE(capture::withinTolerance(d, capture::PictureTolerance{}));
+    capture::PictureTolerance part;
     part.meanDifference = 4;
-    EXPECT_FALSE(withinTolerance(d, part));
-    EXPECT_TRUE(withinTolerance(comparePictures(sharp, sharp, part.threshold), part));
+    EXPECT_FALSE(capture::withinTolerance(d, part));
+    EXPECT_TRUE(capture::withinTolerance(capture::comparePictures(sharp, sharp, part.threshold), part));
     // Reduced, the stripes average out to the blurred picture itself.
-    EXPECT_EQ(comparePictures(downsample(sharp, 2), downsample(soft, 2), part.threshold).mean, 0);
+    EXPECT_EQ(capture::comparePictures(capture::downsample(sharp, 2), capture::downsample(soft, 2), part.threshold).mean, 0);
 }
 
 TEST(PictureCompare, DownsampledFramesCompareLikeTheFullOnes)
 {
-    const png::Picture reference = downsample(scene(model), 4);
-    EXPECT_TRUE(matches(reference, downsample(withNoise(scene(model), 12, 3), 4)));
+    const png::Picture reference = capture::downsample(scene(model), 4);
+    EXPECT_TRUE(matches(reference, capture::downsample(withNoise(scene(model), 12, 3), 4)));
     Disc moved = model;
     moved.y -= 20;
-    EXPECT_FALSE(matches(reference, downsample(scene(moved), 4)));
+    EXPECT_FALSE(matches(reference, capture::downsample(scene(moved), 4)));
 }
 
 TEST(PictureCompare, DifferentSizesNeverMatch)
 {
     const png::Picture a = scene(model);
-    const png::Picture b = downsample(a, 2);
-    const PictureDifference d = comparePictures(a, b, 255);
+    const png::Picture b = capture::downsample(a, 2);
+    const capture::PictureDifference d = capture::comparePictures(a, b, 255);
     EXPECT_FALSE(d.sameSize);
-    EXPECT_FALSE(withinTolerance(d, PictureTolerance{}));
-    EXPECT_TRUE(differencePicture(a, b).pixels.empty());
+    EXPECT_FALSE(capture::withinTolerance(d, capture::PictureTolerance{}));
+    EXPECT_TRUE(capture::differencePicture(a, b).pixels.empty());
 }
 
 TEST(PictureCompare, DifferencePictureShowsWhereAndHowMuch)
@@ -215,7 +215,7 @@ TEST(PictureCompare, DifferencePictureShowsWhereAndHowMuch)
     const png::Picture a = scene(model);
     Disc moved = model;
     moved.x += 100;
-    const png::Picture diff = differencePicture(a, scene(moved));
+    const png::Picture diff = capture::differencePicture(a, scene(moved));
     ASSERT_EQ(diff.width, 512);
     ASSERT_EQ(diff.channels, 3);
     auto red = [&](int x, int y) { return diff.pixels[static_cast<size_t>((y * 512 + x) * 3)]; };

@@ -34,7 +34,7 @@ TEST_F(SceneRecorderTest, FramesAreReadTopRowFirst)
     glDisable(GL_SCISSOR_TEST);
 
     png::Picture frame;
-    readFramePixels(512, 256, frame);
+    capture::readFramePixels(512, 256, frame);
     ASSERT_EQ(frame.width, 512);
     ASSERT_EQ(frame.height, 256);
     ASSERT_EQ(frame.pixels.size(), 512u * 256u * 4u);
@@ -56,10 +56,10 @@ TEST_F(SceneRecorderTest, FramesAreReadTopRowFirst)
 // the draw and the viewport covers the window again.
 TEST_F(SceneRecorderTest, LoopFramesRunAtTheTimeHandedIn)
 {
-    SoundtrackCapture sound;
+    capture::SoundtrackCapture sound;
     std::string error;
     ASSERT_TRUE(sound.open(error)) << error;
-    SceneRecorder recorder;
+    capture::SceneRecorder recorder;
     ASSERT_TRUE(recorder.build(512, 256, 1500));
     sound.follow(recorder.music());
     std::vector<int16_t> samples;
@@ -71,7 +71,7 @@ TEST_F(SceneRecorderTest, LoopFramesRunAtTheTimeHandedIn)
     EXPECT_EQ(recorder.framesDrawn(), 1);
 
     for (int32_t t : {1500, 1516, 1533, 40000}) {
-        ASSERT_TRUE(sound.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples, error)) << error;
+        ASSERT_TRUE(sound.pullTo(capture::samplesThrough(t, capture::SoundtrackCapture::rate), samples, error)) << error;
         setViewport(0, 0, 10, 10);
         EXPECT_EQ(recorder.drawFrame(t), t);
         GLint box[4] = {};

@@ -102,10 +102,10 @@ TEST(WriteFailure, WavHeaderCountsWhatReachedTheFile)
     std::vector<int16_t> samples(2 * 5000, 7);
     // Room for the header and 2489.5 stereo frames: the torn one goes.
     const rlim_t limit = 10002;
-    WavWriter wav;
+    capture::WavWriter wav;
     {
         FileSizeLimit small(limit);
-        ASSERT_TRUE(wav.open(path.c_str(), WavFormat{44100, 2}));
+        ASSERT_TRUE(wav.open(path.c_str(), capture::WavFormat{44100, 2}));
         EXPECT_FALSE(wav.write(samples.data(), 5000));
         EXPECT_FALSE(wav.close());
     }
@@ -123,8 +123,8 @@ TEST(WriteFailure, CutWavFileShortensOnlyAndSettlesTheHeader)
     ASSERT_FALSE(folder.path().empty());
     const std::string path = folder.path() + "/cut.wav";
     std::vector<int16_t> samples(2 * 100, 3);
-    WavWriter wav;
-    ASSERT_TRUE(wav.open(path.c_str(), WavFormat{44100, 2}));
+    capture::WavWriter wav;
+    ASSERT_TRUE(wav.open(path.c_str(), capture::WavFormat{44100, 2}));
     ASSERT_TRUE(wav.write(samples.data(), 100));
     ASSERT_TRUE(wav.close());
     const struct {
@@ -133,7 +133,7 @@ TEST(WriteFailure, CutWavFileShortensOnlyAndSettlesTheHeader)
     } cases[] = {{1000, 100}, {40, 40}, {40, 40}, {0, 0}};
     for (const auto& c : cases) {
         std::string error;
-        ASSERT_TRUE(cutWavFile(path, c.most, error)) << error;
+        ASSERT_TRUE(capture::cutWavFile(path, c.most, error)) << error;
         const std::vector<uint8_t> bytes = fileBytes(path);
         ASSERT_EQ(bytes.size(), 44 + 4 * c.frames) << c.most;
         EXPECT_EQ(read32(&bytes[4]), bytes.size() - 8);
@@ -141,7 +141,7 @@ TEST(WriteFailure, CutWavFileShortensOnlyAndSettlesTheHeader)
         EXPECT_EQ(read32(&bytes[24]), 44100u);
     }
     std::string error;
-    EXPECT_FALSE(cutWavFile(folder.path() + "/none.wav", 1, error));
+    EXPECT_FALSE(capture::cutWavFile(folder.path() + "/none.wav", 1, error));
     EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
 }
 
@@ -164,7 +164,7 @@ TEST(WriteFailure, FrameWriterStopsAtTheFirstFrameThatFails)
     Folder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string frames = folder.path() + "/frames";
-    PngFrameWriter writer;
+    capture::PngFrameWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(frames, error, 2));
     const png::Picture small = noise(16, 16);
@@ -187,7 +187,7 @@ TEST(WriteFailure, FrameWriterStopsAtTheFirstFrameThatFails)
         ASSERT_TRUE(png::readPng(entry.path().c_str(), back, error)) << entry.path() << ": " << error;
         EXPECT_EQ(back.width, 16) << entry.path();
     }
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::filesystem::exists(frames + "/" + PngFrameWriter::frameName(i)));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::filesystem::exists(frames + "/" + capture::PngFrameWriter::frameName(i)));
 }
 
 TEST(WriteFailure, FramesWrittenPastTheOneThatFailedAreTakenAway)
@@ -198,7 +198,7 @@ TEST(WriteFailure, FramesWrittenPastTheOneThatFailedAreTakenAway)
     Folder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string frames = folder.path() + "/frames";
-    PngFrameWriter writer;
+    capture::PngFrameWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(frames, error, 2));
     const png::Picture small = noise(16, 16);
@@ -215,8 +215,8 @@ TEST(WriteFailure, FramesWrittenPastTheOneThatFailedAreTakenAway)
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(frames)) left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    const std::vector<std::string> expected = {PngFrameWriter::frameName(0), PngFrameWriter::frameName(1),
-                                               PngFrameWriter::frameName(2)};
+    const std::vector<std::string> expected = {capture::PngFrameWriter::frameName(0), capture::PngFrameWriter::frameName(1),
+                                               capture::PngFrameWriter::frameName(2)};
     EXPECT_EQ(left, expected);
 }
 

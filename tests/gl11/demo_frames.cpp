@@ -66,8 +66,8 @@ int main(int argc, char** argv)
 #endif
     int failures = 0;
     {
-        SoundtrackCapture sound;
-        SceneRecorder recorder;
+        capture::SoundtrackCapture sound;
+        capture::SceneRecorder recorder;
         std::string error;
         std::vector<int16_t> samples;
         if (!sound.open(error) || !recorder.build(512, 256, 0)) {
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         sound.follow(recorder.music());
         auto pullThrough = [&](int32_t t) {
             samples.clear();
-            return sound.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples, error);
+            return sound.pullTo(capture::samplesThrough(t, capture::SoundtrackCapture::rate), samples, error);
         };
         pullThrough(0);
         recorder.drawFirst();

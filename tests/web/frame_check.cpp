@@ -35,7 +35,7 @@ bool readRgb(const char* path, png::Picture& picture)
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    if (picture.channels == 4) picture = dropAlpha(picture);
+    if (picture.channels == 4) picture = capture::dropAlpha(picture);
     return true;
 }
 
@@ -60,19 +60,19 @@ int main(int argc, char** argv)
     }
     std::string error;
     const std::string diffPath = std::string(argv[1]) + ".diff.png";
-    if (!png::writePng(diffPath.c_str(), differencePicture(web, own), 6, error))
+    if (!png::writePng(diffPath.c_str(), capture::differencePicture(web, own), 6, error))
         std::fprintf(stderr, "%s\n", error.c_str());
 
-    const png::Picture small = downsample(web, reduction);
-    const PictureTolerance tolerance;
-    const PictureDifference d = comparePictures(small, downsample(own, reduction), tolerance.threshold);
-    const bool within = withinTolerance(d, tolerance);
+    const png::Picture small = capture::downsample(web, reduction);
+    const capture::PictureTolerance tolerance;
+    const capture::PictureDifference d = capture::comparePictures(small, capture::downsample(own, reduction), tolerance.threshold);
+    const bool within = capture::withinTolerance(d, tolerance);
     std::printf("against its own moment: largest %d, mean %.3f, off %.4f, mean shift %+.3f %+.3f %+.3f "
                 "(levels %.1f %.1f %.1f), histogram %.4f: %s\n",
                 d.largest, d.mean, d.fractionOff, d.meanShift[0], d.meanShift[1], d.meanShift[2], d.meanLevel[0],
                 d.meanLevel[1], d.meanLevel[2], d.histogramShift, within ? "within the tolerance" : "OUTSIDE the tolerance");
 
-    const PictureDifference full = comparePictures(web, own, tolerance.threshold);
+    const capture::PictureDifference full = capture::comparePictures(web, own, tolerance.threshold);
     const bool sharpAsOwn = full.mean <= fullSizeMeanDifference;
     std::printf("at full size: largest %d, mean %.3f, off %.4f: %s\n", full.largest, full.mean, full.fractionOff,
                 sharpAsOwn ? "within the tolerance" : "OUTSIDE the tolerance (mean above 3)");
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
             std::printf("%s is %d x %d, not the frame's size\n", argv[i], other.width, other.height);
             return 2;
         }
-        const PictureDifference o = comparePictures(small, downsample(other, reduction), tolerance.threshold);
+        const capture::PictureDifference o = capture::comparePictures(small, capture::downsample(other, reduction), tolerance.threshold);
         const bool farther = d.mean * 2 < o.mean;
         std::printf("against %s: mean %.3f%s\n", argv[i], o.mean, farther ? "" : ": NOT twice as far as its own");
         nearest = nearest && farther;
