@@ -1,6 +1,6 @@
 // Start-up texture generation: the sky faces and the circuit board, pixels
 // only and with their upload, each against the plain per-pixel recipe of
-// tests/resources/reference_textures.h. Every fast benchmark reports
+// tests/textures/reference_textures.h. Every fast benchmark reports
 // `vs_plain`, how many times faster it ran than its plain twin in this run.
 
 #include <benchmark/benchmark.h>
@@ -13,7 +13,7 @@
 #include "base/gl.h"
 #include "models/trace_tables.h"
 #include "platform/linux/offscreen_gl.h"
-#include "tests/resources/reference_textures.h"
+#include "tests/textures/reference_textures.h"
 #include "textures/procedural_textures.h"
 #include "textures/texture.h"
 

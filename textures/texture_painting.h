@@ -18,7 +18,7 @@ namespace textures {
 //
 // Both generators run before the first frame, so they are written for speed,
 // but every pixel must come out exactly as the plain per-pixel recipe gives
-// it (tests/resources/reference_textures.h holds that recipe and the tests
+// it (tests/textures/reference_textures.h holds that recipe and the tests
 // compare every pixel). The rules that keep them exact:
 // - floating-point expressions are evaluated in the same order, with the same
 //   types, as the recipe; nothing is reassociated or fused;

@@ -5,7 +5,7 @@
 #include "base/gl.h"
 #include "textures/procedural_textures.h"
 #include "textures/texture.h"
-#include "tests/resources/reference_textures.h"
+#include "tests/textures/reference_textures.h"
 #include "tests/support/gl_test_context.h"
 #include "models/trace_tables.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "textures/procedural_textures.h"
-#include "tests/resources/reference_textures.h"
+#include "tests/textures/reference_textures.h"
 #include "models/trace_tables.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 // The procedural textures written the plain way, one pixel at a time, step by
 // step as the generators are described: the yardstick that the fast painters
-// in resources/procedural_textures.cpp must match bit for bit. Shared by the
-// tests and the benchmark; nothing here is tuned.
+// in textures/ (noise.cpp, sky_painting.cpp, board_painting.cpp) must match
+// bit for bit. Shared by the tests and the benchmark; nothing here is tuned.
 
 #include <cmath>
 #include <cstdint>
