@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace base {
+
 // Plain records that several rooms pass each other: the frame clock, the
 // viewport (what setViewport, base/gl_defaults.h, last gave glViewport).
 
@@ -17,3 +19,5 @@ struct Viewport {
     int32_t width = 0;
     int32_t height = 0;
 };
+
+}  // namespace base

@@ -44,8 +44,8 @@ public:
             std::fprintf(stderr, "no GL context: %s\n", gl_.error());
             return;
         }
-        applyGlDefaults();
-        setViewport(0, 0, W, H);
+        base::applyGlDefaults();
+        base::setViewport(0, 0, W, H);
         scene_ = std::make_unique<scene::DemoScene>();
         scene_->music.channel = 0;   // the benchmark sets the demo time itself
     }

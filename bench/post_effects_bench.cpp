@@ -36,7 +36,7 @@ public:
             return;
         }
         copies_ = std::make_unique<ScreenCopies>();
-        viewport_ = setViewport(0, 0, W, H);
+        viewport_ = base::setViewport(0, 0, W, H);
         glClearColor(0, 0, 0, 0);
         glEnable(GL_DEPTH_TEST);
         glMatrixMode(GL_PROJECTION);
@@ -56,7 +56,7 @@ public:
     bool ready() const { return copies_ != nullptr; }
     const char* renderer() const { return renderer_ != nullptr ? renderer_ : "?"; }
     textures::Texture (&copies())[textures::screenCopyCount] { return copies_->t; }
-    const Viewport& viewport() const { return viewport_; }
+    const base::Viewport& viewport() const { return viewport_; }
 
     // A fresh busy frame, so each iteration blurs a picture with detail.
     void paintFrame()
@@ -64,7 +64,7 @@ public:
         glPushAttrib(GL_ENABLE_BIT);
         glDisable(GL_DEPTH_TEST);
         {
-            PixelSpaceGuard pixels(W, H);
+            base::PixelSpaceGuard pixels(W, H);
             glRasterPos2i(0, 0);
             glDrawPixels(W, H, GL_RGBA, GL_UNSIGNED_BYTE, picture_.data());
         }
@@ -86,7 +86,7 @@ private:
     OffscreenGl gl_;
     std::unique_ptr<ScreenCopies> copies_;
     const char* renderer_ = nullptr;
-    Viewport viewport_;
+    base::Viewport viewport_;
     std::vector<uint32_t> picture_ = makePicture();
 };
 

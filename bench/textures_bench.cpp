@@ -52,7 +52,7 @@ void measure(benchmark::State& state, const std::string& name, const std::string
     }
 }
 
-void plainSkyPixels(RgbaImage& face)
+void plainSkyPixels(base::RgbaImage& face)
 {
     for (int32_t f = 0; f < 6; ++f) {
         reference::skyFace(face, f);
@@ -60,7 +60,7 @@ void plainSkyPixels(RgbaImage& face)
     }
 }
 
-void plainSkyWithUpload(RgbaImage& face, textures::Texture (&faces)[6])
+void plainSkyWithUpload(base::RgbaImage& face, textures::Texture (&faces)[6])
 {
     for (int32_t f = 0; f < 6; ++f) {
         reference::skyFace(face, f);
@@ -73,21 +73,21 @@ void plainSkyWithUpload(RgbaImage& face, textures::Texture (&faces)[6])
 
 void SkyPixelsPlain(benchmark::State& state)
 {
-    RgbaImage face = makeOwnedImage(256, 256);
+    base::RgbaImage face = base::makeOwnedImage(256, 256);
     measure(state, "sky pixels plain", "", [&] { plainSkyPixels(face); });
-    releaseImage(face);
+    base::releaseImage(face);
 }
 
 void SkyPixels(benchmark::State& state)
 {
-    RgbaImage face = makeOwnedImage(256, 256);
+    base::RgbaImage face = base::makeOwnedImage(256, 256);
     measure(state, "sky pixels", "sky pixels plain", [&] {
         for (int32_t f = 0; f < 6; ++f) {
             textures::paintSkyFace(face, f);
             benchmark::DoNotOptimize(face.pixels);
         }
     });
-    releaseImage(face);
+    base::releaseImage(face);
 }
 
 void SkyWithUploadPlain(benchmark::State& state)
@@ -96,10 +96,10 @@ void SkyWithUploadPlain(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    RgbaImage face = makeOwnedImage(256, 256);
+    base::RgbaImage face = base::makeOwnedImage(256, 256);
     textures::Texture faces[6];
     measure(state, "sky upload plain", "", [&] { plainSkyWithUpload(face, faces); });
-    releaseImage(face);
+    base::releaseImage(face);
 }
 
 void SkyWithUpload(benchmark::State& state)
@@ -117,27 +117,27 @@ void SkyWithUpload(benchmark::State& state)
 
 void BoardPixelsPlain(benchmark::State& state)
 {
-    RgbaImage board = makeOwnedImage(1024, 1024);
+    base::RgbaImage board = base::makeOwnedImage(1024, 1024);
     measure(state, "board pixels plain", "", [&] {
         reference::board(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
         benchmark::DoNotOptimize(board.pixels);
     });
-    releaseImage(board);
+    base::releaseImage(board);
 }
 
 void BoardPixels(benchmark::State& state)
 {
-    RgbaImage board = makeOwnedImage(1024, 1024);
+    base::RgbaImage board = base::makeOwnedImage(1024, 1024);
     measure(state, "board pixels", "board pixels plain", [&] {
         textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
         benchmark::DoNotOptimize(board.pixels);
     });
-    releaseImage(board);
+    base::releaseImage(board);
 }
 
 // The plain mipmapped upload: the settings of filter mode 2, then
 // gluBuild2DMipmaps shrinking every level.
-void plainMipmappedUpload(textures::Texture& texture, const RgbaImage& image)
+void plainMipmappedUpload(textures::Texture& texture, const base::RgbaImage& image)
 {
     glBindTexture(GL_TEXTURE_2D, texture.name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -152,10 +152,10 @@ void plainMipmappedUpload(textures::Texture& texture, const RgbaImage& image)
 template <typename Paint, typename Upload>
 void makeBoardTexture(textures::Texture& texture, const Paint& paint, const Upload& upload)
 {
-    RgbaImage board = makeOwnedImage(1024, 1024);
+    base::RgbaImage board = base::makeOwnedImage(1024, 1024);
     paint(board);
     upload(texture, board);
-    releaseImage(board);
+    base::releaseImage(board);
     glFinish();
 }
 
@@ -168,7 +168,7 @@ void BoardWithUploadPlain(benchmark::State& state)
     textures::Texture texture;
     measure(state, "board upload plain", "", [&] {
         makeBoardTexture(
-            texture, [](RgbaImage& board) { reference::board(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable()); },
+            texture, [](base::RgbaImage& board) { reference::board(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable()); },
             plainMipmappedUpload);
     });
 }
@@ -182,8 +182,8 @@ void BoardWithUpload(benchmark::State& state)
     textures::Texture texture;
     measure(state, "board upload", "board upload plain", [&] {
         makeBoardTexture(
-            texture, [](RgbaImage& board) { textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable()); },
-            [](textures::Texture& t, const RgbaImage& board) { t.upload(board, 2); });
+            texture, [](base::RgbaImage& board) { textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable()); },
+            [](textures::Texture& t, const base::RgbaImage& board) { t.upload(board, 2); });
     });
 }
 
@@ -196,13 +196,13 @@ void boardUploadOnly(benchmark::State& state, const std::string& name, const std
         return;
     }
     textures::Texture texture;
-    RgbaImage board = makeOwnedImage(1024, 1024);
+    base::RgbaImage board = base::makeOwnedImage(1024, 1024);
     textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     measure(state, name, plainName, [&] {
         upload(texture, board);
         glFinish();
     });
-    releaseImage(board);
+    base::releaseImage(board);
 }
 
 void BoardUploadOnlyPlain(benchmark::State& state)
@@ -213,7 +213,7 @@ void BoardUploadOnlyPlain(benchmark::State& state)
 void BoardUploadOnly(benchmark::State& state)
 {
     boardUploadOnly(state, "board upload only", "board upload only plain",
-                    [](textures::Texture& t, const RgbaImage& board) { t.upload(board, 2); });
+                    [](textures::Texture& t, const base::RgbaImage& board) { t.upload(board, 2); });
 }
 
 }  // namespace

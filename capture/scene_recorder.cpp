@@ -24,8 +24,8 @@ bool SceneRecorder::build(int32_t width, int32_t height, int32_t firstTimeMs)
     firstTimeMs_ = firstTimeMs;
     framesDrawn_ = 0;
     scene::reportMissingFilesTo(missingFiles_);
-    applyGlDefaults();
-    viewport_ = setViewport(0, 0, width, height);
+    base::applyGlDefaults();
+    viewport_ = base::setViewport(0, 0, width, height);
     scene_ = std::make_unique<scene::DemoScene>();
     return !missingFiles_.fileMissing;
 }

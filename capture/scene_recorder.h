@@ -54,7 +54,7 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t firstTimeMs_ = 0;
-    Viewport viewport_;
+    base::Viewport viewport_;
     int32_t framesDrawn_ = 0;
     scene::MissingFileRecord missingFiles_;  // marked by the box the build may show
 };

@@ -37,10 +37,10 @@ void check(bool holds, const char* what)
     std::abort();
 }
 
-bool isFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFinite(base::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A stored normal is either unit length or (0, 0, 0).
-bool isNormal(Vec3 n)
+bool isNormal(base::Vec3 n)
 {
     if (!isFinite(n)) return false;
     float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < object.surfaces.size(); ++i) {
             for (size_t r = 0; r < object.surfaces[i].refs.size(); ++r) {
                 check(std::memcmp(&object.surfaces[i].refs[r].normal, &reference.surfaces[i].refs[r].normal,
-                                  sizeof(Vec3)) == 0,
+                                  sizeof(base::Vec3)) == 0,
                       "a corner normal differs from the reference smoothing");
             }
         }

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const bool gl = haveContext();
     const int64_t largest = textures::largestTextureSide();
-    if (largest <= 0 || largest > largestImageSide) fail("a texture limit out of range");
+    if (largest <= 0 || largest > base::largestImageSide) fail("a texture limit out of range");
 
     uint64_t width = 0, height = 0, bits = 0;
     if (size >= 18) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!scratch.written) return 0;
     const std::string& path = scratch.path;
 
-    RgbaImage image = textures::readTga(path.c_str(), static_cast<int32_t>(largest));
+    base::RgbaImage image = textures::readTga(path.c_str(), static_cast<int32_t>(largest));
     if (!readable) {
         if (image.pixels != nullptr || image.rows != 0 || image.columns != 0 || image.count != 0)
             fail("an unreadable file gave pixels");
@@ -106,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         glDeleteTextures(1, &n);
         if (glGetError() != GL_NO_ERROR) fail("a GL error");
     }
-    releaseImage(image);
+    base::releaseImage(image);
     return 0;
 }

@@ -11,14 +11,14 @@ namespace {
 
 // The board's tables free their data only when they own it; the constant
 // trace tables never do.
-void releaseTable(IntPairTable& table)
+void releaseTable(base::IntPairTable& table)
 {
     if (table.owns) std::free(const_cast<int32_t*>(table.pairs));
     table.pairs = nullptr;
     table.count = 0;
 }
 
-void releaseTable(IntGrid& grid)
+void releaseTable(base::IntGrid& grid)
 {
     if (grid.owns) std::free(grid.pixels);
     grid.pixels = nullptr;
@@ -27,7 +27,7 @@ void releaseTable(IntGrid& grid)
 
 }  // namespace
 
-void Model::replaceTexture(const char* textureFile, const RgbaImage& image)
+void Model::replaceTexture(const char* textureFile, const base::RgbaImage& image)
 {
     if (textureFile == nullptr) return;
     for (ModelObject& object : objects) {

@@ -37,8 +37,8 @@ void readModelFile(Model& model, const char* fileName);
 // so it may run on any thread; it gives why the file was not read (nothing
 // is reported, the model is left as it was), DataFileProblem::none when it
 // was. The report hands the message to the reporter, on the main thread.
-DataFileProblem appendModelFile(Model& model, const char* fileName);
-void reportModelFileProblem(const char* fileName, DataFileProblem problem);
+base::DataFileProblem appendModelFile(Model& model, const char* fileName);
+void reportModelFileProblem(const char* fileName, base::DataFileProblem problem);
 // One object, up to its "kids 0" line or the end of the file, with its face
 // normals, vertex links and corner normals set.
 ModelObject readObject(std::istream& stream);
@@ -58,8 +58,8 @@ void loadTextures(Model& model, const char* prefix);
 // The two halves of loadTextures for one object: the picture read from its
 // file (an empty image when there is none; no GL), and its texture made
 // from it when the picture has pixels (GL).
-RgbaImage readObjectTexture(const ModelObject& object, const char* prefix);
-void uploadObjectTexture(ModelObject& object, const RgbaImage& image);
+base::RgbaImage readObjectTexture(const ModelObject& object, const char* prefix);
+void uploadObjectTexture(ModelObject& object, const base::RgbaImage& image);
 // Everything of Model::load that needs no GL context, for a worker thread:
 // the file read and each object's texture picture decoded.
 void readModelFileContent(ModelFileContent& content, const char* fileName, const char* texturePrefix);

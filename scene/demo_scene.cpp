@@ -11,16 +11,16 @@ namespace {
 // record frees nothing.
 void uploadPicture(textures::Texture& texture, const uint32_t* pixels, int32_t rows, int32_t columns)
 {
-    RgbaImage image = wrapImage(pixels, rows, columns);
+    base::RgbaImage image = base::wrapImage(pixels, rows, columns);
     texture.upload(image, 1);
-    releaseImage(image);
+    base::releaseImage(image);
 }
 
 void replaceWithPicture(models::Model& model, const char* textureFile, const uint32_t* pixels, int32_t rows, int32_t columns)
 {
-    RgbaImage image = wrapImage(pixels, rows, columns);
+    base::RgbaImage image = base::wrapImage(pixels, rows, columns);
     model.replaceTexture(textureFile, image);
-    releaseImage(image);
+    base::releaseImage(image);
 }
 }  // namespace
 
@@ -34,10 +34,10 @@ DemoScene::DemoScene(ScenePreparation&& preparation)
 {
     PreparedScene& prepared = preparation.result();
     textures::uploadSkyFaces(skyFaces, prepared.skyFaces);
-    releaseImage(prepared.skyFaces);
+    base::releaseImage(prepared.skyFaces);
     board.load(prepared.board);
     board.uploadBoardTexture(prepared.boardImage);
-    releaseImage(prepared.boardImage);
+    base::releaseImage(prepared.boardImage);
     timeline::createOutlineFont(font, prepared.glyphs.get());
     music.channel = 0;
 

@@ -27,7 +27,7 @@ public:
 
     // Draws the frame for demo time timeMs in the viewport last set and says
     // the time drawn: the soundtrack's position while it plays, else timeMs.
-    int32_t drawFrame(int32_t timeMs, const Viewport& viewport);
+    int32_t drawFrame(int32_t timeMs, const base::Viewport& viewport);
 
     textures::Texture skyFaces[6];
     models::BoardModel board;

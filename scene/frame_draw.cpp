@@ -23,8 +23,8 @@ namespace scene {
 namespace {
 
 // Where the board (and the sparks on it) sits in the world.
-constexpr Vec3 boardPlacement = {-10.2f, 0, 17.5f};
-constexpr Vec3 boardCentring = {-3.5f, 0, -8};
+constexpr base::Vec3 boardPlacement = {-10.2f, 0, 17.5f};
+constexpr base::Vec3 boardCentring = {-3.5f, 0, -8};
 
 // Grey 218 of 255: the background of both logo pictures, so they fade in
 // over their own background.
@@ -44,12 +44,12 @@ constexpr SkyCorner skyCorners[4] = {
 };
 constexpr float skyHalfSize = 400;
 
-void translate(Vec3 v) { glTranslatef(v.x, v.y, v.z); }
+void translate(base::Vec3 v) { glTranslatef(v.x, v.y, v.z); }
 
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+base::Vec3 cross(base::Vec3 a, base::Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 // World position of the camera from a view matrix (column-major).
-Vec3 cameraPosition(const GLfloat (&m)[16])
+base::Vec3 cameraPosition(const GLfloat (&m)[16])
 {
     return {-(m[12] * m[0] + m[13] * m[1] + m[14] * m[2]), -(m[12] * m[4] + m[13] * m[5] + m[14] * m[6]),
             -(m[12] * m[8] + m[13] * m[9] + m[14] * m[10])};
@@ -57,17 +57,17 @@ Vec3 cameraPosition(const GLfloat (&m)[16])
 
 void drawSky(textures::Texture (&faces)[6], const timeline::TimelineState& state)
 {
-    MatrixGuard spin;
+    base::MatrixGuard spin;
     if (state.skySpin) {
         // Turn about the axis across model1's forward and the view direction,
         // one turn per second, back to rest at the next phase start.
-        const Vec3 forward = {state.model1Turn[8], state.model1Turn[9], state.model1Turn[10]};
-        const Vec3 axis = cross(forward * -1.0f, state.target - state.eye);
+        const base::Vec3 forward = {state.model1Turn[8], state.model1Turn[9], state.model1Turn[10]};
+        const base::Vec3 axis = cross(forward * -1.0f, state.target - state.eye);
         // A zero axis gives no direction to turn about.
         if (axis.x != 0 || axis.y != 0 || axis.z != 0) glRotatef(360 * state.phaseTime, axis.x, axis.y, axis.z);
     }
-    MatrixGuard cube;
-    EnableGuard texturing(GL_TEXTURE_2D);
+    base::MatrixGuard cube;
+    base::EnableGuard texturing(GL_TEXTURE_2D);
     glScalef(skyHalfSize, skyHalfSize, skyHalfSize);
     // Keep the camera's rotation and the spin but centre the cube on the camera.
     GLfloat m[16];
@@ -80,7 +80,7 @@ void drawSky(textures::Texture (&faces)[6], const timeline::TimelineState& state
         glBindTexture(GL_TEXTURE_2D, faces[face].name);
         glBegin(GL_TRIANGLE_STRIP);
         for (const SkyCorner& c : skyCorners) {
-            const Vec3 p = textures::cubeFacePoint(face, c.a, c.b);
+            const base::Vec3 p = textures::cubeFacePoint(face, c.a, c.b);
             glTexCoord2f(c.s, c.t);
             glVertex3f(p.x, p.y, p.z);
         }
@@ -92,18 +92,18 @@ void drawBoard(models::BoardModel& board, const textures::Texture& sphereMap)
 {
     {
         // Chrome: neither tests nor writes depth, so it paints over the sky.
-        MatrixGuard matrix;
-        EnableGuard texturing(GL_TEXTURE_2D);
-        DisableGuard depth(GL_DEPTH_TEST);
+        base::MatrixGuard matrix;
+        base::EnableGuard texturing(GL_TEXTURE_2D);
+        base::DisableGuard depth(GL_DEPTH_TEST);
         translate(boardPlacement);
         translate(boardCentring);
         board.draw(true, -1, sphereMap.name);
     }
     {
         // The painted pattern, blended over the chrome by its alpha; writes depth.
-        MatrixGuard matrix;
-        EnableGuard texturing(GL_TEXTURE_2D);
-        EnableGuard blending(GL_BLEND);
+        base::MatrixGuard matrix;
+        base::EnableGuard texturing(GL_TEXTURE_2D);
+        base::EnableGuard blending(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         translate(boardPlacement);
         translate(boardCentring);
@@ -113,9 +113,9 @@ void drawBoard(models::BoardModel& board, const textures::Texture& sphereMap)
 
 void drawModel1(models::Model& model, const timeline::TimelineState& state)
 {
-    MatrixGuard matrix;
-    EnableGuard texturing(GL_TEXTURE_2D);
-    EnableGuard lighting(GL_LIGHTING);
+    base::MatrixGuard matrix;
+    base::EnableGuard texturing(GL_TEXTURE_2D);
+    base::EnableGuard lighting(GL_LIGHTING);
     translate(state.model1Pos);
     glMultMatrixf(state.model1Turn);
     model.draw(false, -1, 0);
@@ -123,7 +123,7 @@ void drawModel1(models::Model& model, const timeline::TimelineState& state)
 
 // A model that may ride along on model1: its pose then becomes model1's,
 // and stays so in the state for the steps after it.
-void takeModel1Pose(Vec3& pos, float (&turn)[16], const timeline::TimelineState& state)
+void takeModel1Pose(base::Vec3& pos, float (&turn)[16], const timeline::TimelineState& state)
 {
     pos = state.model1Pos;
     std::copy(std::begin(state.model1Turn), std::end(state.model1Turn), std::begin(turn));
@@ -131,8 +131,8 @@ void takeModel1Pose(Vec3& pos, float (&turn)[16], const timeline::TimelineState&
 
 void drawModel3(models::Model& model, const textures::Texture& sphereMap, timeline::TimelineState& state)
 {
-    MatrixGuard matrix;
-    EnableGuard lighting(GL_LIGHTING);
+    base::MatrixGuard matrix;
+    base::EnableGuard lighting(GL_LIGHTING);
     if (state.model3Follows) takeModel1Pose(state.model3Pos, state.model3Turn, state);
     // Centred on its own origin in y: lowered by half its height, its top
     // stands at model3Pos.y, the height at which model1 lands on it.
@@ -144,8 +144,8 @@ void drawModel3(models::Model& model, const textures::Texture& sphereMap, timeli
 
 void drawModel5(models::Model& model, const textures::Texture& sphereMap, timeline::TimelineState& state)
 {
-    MatrixGuard matrix;
-    EnableGuard lighting(GL_LIGHTING);
+    base::MatrixGuard matrix;
+    base::EnableGuard lighting(GL_LIGHTING);
     if (state.model5Follows) takeModel1Pose(state.model5Pos, state.model5Turn, state);
     translate(state.model5Pos);
     glMultMatrixf(state.model5Turn);
@@ -158,19 +158,19 @@ bool focusBlurWanted(const timeline::TimelineState& state)
 {
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    const Vec3 c = cameraPosition(m);
+    const base::Vec3 c = cameraPosition(m);
     return state.showBoard && std::fabs(m[5] - 1) < 0.2f && c.x * c.x + c.y * c.y + c.z * c.z > 1;
 }
 
 // Softens the whole frame by one pixel: the average of the frame shifted one
 // pixel in each of the four directions.
-void closingBlur(textures::Texture& copy, const Viewport& viewport)
+void closingBlur(textures::Texture& copy, const base::Viewport& viewport)
 {
-    PixelSpaceGuard pixels(viewport.width, viewport.height);
-    DisableGuard depth(GL_DEPTH_TEST);
-    EnableGuard texturing(GL_TEXTURE_2D);
-    EnableGuard blending(GL_BLEND);
-    OpaqueWhiteOnExit colour;
+    base::PixelSpaceGuard pixels(viewport.width, viewport.height);
+    base::DisableGuard depth(GL_DEPTH_TEST);
+    base::EnableGuard texturing(GL_TEXTURE_2D);
+    base::EnableGuard blending(GL_BLEND);
+    base::OpaqueWhiteOnExit colour;
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(0.25f, 0.25f, 0.25f);
     textures::copyScreenTo(copy, viewport);
@@ -201,13 +201,13 @@ void drawPicture(const textures::Texture& picture, float alpha)
 }
 
 void drawTitleOverlay(const textures::Texture& logo, const textures::Texture& logoTitled, const timeline::TimelineState& state,
-                      const Viewport& viewport)
+                      const base::Viewport& viewport)
 {
-    MatrixGuard view;
-    PixelSpaceGuard pixels(viewport.width, viewport.height);
-    DisableGuard depth(GL_DEPTH_TEST);
-    EnableGuard blending(GL_BLEND);
-    OpaqueWhiteOnExit colour;
+    base::MatrixGuard view;
+    base::PixelSpaceGuard pixels(viewport.width, viewport.height);
+    base::DisableGuard depth(GL_DEPTH_TEST);
+    base::EnableGuard blending(GL_BLEND);
+    base::OpaqueWhiteOnExit colour;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     // The grey layer covers the whole window, whatever the pictures' size.
@@ -221,16 +221,16 @@ void drawTitleOverlay(const textures::Texture& logo, const textures::Texture& lo
     glVertex3f(width, height, 0);
     glEnd();
 
-    EnableGuard texturing(GL_TEXTURE_2D);
+    base::EnableGuard texturing(GL_TEXTURE_2D);
     drawPicture(logo, state.logoAlpha);
     drawPicture(logoTitled, state.logoTitledAlpha);
 }
 
 }  // namespace
 
-int32_t DemoScene::drawFrame(int32_t clockMs, const Viewport& viewport)
+int32_t DemoScene::drawFrame(int32_t clockMs, const base::Viewport& viewport)
 {
-    FrameClock clock;
+    base::FrameClock clock;
     clock.timeMs = clockMs;
     music.syncClock(clock);
     const int32_t timeMs = clock.timeMs;
@@ -268,8 +268,8 @@ int32_t DemoScene::drawFrame(int32_t clockMs, const Viewport& viewport)
 int32_t drawLoopFrame(DemoScene& scene, int32_t width, int32_t height, int32_t timeMs)
 {
     glLoadIdentity();
-    const Viewport viewport = setViewport(0, 0, width, height);
-    clearBuffers(true, true, true);
+    const base::Viewport viewport = base::setViewport(0, 0, width, height);
+    base::clearBuffers(true, true, true);
     return scene.drawFrame(timeMs, viewport);
 }
 

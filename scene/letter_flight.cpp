@@ -16,10 +16,10 @@ const GLfloat letterSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 void drawSparks(const std::vector<timeline::LetterRecord>& list, int32_t timeMs, const models::BoardModel& board, models::Model& spark)
 {
-    EnableGuard texturing(GL_TEXTURE_2D);
-    EnableGuard blending(GL_BLEND);
+    base::EnableGuard texturing(GL_TEXTURE_2D);
+    base::EnableGuard blending(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);   // sparks add light
-    DisableGuard throughBoard(GL_DEPTH_TEST);
+    base::DisableGuard throughBoard(GL_DEPTH_TEST);
 
     const int32_t rows = board.tracePaths.rows;
     // Without its texture the board has no scale for the paths.
@@ -27,17 +27,17 @@ void drawSparks(const std::vector<timeline::LetterRecord>& list, int32_t timeMs,
     for (size_t k = 0; k < list.size(); ++k) {
         const timeline::LetterRecord& letter = list[k];
         const int32_t p = timeline::pathSlot(k, rows);
-        MatrixGuard matrix;
+        base::MatrixGuard matrix;
         const float d = timeline::sparkDistance(letter, timeMs);
         if (letter.character == ' ' || d < 0.0f || !timeline::sparkShown(letter, d, board.pathLength(p))) continue;
-        const Vec3 at = timeline::sparkTranslation(board.pointAtDistance(p, d), board.boardTexture.width, board.extent);
+        const base::Vec3 at = timeline::sparkTranslation(board.pointAtDistance(p, d), board.boardTexture.width, board.extent);
         glTranslatef(at.x, at.y, at.z);
         glTranslatef(timeline::boardShift.x, timeline::boardShift.y, timeline::boardShift.z);
         spark.draw(false, -1, 0);
     }
 }
 
-void drawLetters(const std::vector<timeline::LetterRecord>& list, int32_t timeMs, Vec3 model5Pos, const models::BoardModel& board,
+void drawLetters(const std::vector<timeline::LetterRecord>& list, int32_t timeMs, base::Vec3 model5Pos, const models::BoardModel& board,
                  const timeline::OutlineFont& font)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -49,7 +49,7 @@ void drawLetters(const std::vector<timeline::LetterRecord>& list, int32_t timeMs
     for (size_t k = 0; rows >= 1 && k < list.size(); ++k) {
         const timeline::LetterRecord& letter = list[k];
         const int32_t p = timeline::pathSlot(k, rows);
-        MatrixGuard matrix;
+        base::MatrixGuard matrix;
         if (letter.character == ' ' || timeline::letterDistance(letter, timeMs) < 0.0f) continue;
         GLfloat view[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, view);   // the camera's view matrix

@@ -27,8 +27,8 @@ std::future<void> startWorker(Work work)
 
 PreparedScene::~PreparedScene()
 {
-    releaseImage(skyFaces);
-    releaseImage(boardImage);
+    base::releaseImage(skyFaces);
+    base::releaseImage(boardImage);
 }
 
 ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
@@ -36,11 +36,11 @@ ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
     // Each worker writes its own members of the scene and nothing else.
     PreparedScene& s = *scene_;
     workers_[0] = startWorker([&s] {
-        s.skyFaces = makeOwnedImage(6 * 256, 256);
+        s.skyFaces = base::makeOwnedImage(6 * 256, 256);
         textures::paintSkyFaces(s.skyFaces);
     });
     workers_[1] = startWorker([&s] {
-        s.boardImage = makeOwnedImage(1024, 1024);
+        s.boardImage = base::makeOwnedImage(1024, 1024);
         textures::paintBoardImage(s.boardImage, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     });
     workers_[2] = startWorker([&s] {

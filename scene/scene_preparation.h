@@ -22,8 +22,8 @@ struct PreparedScene {
     PreparedScene(const PreparedScene&) = delete;
     PreparedScene& operator=(const PreparedScene&) = delete;
 
-    RgbaImage skyFaces;     // the six faces, one above the other (paintSkyFaces)
-    RgbaImage boardImage;   // 1024 x 1024 (paintBoardImage from the trace tables)
+    base::RgbaImage skyFaces;     // the six faces, one above the other (paintSkyFaces)
+    base::RgbaImage boardImage;   // 1024 x 1024 (paintBoardImage from the trace tables)
     // The five model files in the order start-up loads them: data2 (the
     // board), data1, data3, data5, data4.
     models::ModelFileContent board, model1, model3, model5, model4;

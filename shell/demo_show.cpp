@@ -6,7 +6,7 @@
 
 namespace shell {
 
-DemoShow::DemoShow(scene::ScenePreparation&& preparation, const Viewport& startViewport)
+DemoShow::DemoShow(scene::ScenePreparation&& preparation, const base::Viewport& startViewport)
     : scene_(std::make_unique<scene::DemoScene>(std::move(preparation))), startViewport_(startViewport)
 {
 }
@@ -40,7 +40,7 @@ void DemoShow::release()
 int32_t DemoShow::heardMs()
 {
     if (!scene_) return -1;
-    FrameClock heard;
+    base::FrameClock heard;
     heard.timeMs = -1;
     scene_->music.syncClock(heard);
     return heard.timeMs;

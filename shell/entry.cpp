@@ -25,8 +25,8 @@ bool DemoRun::start(void* user)
 {
     auto& self = *static_cast<DemoRun*>(user);
     self.machine_.frameLog().open(std::getenv("INVITE_FRAME_LOG"));
-    applyGlDefaults();
-    const Viewport start = setViewport(0, 0, self.machine_.width(), self.machine_.height());
+    base::applyGlDefaults();
+    const base::Viewport start = base::setViewport(0, 0, self.machine_.width(), self.machine_.height());
     self.show_ = std::make_unique<DemoShow>(std::move(self.preparation_), start);
     self.fileMissing_ = self.missingFiles_.fileMissing;
     if (!self.playAtStart_) return !self.fileMissing_;

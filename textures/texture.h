@@ -19,7 +19,7 @@ public:
     // 1: linear, one level; 2: linear mipmapped (gluBuild2DMipmaps; nothing
     // is built above largestTextureSide()). Wraps repeat. The texture stays
     // bound afterwards.
-    void upload(const RgbaImage& image, int filterMode);
+    void upload(const base::RgbaImage& image, int filterMode);
 
     uint32_t name = 0;
     int32_t width = 0;   // 0 before any storage
@@ -35,6 +35,6 @@ int32_t largestTextureSide();
 // every model object texture. The caller owns the name. An image without
 // pixels, or with a side above largestTextureSide(), leaves the texture
 // without levels, so it draws as none.
-uint32_t makeMipmappedTexture(const RgbaImage& image);
+uint32_t makeMipmappedTexture(const base::RgbaImage& image);
 
 }  // namespace textures

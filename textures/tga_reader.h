@@ -20,6 +20,6 @@ bool pixelBytesFit(uint64_t statedBytes, uint64_t presentBytes);
 // read for can hold: see largestTextureSide), or when the file is far too
 // short for its stated size (pixelBytesFit). A truncated pixel area otherwise
 // gives the header's size, the missing rows zero.
-RgbaImage readTga(const char* path, int32_t largestSide = largestImageSide);
+base::RgbaImage readTga(const char* path, int32_t largestSide = base::largestImageSide);
 
 }  // namespace textures

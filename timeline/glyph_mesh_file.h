@@ -37,7 +37,7 @@ constexpr char glyphMeshFileMagic[8] = {'G', 'L', 'Y', 'P', 'H', 'M', 'S', 'H'};
 constexpr uint32_t glyphMeshFileVersion = 1;
 // Far above any font's meshes (a bold sans gives about 1 MB); a longer file
 // is refused before it is read to its end.
-constexpr size_t glyphMeshFileMaxBytes = static_cast<size_t>(dataFileLimit::glyphMesh);
+constexpr size_t glyphMeshFileMaxBytes = static_cast<size_t>(base::dataFileLimit::glyphMesh);
 
 // The file's bytes for the glyphs; empty when glyphs.found is false.
 std::vector<uint8_t> glyphMeshBytes(const OutlineGlyphs& glyphs);

@@ -281,8 +281,8 @@ int main()
         pageReady(error);
         return 1;
     }
-    applyGlDefaults();
-    setViewport(0, 0, W, H);
+    base::applyGlDefaults();
+    base::setViewport(0, 0, W, H);
     probeScene = std::make_unique<scene::DemoScene>();
     probeScene->music.channel = 0;  // the probe sets the demo time itself
     pageReady("");
@@ -322,8 +322,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: no GL context: %s\n", argv[0], gl.error());
         return 1;
     }
-    applyGlDefaults();
-    setViewport(0, 0, W, H);
+    base::applyGlDefaults();
+    base::setViewport(0, 0, W, H);
     probeScene = std::make_unique<scene::DemoScene>();
     probeScene->music.channel = 0;
     std::printf("{\"renderer\": \"%s\", \"results\": [", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

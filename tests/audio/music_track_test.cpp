@@ -103,7 +103,7 @@ TEST_F(MusicTrackTest, MissingOrUnplayableFileLeavesNoChannelAndTheTimerClock)
         MusicTrack track;
         EXPECT_EQ(playOffline(track, path), status);
         EXPECT_EQ(track.channel, 0u);
-        FrameClock clock;
+        base::FrameClock clock;
         clock.timeMs = 1234;
         track.syncClock(clock);
         EXPECT_EQ(clock.timeMs, 1234);
@@ -127,7 +127,7 @@ TEST_F(MusicTrackTest, WithoutADeviceNothingPlaysAndTheFadeReturns)
     EXPECT_FALSE(audio::engine().isInitialised());
     EXPECT_EQ(out, "");
     EXPECT_EQ(track.channel, 0u);
-    FrameClock clock;
+    base::FrameClock clock;
     clock.timeMs = 777;
     track.syncClock(clock);
     EXPECT_EQ(clock.timeMs, 777);
@@ -154,7 +154,7 @@ TEST_F(MusicTrackTest, OfflinePositionIsTheRenderedTimeToTheFrame)
         render(static_cast<size_t>(c.seconds * rate), c.chunk);
         EXPECT_EQ(audio::engine().positionBytes(track.channel),
                   static_cast<uint64_t>(c.seconds * c.fileRate) * audio::bytesPerFrame);
-        FrameClock clock;
+        base::FrameClock clock;
         clock.timeMs = -5;
         track.syncClock(clock);
         EXPECT_EQ(clock.timeMs, static_cast<int32_t>(c.seconds * 1000));
@@ -180,7 +180,7 @@ TEST_F(MusicTrackTest, LoopedModuleWrapsToItsStart)
     const uint64_t pass = static_cast<uint64_t>(soundfiles::squareModuleSeconds * rate);
     render(static_cast<size_t>(pass + rate));
     EXPECT_EQ(audio::engine().positionBytes(track.channel), uint64_t{rate} * audio::bytesPerFrame);
-    FrameClock clock;
+    base::FrameClock clock;
     track.syncClock(clock);
     EXPECT_EQ(clock.timeMs, 1000);
     EXPECT_TRUE(audio::engine().isPlaying(track.channel));
@@ -309,7 +309,7 @@ TEST_F(MusicTrackTest, SeekGoesWhereTheSoundWouldHaveBeen)
         MusicTrack track;
         playOffline(track, path);
         ASSERT_TRUE(track.seek(c.ms));
-        FrameClock clock;
+        base::FrameClock clock;
         track.syncClock(clock);
         EXPECT_EQ(clock.timeMs, static_cast<int32_t>(c.frame * 1000 / 44100));
         EXPECT_EQ(audio::engine().positionBytes(track.channel), c.frame * audio::bytesPerFrame);

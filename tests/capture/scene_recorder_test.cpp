@@ -72,7 +72,7 @@ TEST_F(SceneRecorderTest, LoopFramesRunAtTheTimeHandedIn)
 
     for (int32_t t : {1500, 1516, 1533, 40000}) {
         ASSERT_TRUE(sound.pullTo(capture::samplesThrough(t, capture::SoundtrackCapture::rate), samples, error)) << error;
-        setViewport(0, 0, 10, 10);
+        base::setViewport(0, 0, 10, 10);
         EXPECT_EQ(recorder.drawFrame(t), t);
         GLint box[4] = {};
         glGetIntegerv(GL_VIEWPORT, box);

@@ -65,7 +65,7 @@ TEST_F(SoundtrackCaptureTest, ClockReadsEveryFrameTime)
         for (int64_t n = 0; capture::frameTimeMs(n, fps, 0) < 7600; ++n) {
             const int32_t t = capture::frameTimeMs(n, fps, 0);
             ASSERT_TRUE(sound.pullTo(capture::samplesThrough(t, rate), samples, error)) << error;
-            FrameClock clock;
+            base::FrameClock clock;
             clock.timeMs = -1;
             track.syncClock(clock);
             ASSERT_EQ(clock.timeMs, t) << "frame " << n;
@@ -112,7 +112,7 @@ TEST_F(SoundtrackCaptureTest, FarewellSlowsTheClockAndEndsInSilence)
             ++elapsedMs;
             ASSERT_TRUE(sound.pullTo(fadeStart + elapsedMs * rate / 1000, samples, error));
             if (elapsedMs % 50 == 0) {
-                FrameClock clock;
+                base::FrameClock clock;
                 track.syncClock(clock);
                 clockEvery50ms.push_back(clock.timeMs);
             }

@@ -31,8 +31,8 @@ std::optional<TexCoord> topFaceTexCoord(const models::Model& board, float x, flo
             if (surface.normal.y < 0.99f || surface.refs.size() < 3) continue;
             auto corner = [&](size_t i) {
                 const models::SurfaceRef& r = surface.refs[i];
-                const Vec3 p = object.vertices[static_cast<size_t>(r.vertexIndex)].position + object.location;
-                return std::pair<Vec3, TexCoord>{p, {r.u, r.v}};
+                const base::Vec3 p = object.vertices[static_cast<size_t>(r.vertexIndex)].position + object.location;
+                return std::pair<base::Vec3, TexCoord>{p, {r.u, r.v}};
             };
             const auto [p0, t0] = corner(0);
             if (std::fabs(p0.y) > 1e-6f) continue;
@@ -60,17 +60,17 @@ protected:
     {
         board_.load(INVITE_BINARY_DIR "/data/data2.dat", "");
         ASSERT_FALSE(board_.objects.empty()) << "the build writes data/data2.dat";
-        image_ = makeOwnedImage(1024, 1024);
+        image_ = base::makeOwnedImage(1024, 1024);
         ASSERT_EQ(image_.count, 1024 * 1024);
         textures::paintBoardImage(image_, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     }
-    void TearDown() override { releaseImage(image_); }
+    void TearDown() override { base::releaseImage(image_); }
 
     // Where the spark at distance d along path p meets the board: its
     // doubled point placed as the sparks are placed, then taken into the
     // board's own frame (the board is drawn at (-10.2, 0, 17.5) + (-3.5, 0, -8)).
     struct Hit {
-        Vec3 doubled;
+        base::Vec3 doubled;
         float x = 0, z = 0;   // board frame
         int row = 0, column = 0;
         bool onTop = false;
@@ -80,7 +80,7 @@ protected:
         Hit h;
         h.doubled = models::pointAtDistance(points_, paths_, p, d);
         const float s = 1.0f / 1024;
-        const Vec3 e = board_.extent;
+        const base::Vec3 e = board_.extent;
         const float worldX = h.doubled.x * s * e.x / 4 - 48.2f - 3.5f;
         const float worldZ = h.doubled.z * s * e.z / 4 - 8.5f - 8.0f;
         h.x = worldX - (-10.2f - 3.5f);
@@ -97,9 +97,9 @@ protected:
 
     // Distance in texels from a doubled point to the nearest pad centre,
     // counting the copies one texture away in each direction.
-    double padDistance(const Vec3& doubled) const
+    double padDistance(const base::Vec3& doubled) const
     {
-        const IntPairTable pads = models::padPointTable();
+        const base::IntPairTable pads = models::padPointTable();
         double best = 1e9;
         for (int32_t k = 0; k < pads.count; ++k) {
             const double dr = std::remainder(doubled.z - 2.0 * pads.first(k), 1024.0);
@@ -110,9 +110,9 @@ protected:
     }
 
     models::Model board_;
-    RgbaImage image_{};
-    IntPairTable points_ = models::tracePointTable();
-    IntGrid paths_ = models::tracePathGrid();
+    base::RgbaImage image_{};
+    base::IntPairTable points_ = models::tracePointTable();
+    base::IntGrid paths_ = models::tracePathGrid();
 };
 
 // FNV-1a over 32-bit words, each taken least significant byte first, after
@@ -134,7 +134,7 @@ uint64_t checksum(const Word* words, int32_t count)
 
 #ifndef _WIN32
 // The board as an opaque RGB picture, to look at.
-png::Picture boardPicture(const RgbaImage& image)
+png::Picture boardPicture(const base::RgbaImage& image)
 {
     png::Picture p{image.columns, image.rows, 3, {}};
     for (int32_t r = 0; r < image.rows; ++r)
@@ -218,10 +218,10 @@ TEST_F(BoardTraces, SparksRunOnBrightTraceAndEndInPadHoles)
 // (written to the build folder whenever it no longer matches).
 TEST_F(BoardTraces, EveryTableEntryAndThePaintedBoardArePinned)
 {
-    const IntPairTable pads = models::padPointTable();
-    const IntPairTable points = models::tracePointTable();
-    const IntPairTable links = models::traceLinkTable();
-    const IntGrid grid = models::tracePathGrid();
+    const base::IntPairTable pads = models::padPointTable();
+    const base::IntPairTable points = models::tracePointTable();
+    const base::IntPairTable links = models::traceLinkTable();
+    const base::IntGrid grid = models::tracePathGrid();
     struct Pinned {
         const char* name;
         uint64_t actual;

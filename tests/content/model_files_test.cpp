@@ -16,7 +16,7 @@
 namespace {
 
 struct Span {
-    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    base::Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
 };
 
 // The box of all corners, or of the corners of surfaces with one material.
@@ -27,7 +27,7 @@ Span span(const models::Model& m, int material = -1)
         for (const models::ModelSurface& f : o.surfaces) {
             if (material >= 0 && f.materialIndex != material) continue;
             for (const models::SurfaceRef& r : f.refs) {
-                const Vec3 p = o.vertices[static_cast<size_t>(r.vertexIndex)].position + o.location;
+                const base::Vec3 p = o.vertices[static_cast<size_t>(r.vertexIndex)].position + o.location;
                 s.lo = {std::min(s.lo.x, p.x), std::min(s.lo.y, p.y), std::min(s.lo.z, p.z)};
                 s.hi = {std::max(s.hi.x, p.x), std::max(s.hi.y, p.y), std::max(s.hi.z, p.z)};
             }
@@ -67,10 +67,10 @@ void expectClosedAndOutward(const models::Model& m, const char* name)
                 ++edges[{a, b}];
                 --edges[{b, a}];
             }
-            const Vec3 p0 = o.vertices[static_cast<size_t>(f.refs[0].vertexIndex)].position;
+            const base::Vec3 p0 = o.vertices[static_cast<size_t>(f.refs[0].vertexIndex)].position;
             for (size_t i = 1; i + 1 < n; ++i) {
-                const Vec3 p1 = o.vertices[static_cast<size_t>(f.refs[i].vertexIndex)].position;
-                const Vec3 p2 = o.vertices[static_cast<size_t>(f.refs[i + 1].vertexIndex)].position;
+                const base::Vec3 p1 = o.vertices[static_cast<size_t>(f.refs[i].vertexIndex)].position;
+                const base::Vec3 p2 = o.vertices[static_cast<size_t>(f.refs[i + 1].vertexIndex)].position;
                 volume += (double(p0.x) * (double(p1.y) * p2.z - double(p1.z) * p2.y) -
                            double(p0.y) * (double(p1.x) * p2.z - double(p1.z) * p2.x) +
                            double(p0.z) * (double(p1.x) * p2.y - double(p1.y) * p2.x)) /
@@ -130,7 +130,7 @@ TEST_F(ModelFiles, ArmGripsAtItsOriginAndWearsTheVignette)
     for (const models::ModelObject& o : button_.objects)
         for (const models::ModelSurface& f : o.surfaces)
             for (const models::SurfaceRef& r : f.refs) {
-                const Vec3 p = o.vertices[static_cast<size_t>(r.vertexIndex)].position;
+                const base::Vec3 p = o.vertices[static_cast<size_t>(r.vertexIndex)].position;
                 if (f.materialIndex == 1 && p.y == cap.hi.y) flatRadius = std::max(flatRadius, std::hypot(p.x, p.z));
             }
     EXPECT_LE(tipsOuter, flatRadius);
@@ -172,7 +172,7 @@ TEST_F(ModelFiles, SparkIsThreeCrossedGlowQuads)
     ASSERT_EQ(quads.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(quads[i].refs.size(), 4u);
-        const Vec3 a = quads[i].normal, b = quads[(i + 1) % 3].normal;
+        const base::Vec3 a = quads[i].normal, b = quads[(i + 1) % 3].normal;
         EXPECT_NEAR(a.x * b.x + a.y * b.y + a.z * b.z, 0.0f, 1e-6f);
     }
     const Span s = span(spark_);

@@ -17,7 +17,7 @@
 
 namespace {
 
-bool sameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+bool sameBits(base::Vec3 a, base::Vec3 b) { return std::memcmp(&a, &b, sizeof(base::Vec3)) == 0; }
 
 // Runs both smoothings on copies of the object (face normals and links as
 // the reader makes them) and counts the corners whose normals differ in any bit.
@@ -29,7 +29,7 @@ size_t differingCorners(const models::ModelObject& prepared, std::string* first 
     size_t differing = 0;
     for (size_t i = 0; i < ours.surfaces.size(); ++i) {
         for (size_t r = 0; r < ours.surfaces[i].refs.size(); ++r) {
-            Vec3 a = ours.surfaces[i].refs[r].normal, b = reference.surfaces[i].refs[r].normal;
+            base::Vec3 a = ours.surfaces[i].refs[r].normal, b = reference.surfaces[i].refs[r].normal;
             if (sameBits(a, b)) continue;
             if (differing++ == 0 && first != nullptr) {
                 char text[320];
@@ -66,7 +66,7 @@ struct FanCase {
 
 models::ModelObject fan(const FanCase& c)
 {
-    std::vector<Vec3> positions;
+    std::vector<base::Vec3> positions;
     std::vector<std::vector<int32_t>> corners;
     Lcg random{12345};
     if (c.stacked && c.kinds > 0) {
@@ -121,7 +121,7 @@ double widestCornerAngle(const models::ModelObject& prepared)
     double widest = 0.0;
     for (size_t i = 0; i < ours.surfaces.size(); ++i) {
         for (size_t r = 0; r < ours.surfaces[i].refs.size(); ++r) {
-            const Vec3 a = ours.surfaces[i].refs[r].normal, b = reference.surfaces[i].refs[r].normal;
+            const base::Vec3 a = ours.surfaces[i].refs[r].normal, b = reference.surfaces[i].refs[r].normal;
             const double d = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
             widest = std::max(widest, std::acos(std::min(d, 1.0)));
         }

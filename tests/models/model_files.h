@@ -43,10 +43,10 @@ inline std::string oneObject(const std::string& objectLines)
 // Positions and corner lists (vertex indices) to an object with its face
 // normals and its vertices' surface links, as the reader leaves it before
 // the corners are smoothed.
-inline models::ModelObject linkedObject(const std::vector<Vec3>& positions, const std::vector<std::vector<int32_t>>& corners)
+inline models::ModelObject linkedObject(const std::vector<base::Vec3>& positions, const std::vector<std::vector<int32_t>>& corners)
 {
     models::ModelObject object;
-    for (Vec3 p : positions) object.vertices.push_back(models::ModelVertex{p, {}});
+    for (base::Vec3 p : positions) object.vertices.push_back(models::ModelVertex{p, {}});
     for (const auto& list : corners) {
         models::ModelSurface surface;
         for (int32_t index : list) surface.refs.push_back(models::SurfaceRef{index, 0, 0, {}});

@@ -14,27 +14,27 @@ namespace {
 
 // An object from positions and corner lists (vertex indices), prepared as
 // the reader prepares it.
-models::ModelObject makeObject(const std::vector<Vec3>& positions, const std::vector<std::vector<int32_t>>& corners)
+models::ModelObject makeObject(const std::vector<base::Vec3>& positions, const std::vector<std::vector<int32_t>>& corners)
 {
     models::ModelObject object = linkedObject(positions, corners);
     models::computeCornerNormals(object);
     return object;
 }
 
-Vec3 unit(Vec3 v)
+base::Vec3 unit(base::Vec3 v)
 {
     float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return v * (1.0f / length);
 }
 
-void expectNear(Vec3 actual, Vec3 expected, const std::string& where)
+void expectNear(base::Vec3 actual, base::Vec3 expected, const std::string& where)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-6f) << where;
     EXPECT_NEAR(actual.y, expected.y, 1e-6f) << where;
     EXPECT_NEAR(actual.z, expected.z, 1e-6f) << where;
 }
 
-bool isFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFinite(base::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 TEST(ModelPreparation, SmoothingThresholdIsCosineOfFortyFiveDegreesInFloats)
 {
@@ -48,7 +48,7 @@ TEST(ModelPreparation, CubeKeepsHardFaceNormals)
     models::ModelObject cube = makeObject({{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                                    {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
                                   {{4, 5, 6, 7}, {1, 0, 3, 2}, {5, 1, 2, 6}, {0, 4, 7, 3}, {7, 6, 2, 3}, {0, 1, 5, 4}});
-    const Vec3 outwards[6] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    const base::Vec3 outwards[6] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(cube.surfaces[i].normal, outwards[i]) << "face " << i;
         for (const models::SurfaceRef& corner : cube.surfaces[i].refs)
@@ -70,10 +70,10 @@ models::ModelObject foldedPair(float degrees, std::vector<int32_t> secondCorners
 TEST(ModelPreparation, FoldOfThirtyDegreesIsSmoothedAtTheSharedEdge)
 {
     models::ModelObject pair = foldedPair(30);
-    const Vec3 n0 = pair.surfaces[0].normal, n1 = pair.surfaces[1].normal;
+    const base::Vec3 n0 = pair.surfaces[0].normal, n1 = pair.surfaces[1].normal;
     expectNear(n0, {0, 0, 1}, "first face");
     expectNear(n1, {0.5f, 0, std::sqrt(3.0f) / 2}, "second face");
-    const Vec3 smooth = unit(n0 + n1);
+    const base::Vec3 smooth = unit(n0 + n1);
     for (int s = 0; s < 2; ++s) {
         for (const models::SurfaceRef& corner : pair.surfaces[s].refs) {
             bool shared = corner.vertexIndex == 0 || corner.vertexIndex == 1;
@@ -99,7 +99,7 @@ TEST(ModelPreparation, NeighbourListedTwiceIsAddedTwice)
     models::ModelObject pair = foldedPair(30, {0, 1, 3, 0});
     EXPECT_EQ(pair.vertices[0].surfaceIndices, (std::vector<int32_t>{0, 1, 1}));
     EXPECT_EQ(pair.vertices[1].surfaceIndices, (std::vector<int32_t>{0, 1}));
-    const Vec3 n0 = pair.surfaces[0].normal, n1 = pair.surfaces[1].normal;
+    const base::Vec3 n0 = pair.surfaces[0].normal, n1 = pair.surfaces[1].normal;
     const models::SurfaceRef& atVertex0 = pair.surfaces[0].refs[0];
     const models::SurfaceRef& atVertex1 = pair.surfaces[0].refs[2];
     expectNear(atVertex0.normal, unit(n0 + n1 + n1), "vertex 0");
@@ -112,7 +112,7 @@ TEST(ModelPreparation, NeighbourListedTwiceIsAddedTwice)
 TEST(ModelPreparation, QuadNormalComesFromItsFirstThreeCorners)
 {
     models::ModelObject quad = makeObject({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 5}}, {{0, 1, 2, 3}});
-    EXPECT_EQ(quad.surfaces[0].normal, (Vec3{0, 0, 1}));
+    EXPECT_EQ(quad.surfaces[0].normal, (base::Vec3{0, 0, 1}));
 }
 
 struct ThresholdCase {
@@ -129,12 +129,12 @@ TEST_P(SmoothingThreshold, EqualityCounts)
     const ThresholdCase& c = GetParam();
     models::ModelObject object;
     object.vertices.push_back(models::ModelVertex{{0, 0, 0}, {0, 1}});
-    const Vec3 own{0, 0, 1};
-    const Vec3 other{std::sqrt(1.0f - c.cosine * c.cosine), 0, c.cosine};
+    const base::Vec3 own{0, 0, 1};
+    const base::Vec3 other{std::sqrt(1.0f - c.cosine * c.cosine), 0, c.cosine};
     object.surfaces.push_back(models::ModelSurface{0, {models::SurfaceRef{0, 0, 0, {}}}, own});
     object.surfaces.push_back(models::ModelSurface{0, {models::SurfaceRef{0, 0, 0, {}}}, other});
     models::computeCornerNormals(object);
-    const Vec3 expected = c.added ? unit(own + other) : own;
+    const base::Vec3 expected = c.added ? unit(own + other) : own;
     expectNear(object.surfaces[0].refs[0].normal, expected, c.name);
 }
 
@@ -173,10 +173,10 @@ TEST_P(DegenerateSurface, GetsAZeroNormalAndNoNaN)
     corners.push_back({0, 1, 2});
     models::ModelObject object = makeObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}}, corners);
     const models::ModelSurface& bad = object.surfaces[0];
-    EXPECT_EQ(bad.normal, (Vec3{}));
-    for (const models::SurfaceRef& corner : bad.refs) EXPECT_EQ(corner.normal, (Vec3{})) << corner.vertexIndex;
+    EXPECT_EQ(bad.normal, (base::Vec3{}));
+    for (const models::SurfaceRef& corner : bad.refs) EXPECT_EQ(corner.normal, (base::Vec3{})) << corner.vertexIndex;
     // The good neighbour is unaffected: a zero normal is never within the angle.
-    for (const models::SurfaceRef& corner : object.surfaces[1].refs) EXPECT_EQ(corner.normal, (Vec3{0, 0, 1}));
+    for (const models::SurfaceRef& corner : object.surfaces[1].refs) EXPECT_EQ(corner.normal, (base::Vec3{0, 0, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelPreparation, DegenerateSurface,
@@ -191,11 +191,11 @@ INSTANTIATE_TEST_SUITE_P(ModelPreparation, DegenerateSurface,
 TEST(ModelPreparation, CornersNamingNoVertexAreLeftOutOfTheLinks)
 {
     models::ModelObject object = makeObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 7, -3}});
-    EXPECT_EQ(object.surfaces[0].normal, (Vec3{0, 0, 1}));
+    EXPECT_EQ(object.surfaces[0].normal, (base::Vec3{0, 0, 1}));
     for (const models::ModelVertex& v : object.vertices) EXPECT_EQ(v.surfaceIndices, (std::vector<int32_t>{0}));
     // The stray corners keep their face's normal: they have no neighbours.
-    EXPECT_EQ(object.surfaces[0].refs[3].normal, (Vec3{0, 0, 1}));
-    EXPECT_EQ(object.surfaces[0].refs[4].normal, (Vec3{0, 0, 1}));
+    EXPECT_EQ(object.surfaces[0].refs[3].normal, (base::Vec3{0, 0, 1}));
+    EXPECT_EQ(object.surfaces[0].refs[4].normal, (base::Vec3{0, 0, 1}));
 }
 
 TEST(ModelPreparation, FloatRangeEdgesStillGiveUnitNormals)
@@ -203,19 +203,19 @@ TEST(ModelPreparation, FloatRangeEdgesStillGiveUnitNormals)
     // The float cross product overflows (huge) or underflows (tiny) here.
     for (float scale : {1e30f, 1e-30f, 3e38f}) {
         models::ModelObject object = makeObject({{0, 0, 0}, {scale, 0, 0}, {0, scale, 0}}, {{0, 1, 2}});
-        EXPECT_EQ(object.surfaces[0].normal, (Vec3{0, 0, 1})) << scale;
-        EXPECT_EQ(object.surfaces[0].refs[0].normal, (Vec3{0, 0, 1})) << scale;
+        EXPECT_EQ(object.surfaces[0].normal, (base::Vec3{0, 0, 1})) << scale;
+        EXPECT_EQ(object.surfaces[0].refs[0].normal, (base::Vec3{0, 0, 1})) << scale;
     }
     models::ModelObject opposite = makeObject({{-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 3e38f, 0}}, {{0, 1, 2}});
     EXPECT_TRUE(isFinite(opposite.surfaces[0].normal));
-    EXPECT_EQ(opposite.surfaces[0].normal, (Vec3{0, 0, 1}));
+    EXPECT_EQ(opposite.surfaces[0].normal, (base::Vec3{0, 0, 1}));
 }
 
 TEST(ModelExtent, LocationShiftsBothEndsAndUnusedVerticesDoNotCount)
 {
     auto model = loadModelText(oneObject("loc 10 0 0\nnumvert 4\n-1 0 0\n1 2 0\n0 0 -3\n500 500 500\n"
                                          "numsurf 1\nSURF 0x10\nrefs 3\n0 0 0\n1 0 0\n2 0 0\n"));
-    EXPECT_EQ(model->extent, (Vec3{2, 2, 3}));
+    EXPECT_EQ(model->extent, (base::Vec3{2, 2, 3}));
 }
 
 TEST(ModelExtent, SpansAllObjectsWithTheirLocations)
@@ -225,17 +225,17 @@ TEST(ModelExtent, SpansAllObjectsWithTheirLocations)
     model.objects.push_back(makeObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
     model.objects[1].location = {-4, 0, 2};
     model.computeExtent();
-    EXPECT_EQ(model.extent, (Vec3{5, 1, 2}));
+    EXPECT_EQ(model.extent, (base::Vec3{5, 1, 2}));
 }
 
 TEST(ModelExtent, ModelWithoutCornersHasNoExtent)
 {
     models::Model model;
     model.computeExtent();
-    EXPECT_EQ(model.extent, (Vec3{}));
+    EXPECT_EQ(model.extent, (base::Vec3{}));
     model.objects.push_back(makeObject({{5, 5, 5}, {9, 9, 9}}, {{}}));
     model.computeExtent();
-    EXPECT_EQ(model.extent, (Vec3{}));
+    EXPECT_EQ(model.extent, (base::Vec3{}));
 }
 
 TEST(ModelExtent, CornersNamingNoVertexAreSkipped)
@@ -243,7 +243,7 @@ TEST(ModelExtent, CornersNamingNoVertexAreSkipped)
     models::Model model;
     model.objects.push_back(makeObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 99, 1, -1, 2}}));
     model.computeExtent();
-    EXPECT_EQ(model.extent, (Vec3{1, 1, 0}));
+    EXPECT_EQ(model.extent, (base::Vec3{1, 1, 0}));
 }
 
 TEST(ModelExtent, SizeBeyondTheFloatRangeStaysFinite)

@@ -76,9 +76,9 @@ TEST_P(BlankLines, BetweenVertexAndCornerLinesAreSkipped)
     ASSERT_EQ(model.objects.size(), 1u);
     const models::ModelObject& object = model.objects[0];
     ASSERT_EQ(object.vertices.size(), 3u);
-    EXPECT_EQ(object.vertices[0].position, (Vec3{1, 2, 3}));
-    EXPECT_EQ(object.vertices[1].position, (Vec3{4, 5, 6}));
-    EXPECT_EQ(object.vertices[2].position, (Vec3{7, 8, 9}));
+    EXPECT_EQ(object.vertices[0].position, (base::Vec3{1, 2, 3}));
+    EXPECT_EQ(object.vertices[1].position, (base::Vec3{4, 5, 6}));
+    EXPECT_EQ(object.vertices[2].position, (base::Vec3{7, 8, 9}));
     ASSERT_EQ(object.surfaces.size(), 1u);
     const auto& refs = object.surfaces[0].refs;
     ASSERT_EQ(refs.size(), 3u);

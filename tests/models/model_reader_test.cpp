@@ -63,9 +63,9 @@ TEST(ModelReader, ReadsMaterialsObjectsVerticesAndSurfaces)
     const models::ModelObject& plate = model->objects[0];
     EXPECT_EQ(plate.textureFile, "plate.tga");
     EXPECT_EQ(plate.texture, 0u);   // no such file beside the tests
-    EXPECT_EQ(plate.location, (Vec3{1.5f, -2.0f, 3.0f}));
+    EXPECT_EQ(plate.location, (base::Vec3{1.5f, -2.0f, 3.0f}));
     ASSERT_EQ(plate.vertices.size(), 4u);
-    EXPECT_EQ(plate.vertices[2].position, (Vec3{1, 1, 0}));
+    EXPECT_EQ(plate.vertices[2].position, (base::Vec3{1, 1, 0}));
     ASSERT_EQ(plate.surfaces.size(), 1u);
     const models::ModelSurface& quad = plate.surfaces[0];
     EXPECT_EQ(quad.materialIndex, 1);
@@ -73,16 +73,16 @@ TEST(ModelReader, ReadsMaterialsObjectsVerticesAndSurfaces)
     EXPECT_EQ(quad.refs[3].vertexIndex, 3);
     EXPECT_EQ(quad.refs[3].u, 0.0f);
     EXPECT_EQ(quad.refs[3].v, 1.0f);
-    EXPECT_EQ(quad.normal, (Vec3{0, 0, 1}));
-    EXPECT_EQ(quad.refs[0].normal, (Vec3{0, 0, 1}));
+    EXPECT_EQ(quad.normal, (base::Vec3{0, 0, 1}));
+    EXPECT_EQ(quad.refs[0].normal, (base::Vec3{0, 0, 1}));
     // Extent over the corners, location included.
-    EXPECT_EQ(model->extent, (Vec3{2, 2, 0}));
+    EXPECT_EQ(model->extent, (base::Vec3{2, 2, 0}));
 }
 
 struct LineCase {
     const char* name;
     const char* objectLines;
-    Vec3 location;
+    base::Vec3 location;
     size_t vertices;
 };
 
@@ -162,7 +162,7 @@ TEST(ModelReader, GroupObjectTakesItsFirstChildAndSkipsTheRest)
                                "numsurf 1\nSURF 0x10\nrefs 3\n0 0 0\n1 0 0\n2 0 0\nkids 0\n");
     ASSERT_EQ(model->objects.size(), 1u);
     const models::ModelObject& group = model->objects[0];
-    EXPECT_EQ(group.location, (Vec3{0, 2, 0}));
+    EXPECT_EQ(group.location, (base::Vec3{0, 2, 0}));
     EXPECT_EQ(group.vertices.size(), 3u);
     EXPECT_EQ(group.surfaces.size(), 1u);
 }
@@ -310,7 +310,7 @@ TEST(ModelReader, CrLfLinesReadAsLfLines)
     EXPECT_EQ(describe(*pair), describe(*loadModelText(twoObjects)));
     ASSERT_EQ(pair->objects.size(), 2u);
     EXPECT_EQ(pair->objects[0].textureFile, "texture wood.tga");
-    EXPECT_EQ(pair->objects[1].location, (Vec3{1, 2, 3}));
+    EXPECT_EQ(pair->objects[1].location, (base::Vec3{1, 2, 3}));
 }
 
 TEST(ModelReader, CarriageReturnInsideALineStays)
@@ -330,8 +330,8 @@ TEST(ModelReader, CountsAreHonouredAtTheEndOfTheFile)
     EXPECT_EQ(cut.location.x, 1.0f);
     // "numsurf 2" stands where the third vertex should: it reads as (0, 0, 0).
     ASSERT_EQ(cut.vertices.size(), 3u);
-    EXPECT_EQ(cut.vertices[1].position, (Vec3{7, 8, 9}));
-    EXPECT_EQ(cut.vertices[2].position, (Vec3{}));
+    EXPECT_EQ(cut.vertices[1].position, (base::Vec3{7, 8, 9}));
+    EXPECT_EQ(cut.vertices[2].position, (base::Vec3{}));
     EXPECT_TRUE(cut.surfaces.empty());
     EXPECT_TRUE(model->objects[1].vertices.empty());
     EXPECT_TRUE(model->objects[2].surfaces.empty());
@@ -359,7 +359,7 @@ TEST(ModelReader, HugeCountInACutFileStopsAfterABoundedRun)
                                "numvert 2000000000\n1 2 3\n4 5 6\n");
     ASSERT_EQ(model->objects.size(), 1u + models::maxRecordsPastEnd);
     EXPECT_EQ(model->objects[0].vertices.size(), 2u + models::maxRecordsPastEnd);
-    EXPECT_EQ(model->objects[0].vertices[1].position, (Vec3{4, 5, 6}));
+    EXPECT_EQ(model->objects[0].vertices[1].position, (base::Vec3{4, 5, 6}));
 }
 
 TEST(ModelReader, SurfaceBlockAndCornerLines)
@@ -382,7 +382,7 @@ TEST(ModelReader, SurfaceBlockAndCornerLines)
 struct ValueCase {
     const char* name;
     const char* vertexLine;
-    Vec3 position;
+    base::Vec3 position;
 };
 
 class VertexLine : public ::testing::TestWithParam<ValueCase> {};
@@ -446,7 +446,7 @@ TEST(ModelReader, NumbersReadInTheCLocaleWhateverTheGlobalLocale)
     std::istringstream in("0.5 1.25 1000\n");
     models::ModelVertex vertex = models::readVertex(in);
     std::locale::global(previous);
-    EXPECT_EQ(vertex.position, (Vec3{0.5f, 1.25f, 1000.0f}));
+    EXPECT_EQ(vertex.position, (base::Vec3{0.5f, 1.25f, 1000.0f}));
 }
 
 TEST(ModelReader, CornerLineReadsIndexAndCoordinates)
@@ -456,7 +456,7 @@ TEST(ModelReader, CornerLineReadsIndexAndCoordinates)
     EXPECT_EQ(first.vertexIndex, 5);
     EXPECT_EQ(first.u, 0.25f);
     EXPECT_EQ(first.v, 0.75f);
-    EXPECT_EQ(first.normal, (Vec3{}));
+    EXPECT_EQ(first.normal, (base::Vec3{}));
     models::SurfaceRef second = models::readSurfaceRef(in);
     EXPECT_EQ(second.vertexIndex, 0);
     EXPECT_EQ(second.u, 0.0f);
@@ -538,7 +538,7 @@ TEST_F(MissingModelFile, ShowsTheNameAndAsksToQuit)
     EXPECT_TRUE(missingFiles_.fileMissing);
     EXPECT_TRUE(model.materials.empty());
     EXPECT_TRUE(model.objects.empty());
-    EXPECT_EQ(model.extent, (Vec3{}));
+    EXPECT_EQ(model.extent, (base::Vec3{}));
 
     // A folder where the file should be is no model file either; it is
     // named as what it is.

@@ -41,13 +41,13 @@ TEST_F(ModelTextures, ReplaceTextureMatchesTheWholeNameExactly)
     model.objects[0].texture = held;
     model.objects[1].texture = 77;
 
-    RgbaImage image = makeOwnedImage(4, 16);
+    base::RgbaImage image = base::makeOwnedImage(4, 16);
     model.replaceTexture("none.tga", image);
     EXPECT_EQ(model.objects[0].texture, held);
     for (size_t i = 2; i < model.objects.size(); ++i) EXPECT_EQ(model.objects[i].texture, 0u) << i;
 
     model.replaceTexture("arm.tga", image);
-    releaseImage(image);
+    base::releaseImage(image);
     const uint32_t first = model.objects[0].texture, second = model.objects[3].texture;
     EXPECT_NE(first, held);
     EXPECT_NE(first, 0u);
@@ -113,7 +113,7 @@ TEST_F(BoardModelTest, RefersToTheConstantTraceTablesAndOwnsItsTexture)
     {
         models::BoardModel board;
         EXPECT_TRUE(board.objects.empty());
-        EXPECT_EQ(board.extent, (Vec3{}));
+        EXPECT_EQ(board.extent, (base::Vec3{}));
         EXPECT_EQ(board.padPoints.pairs, models::padPointTable().pairs);
         EXPECT_EQ(board.padPoints.count, 69);
         EXPECT_EQ(board.tracePoints.pairs, models::tracePointTable().pairs);
@@ -145,7 +145,7 @@ TEST_F(BoardModelTest, LoadsAndDrawsLikeAModel)
                              "-70 0 -100\n70 0 -100\n0 0 100\nnumsurf 1\nSURF 0x10\nrefs 3\n0 0 0\n1 0 0\n2 0 0\nkids 0\n")
                    .c_str(),
                "");
-    EXPECT_EQ(board.extent, (Vec3{140, 0, 200}));
+    EXPECT_EQ(board.extent, (base::Vec3{140, 0, 200}));
     models::Model& asModel = board;
     asModel.draw(true, -1, board.boardTexture.name);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -83,7 +83,7 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
     ASSERT_NE(scene->music.channel, 0u);
     EXPECT_TRUE(audio::engine().isPlaying(scene->music.channel));
     platform::sleepMs(300);
-    FrameClock clock;
+    base::FrameClock clock;
     clock.timeMs = -5;
     scene->music.syncClock(clock);
     EXPECT_GE(clock.timeMs, 150) << "the position follows the device, which plays in real time";
@@ -98,7 +98,7 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
 // sound says it is over, never waiting inside a call; then released.
 TEST_F(DemoSceneTest, FarewellIsLookedAtUntilTheSoundSaysItIsOver)
 {
-    shell::DemoShow show(scene::ScenePreparation{}, Viewport{0, 0, 512, 256});
+    shell::DemoShow show(scene::ScenePreparation{}, base::Viewport{0, 0, 512, 256});
     ASSERT_NE(show.scene(), nullptr);
     ASSERT_NE(show.scene()->music.channel, 0u);
     platform::sleepMs(100);
@@ -128,7 +128,7 @@ struct ModelShape {
     std::vector<size_t> vertices;
     std::vector<size_t> surfaces;
     std::vector<float> coordinates;   // every object's location and vertex positions
-    Vec3 extent;
+    base::Vec3 extent;
     bool operator==(const ModelShape&) const = default;
 };
 
@@ -192,7 +192,7 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
     EXPECT_TRUE(missingFiles_.fileMissing);
 
     EXPECT_TRUE(scene->model3.objects.empty());
-    EXPECT_EQ(scene->model3.extent, (Vec3{}));
+    EXPECT_EQ(scene->model3.extent, (base::Vec3{}));
     struct Loaded {
         const char* name;
         const models::Model& model;
@@ -220,7 +220,7 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
     ASSERT_NE(scene->music.channel, 0u) << "the music is started";
     EXPECT_TRUE(audio::engine().isPlaying(scene->music.channel));
     platform::sleepMs(300);
-    FrameClock clock;
+    base::FrameClock clock;
     clock.timeMs = -5;
     scene->music.syncClock(clock);
     EXPECT_GE(clock.timeMs, 150) << "the music plays";

@@ -60,8 +60,8 @@ protected:
     {
         GlTest::SetUp();
         if (HasFatalFailure()) return;
-        applyGlDefaults();
-        setViewport(0, 0, 512, 256);
+        base::applyGlDefaults();
+        base::setViewport(0, 0, 512, 256);
         scene_ = std::make_unique<scene::DemoScene>();
         // No soundtrack: the frame clock's time is the demo time.
         scene_->music.channel = 0;

@@ -16,25 +16,25 @@
 
 namespace {
 
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 unit(Vec3 a) { return a * (1.0f / std::sqrt(dot(a, a))); }
+base::Vec3 cross(base::Vec3 a, base::Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float dot(base::Vec3 a, base::Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+base::Vec3 unit(base::Vec3 a) { return a * (1.0f / std::sqrt(dot(a, a))); }
 
 // The view matrix of a look-at camera, column-major, built the way the
 // frame's look-at builds it.
 struct View {
     float m[16];
-    Vec3 right, up, back, eye;
+    base::Vec3 right, up, back, eye;
 };
 
-View lookAt(Vec3 eye, Vec3 target)
+View lookAt(base::Vec3 eye, base::Vec3 target)
 {
     View v{};
     v.eye = eye;
     v.back = unit(eye - target);
     v.right = unit(cross({0, 1, 0}, v.back));
     v.up = cross(v.back, v.right);
-    const Vec3 rows[3] = {v.right, v.up, v.back};
+    const base::Vec3 rows[3] = {v.right, v.up, v.back};
     for (int r = 0; r < 3; ++r) {
         v.m[0 + r] = rows[r].x;
         v.m[4 + r] = rows[r].y;
@@ -45,12 +45,12 @@ View lookAt(Vec3 eye, Vec3 target)
     return v;
 }
 
-Vec3 toEye(const View& v, Vec3 p)
+base::Vec3 toEye(const View& v, base::Vec3 p)
 {
     return {dot(v.right, p - v.eye), dot(v.up, p - v.eye), dot(v.back, p - v.eye)};
 }
 
-void expectNear(Vec3 a, Vec3 b, float tolerance)
+void expectNear(base::Vec3 a, base::Vec3 b, float tolerance)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -61,7 +61,7 @@ void expectNear(Vec3 a, Vec3 b, float tolerance)
 // second per column; its path is 330 doubled units long in these fixtures.
 timeline::LetterRecord letterH() { return {34000.0f + 8.0f * 249.999985f, 'H', 0, 8}; }
 constexpr float pathH = 330.0f;
-constexpr Vec3 model5Pos{1.5f, 2.0f, -3.0f};
+constexpr base::Vec3 model5Pos{1.5f, 2.0f, -3.0f};
 
 const View orbit = lookAt({14.0f, 6.0f, -9.0f}, {0.0f, 1.0f, 0.0f});
 
@@ -96,7 +96,7 @@ TEST(Sparks, ShowOnlyWhileOnTheirPath)
 TEST(Sparks, StandOnTheBoardWhereThePathPointIs)
 {
     // Doubled path points (Y, 0, X) scale by extent / 4096 and shift with the board.
-    const Vec3 extent{139.9f, 3.0f, 209.2f};
+    const base::Vec3 extent{139.9f, 3.0f, 209.2f};
     expectNear(timeline::sparkTranslation({0, 0, 0}, 1024, extent), {-48.2f, 0, -8.5f}, 1e-5f);
     expectNear(timeline::sparkTranslation({4096, 0, 0}, 1024, extent), {139.9f - 48.2f, 0, -8.5f}, 1e-4f);
     expectNear(timeline::sparkTranslation({0, 0, 4096}, 1024, extent), {-48.2f, 0, 209.2f - 8.5f}, 1e-4f);
@@ -104,8 +104,8 @@ TEST(Sparks, StandOnTheBoardWhereThePathPointIs)
     // where the letters start.
     expectNear(timeline::sparkTranslation({1514, 0, 323}, 1024, extent) + timeline::boardShift, {0, 0, 0}, 0.02f);
     // A spark halfway along a trace stands halfway between its ends.
-    const Vec3 a{1438, 0, 264}, b{1590, 0, 382};
-    const Vec3 mid = timeline::sparkTranslation((a + b) * 0.5f, 1024, extent);
+    const base::Vec3 a{1438, 0, 264}, b{1590, 0, 382};
+    const base::Vec3 mid = timeline::sparkTranslation((a + b) * 0.5f, 1024, extent);
     expectNear(mid, (timeline::sparkTranslation(a, 1024, extent) + timeline::sparkTranslation(b, 1024, extent)) * 0.5f, 1e-4f);
 }
 
@@ -138,7 +138,7 @@ TEST(LetterFlight, ArrivesOnTheTextPlaneHalfASecondLater)
 TEST(LetterFlight, RisesFirstThenSwingsOver)
 {
     const timeline::LetterRecord h = letterH();
-    const Vec3 target = timeline::textPlaneTarget(orbit.m, h.row, h.column);
+    const base::Vec3 target = timeline::textPlaneTarget(orbit.m, h.row, h.column);
     const struct {
         int32_t timeMs;
         float w;
@@ -147,7 +147,7 @@ TEST(LetterFlight, RisesFirstThenSwingsOver)
     for (const auto& c : cases) {
         const timeline::LetterPose pose = timeline::placeLetter(h, c.timeMs, pathH, orbit.m, model5Pos);
         ASSERT_TRUE(pose.shown);
-        const Vec3 expected{model5Pos.x + c.w * c.w * (target.x - model5Pos.x),
+        const base::Vec3 expected{model5Pos.x + c.w * c.w * (target.x - model5Pos.x),
                             model5Pos.y + c.w * (target.y - model5Pos.y),
                             model5Pos.z + c.w * c.w * (target.z - model5Pos.z)};
         expectNear(pose.translation, expected, 1e-4f);
@@ -159,7 +159,7 @@ TEST(LetterFlight, TextPlaneIsSquareToTheCamera)
     const View cameras[] = {lookAt({0, 3, 20}, {0, 0, 0}), orbit, lookAt({-30, 25, 5}, {2, -1, 4})};
     const struct {
         int32_t row, column;
-        Vec3 inEye;
+        base::Vec3 inEye;
     } cases[] = {{0, 0, {-6, 4, -12}}, {0, 12, {0, 4, -12}}, {4, 12, {0, 0, -12}}, {8, 24, {6, -4, -12}},
                  {7, 15, {1.5f, -3, -12}}};
     for (const View& v : cameras) {
@@ -218,20 +218,20 @@ TEST(LetterFlight, SpacesNeverShow)
 namespace {
 
 float lengthOf(int32_t p) { return models::pathLength(models::tracePointTable(), models::tracePathGrid(), p); }
-Vec3 pointOf(int32_t p, float d) { return models::pointAtDistance(models::tracePointTable(), models::tracePathGrid(), p, d); }
+base::Vec3 pointOf(int32_t p, float d) { return models::pointAtDistance(models::tracePointTable(), models::tracePathGrid(), p, d); }
 
 // A board the size the model file gives it: the chip's pins on the origin.
-constexpr Vec3 boardExtent{139.9f, 4.0f, 209.2f};
+constexpr base::Vec3 boardExtent{139.9f, 4.0f, 209.2f};
 constexpr int32_t textureWidth = 1024;
 
-Vec3 sparkInWorld(Vec3 pathPoint) { return timeline::sparkTranslation(pathPoint, textureWidth, boardExtent) + timeline::boardShift; }
+base::Vec3 sparkInWorld(base::Vec3 pathPoint) { return timeline::sparkTranslation(pathPoint, textureWidth, boardExtent) + timeline::boardShift; }
 
 // Where the board shows trace point i: doubled (X, Y), the points of paths 5
 // to 7 one texture width left, at (Y E.x / 4096 - 51.7, 0, X E.z / 4096 - 16.5).
-Vec3 tracePointInWorld(int32_t i)
+base::Vec3 tracePointInWorld(int32_t i)
 {
     const int32_t shifted[] = {55, 56, 59, 66, 67, 68, 135, 137, 139, 148, 149, 150, 151, 152};
-    const IntPairTable points = models::tracePointTable();
+    const base::IntPairTable points = models::tracePointTable();
     float x = 2.0f * static_cast<float>(points.first(i));
     for (int32_t s : shifted) x -= s == i ? 1024.0f : 0.0f;
     const float y = 2.0f * static_cast<float>(points.second(i));
@@ -239,13 +239,13 @@ Vec3 tracePointInWorld(int32_t i)
 }
 
 // Distance in the board plane from q to the trace that path p follows.
-float offPath(int32_t p, Vec3 q)
+float offPath(int32_t p, base::Vec3 q)
 {
-    const IntGrid grid = models::tracePathGrid();
+    const base::IntGrid grid = models::tracePathGrid();
     float nearest = 1e30f;
     for (int32_t j = 1; j < grid.columns && grid.at(p, j) >= 0; ++j) {
-        const Vec3 a = tracePointInWorld(grid.at(p, j - 1)), b = tracePointInWorld(grid.at(p, j));
-        const Vec3 ab = b - a, aq = q - a;
+        const base::Vec3 a = tracePointInWorld(grid.at(p, j - 1)), b = tracePointInWorld(grid.at(p, j));
+        const base::Vec3 ab = b - a, aq = q - a;
         float t = (aq.x * ab.x + aq.z * ab.z) / (ab.x * ab.x + ab.z * ab.z);
         t = std::fmin(1.0f, std::fmax(0.0f, t));
         nearest = std::fmin(nearest, std::hypot(q.x - (a.x + t * ab.x), q.z - (a.z + t * ab.z)));
@@ -292,7 +292,7 @@ TEST(CaptionFlight, TheFirstLetterFliesAtAbout36860Ms)
     const timeline::LetterPose leaving = timeline::placeLetter(h, 36861, length, orbit.m, model5Pos);
     ASSERT_TRUE(leaving.shown);
     expectNear(leaving.translation, model5Pos, 0.01f);
-    const Vec3 target = timeline::textPlaneTarget(orbit.m, 0, 8);
+    const base::Vec3 target = timeline::textPlaneTarget(orbit.m, 0, 8);
     expectNear(timeline::placeLetter(h, 37361, length, orbit.m, model5Pos).translation, target, 1e-4f);
     EXPECT_GT(std::fabs(timeline::placeLetter(h, 37300, length, orbit.m, model5Pos).translation.x - target.x), 1e-3f);
     expectNear(toEye(orbit, target), {-2.0f, 4.0f, -12.0f}, 1e-4f);
@@ -313,7 +313,7 @@ TEST(CaptionFlight, SparksRunAlongTheirTracesIntoTheChip)
     // Every path ends on the chip's pins around the world origin, where the
     // letters rise from.
     for (int32_t p = 0; p < 8; ++p) {
-        const Vec3 end = sparkInWorld(pointOf(p, lengthOf(p) - 0.01f));
+        const base::Vec3 end = sparkInWorld(pointOf(p, lengthOf(p) - 0.01f));
         EXPECT_LT(std::fabs(end.x), 2.8f) << p;
         EXPECT_LT(std::fabs(end.z), 3.1f) << p;
         EXPECT_GT(std::fabs(end.z), 2.9f) << p;   // two rows of pins, either side
@@ -341,9 +341,9 @@ void frameCamera(const View& v)
 struct Pixel {
     float x, y;
 };
-Pixel project(const View& v, Vec3 p)
+Pixel project(const View& v, base::Vec3 p)
 {
-    const Vec3 e = toEye(v, p);
+    const base::Vec3 e = toEye(v, p);
     const float f = 1.0f / std::tan(22.5f * 3.14159265f / 180.0f);
     return {256.0f * (1.0f + f / (4.0f / 3.0f) * e.x / -e.z), 128.0f * (1.0f + f * e.y / -e.z)};
 }
@@ -443,7 +443,7 @@ TEST_F(LetterFlightGl, SparksGlowOnTheirPaths)
     models::Model spark;
     spark.materials.resize(1);
     models::ModelObject square;
-    for (Vec3 p : {Vec3{-0.6f, 0, -0.6f}, Vec3{0.6f, 0, -0.6f}, Vec3{0.6f, 0, 0.6f}, Vec3{-0.6f, 0, 0.6f}}) {
+    for (base::Vec3 p : {base::Vec3{-0.6f, 0, -0.6f}, base::Vec3{0.6f, 0, -0.6f}, base::Vec3{0.6f, 0, 0.6f}, base::Vec3{-0.6f, 0, 0.6f}}) {
         square.vertices.push_back({p, {}});
     }
     models::ModelSurface face;
@@ -464,7 +464,7 @@ TEST_F(LetterFlightGl, SparksGlowOnTheirPaths)
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     Frame frame;
     frame.read();
-    const Vec3 at = sparkInWorld(board.pointAtDistance(0, 100.0f));
+    const base::Vec3 at = sparkInWorld(board.pointAtDistance(0, 100.0f));
     EXPECT_GT(frame.litNear(project(above, at), 3), 10);
     EXPECT_EQ(frame.lit(), frame.litNear(project(above, at), 12));
 

@@ -38,7 +38,7 @@ std::vector<uint32_t> texels(const textures::Texture& texture, int level = 0)
     return out;
 }
 
-std::vector<uint32_t> pixelsOf(const RgbaImage& image, int32_t firstRow, int32_t rows)
+std::vector<uint32_t> pixelsOf(const base::RgbaImage& image, int32_t firstRow, int32_t rows)
 {
     const uint32_t* begin = image.pixels + static_cast<ptrdiff_t>(firstRow) * image.columns;
     return {begin, begin + static_cast<ptrdiff_t>(rows) * image.columns};
@@ -59,11 +59,11 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
 
     // The board, against the painting from the board's own tables.
     models::BoardModel board;
-    RgbaImage painted = makeOwnedImage(1024, 1024);
+    base::RgbaImage painted = base::makeOwnedImage(1024, 1024);
     textures::paintBoardImage(painted, board.padPoints, board.tracePoints, board.traceLinks);
     ASSERT_NE(prepared.boardImage.pixels, nullptr);
     EXPECT_EQ(pixelsOf(prepared.boardImage, 0, 1024), pixelsOf(painted, 0, 1024));
-    releaseImage(painted);
+    base::releaseImage(painted);
 
     // The model files, against the reader on this thread.
     const std::pair<const char*, const models::ModelFileContent*> files[] = {{"data/data2.dat", &prepared.board},

@@ -48,7 +48,7 @@ uint32_t fakeTimer() { return readings[nextReading++]; }
 
 TEST(FrameClock, FirstLoopFrameStartsOnATickEdge)
 {
-    FrameClock clock;
+    base::FrameClock clock;
     readings = {1000, 1000, 1000, 1001, 1500};
     nextReading = 0;
     clock.timeMs = 77;

@@ -29,8 +29,8 @@ protected:
         GlTest::SetUp();
         if (HasFatalFailure()) return;
         scene::reportMissingFilesTo(missingFiles_);
-        applyGlDefaults();
-        setViewport(0, 0, 512, 256);
+        base::applyGlDefaults();
+        base::setViewport(0, 0, 512, 256);
     }
     void TearDown() override
     {

@@ -76,9 +76,9 @@ Picture readTexture(const textures::Texture& texture)
 
 // The viewport the effects are handed, as the frame draw hands them the one
 // it set.
-Viewport testViewport;
+base::Viewport testViewport;
 
-void setTestViewport(int x, int y, int width, int height) { testViewport = setViewport(x, y, width, height); }
+void setTestViewport(int x, int y, int width, int height) { testViewport = base::setViewport(x, y, width, height); }
 
 // Puts the picture on the screen at window pixel (0, 0), leaving the state as found.
 void showPicture(const Picture& p)
@@ -86,7 +86,7 @@ void showPicture(const Picture& p)
     glPushAttrib(GL_ENABLE_BIT | GL_TRANSFORM_BIT);
     glDisable(GL_DEPTH_TEST);
     {
-        PixelSpaceGuard pixels(W, H);
+        base::PixelSpaceGuard pixels(W, H);
         glRasterPos2i(0, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glDrawPixels(p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, p.bytes.data());
@@ -422,7 +422,7 @@ TEST_F(PostEffects, ProjectsRelativeToTheViewportCorner)
 {
     struct Case {
         int x, y, width, height;
-        Vec3 point;
+        base::Vec3 point;
     };
     const Case cases[] = {{0, 0, 512, 256, {0, 0, 0}},      {0, 0, 512, 256, {3, -1, 2}},
                           {30, 20, 400, 200, {0, 0, 0}},    {30, 20, 400, 200, {-4, 2, -6}},
@@ -463,7 +463,7 @@ void fillFocusCopies(textures::Texture (&copies)[textures::screenCopyCount])
 
 struct FocusCamera {
     const char* name;
-    Vec3 eye, target, up;
+    base::Vec3 eye, target, up;
 };
 
 // The frame the bands should build for this camera: a mix of the copies
@@ -477,13 +477,13 @@ std::vector<float> expectedFocus(const FocusCamera& c, float& stepOut, float& ux
     const GLint corner[4] = {0, 0, W, H};
     GLdouble ox, oy, oz, ax, ay, az;
     gluProject(0, 0, 0, modelview, projection, corner, &ox, &oy, &oz);
-    const Vec3 a = {-c.eye.x, 0, -c.eye.z};
+    const base::Vec3 a = {-c.eye.x, 0, -c.eye.z};
     gluProject(a.x, a.y, a.z, modelview, projection, corner, &ax, &ay, &az);
     const double length = std::hypot(ax - ox, ay - oy);
     // Depth of a point along the viewing direction.
-    const Vec3 f = c.target - c.eye;
+    const base::Vec3 f = c.target - c.eye;
     const double fl = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
-    auto depth = [&](Vec3 p) { return ((p.x - c.eye.x) * f.x + (p.y - c.eye.y) * f.y + (p.z - c.eye.z) * f.z) / fl; };
+    auto depth = [&](base::Vec3 p) { return ((p.x - c.eye.x) * f.x + (p.y - c.eye.y) * f.y + (p.z - c.eye.z) * f.z) / fl; };
     const double depthSpan = depth(a) - depth({0, 0, 0});
     const double diag = 0.6 * std::hypot(W, H);
     double focus = depthSpan > 1e-6 ? std::max(diag, 0.1 * diag * length / depthSpan) : diag;
@@ -684,9 +684,9 @@ TEST_F(PostEffects, StretchedCopyIsFilteredLinearly)
 
     auto drawStretched = [&](const textures::Texture& texture) {
         glClear(GL_COLOR_BUFFER_BIT);
-        PixelSpaceGuard pixels(W, H);
-        DisableGuard depth(GL_DEPTH_TEST);
-        EnableGuard texturing(GL_TEXTURE_2D);
+        base::PixelSpaceGuard pixels(W, H);
+        base::DisableGuard depth(GL_DEPTH_TEST);
+        base::EnableGuard texturing(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture.name);
         textures::drawScreenQuad(testViewport, 1, 0);
         return readScreen();

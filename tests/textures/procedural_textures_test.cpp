@@ -12,15 +12,15 @@ namespace {
 
 // An owned image that releases itself.
 struct ScopedImage {
-    RgbaImage image;
-    ScopedImage(int32_t rows, int32_t columns) : image(makeOwnedImage(rows, columns)) {}
-    ~ScopedImage() { releaseImage(image); }
+    base::RgbaImage image;
+    ScopedImage(int32_t rows, int32_t columns) : image(base::makeOwnedImage(rows, columns)) {}
+    ~ScopedImage() { base::releaseImage(image); }
     ScopedImage(const ScopedImage&) = delete;
     ScopedImage& operator=(const ScopedImage&) = delete;
 };
 
 // First differing pixel as "(row, column): got vs want", or "" when equal.
-std::string firstDifference(const RgbaImage& got, const RgbaImage& want)
+std::string firstDifference(const base::RgbaImage& got, const base::RgbaImage& want)
 {
     for (int32_t r = 0; r < want.rows; ++r)
         for (int32_t c = 0; c < want.columns; ++c)
@@ -32,7 +32,7 @@ std::string firstDifference(const RgbaImage& got, const RgbaImage& want)
     return "";
 }
 
-int32_t countDifferences(const RgbaImage& got, const RgbaImage& want)
+int32_t countDifferences(const base::RgbaImage& got, const base::RgbaImage& want)
 {
     int32_t n = 0;
     for (int32_t i = 0; i < want.count; ++i) n += got.pixels[i] != want.pixels[i];
@@ -40,7 +40,7 @@ int32_t countDifferences(const RgbaImage& got, const RgbaImage& want)
 }
 
 // Generated row u of the board is stored at image row 1023 - u.
-uint32_t generatedPixel(const RgbaImage& board, int32_t u, int32_t c) { return board.at(1023 - u, c); }
+uint32_t generatedPixel(const base::RgbaImage& board, int32_t u, int32_t c) { return board.at(1023 - u, c); }
 
 }  // namespace
 
@@ -105,7 +105,7 @@ TEST(CubeFacePoint, CornersAndCentres)
     struct Case {
         int32_t face;
         float a, b;
-        Vec3 want;
+        base::Vec3 want;
     };
     const Case cases[] = {
         {0, -0.5f, -0.5f, {-1, -1, -1}},
@@ -121,7 +121,7 @@ TEST(CubeFacePoint, CornersAndCentres)
         {-1, 10.0f, 10.0f, {0, 0, 0}},
     };
     for (const Case& c : cases) {
-        Vec3 p = textures::cubeFacePoint(c.face, c.a, c.b);
+        base::Vec3 p = textures::cubeFacePoint(c.face, c.a, c.b);
         EXPECT_TRUE(p == c.want) << "face " << c.face << " (" << c.a << ", " << c.b << ") gave " << p.x << " " << p.y
                                  << " " << p.z;
     }
@@ -182,7 +182,7 @@ TEST(BoardImage, HandMadeNetworksMatchThePlainRecipe)
                               5,   310, 508, 700, 40,  812, 300, 605, 60,  360, 640, 900};
     const int32_t links[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 10};
     const int32_t pads[] = {150, 450, 2, 310, 511, 811, 600, 303};
-    const IntPairTable pointTable{points, 0, 12}, linkTable{links, 0, 7}, padTable{pads, 0, 4};
+    const base::IntPairTable pointTable{points, 0, 12}, linkTable{links, 0, 7}, padTable{pads, 0, 4};
     ScopedImage fast(1024, 1024), plain(1024, 1024);
     textures::paintBoardImage(fast.image, padTable, pointTable, linkTable);
     reference::board(plain.image, padTable, pointTable, linkTable);
@@ -191,11 +191,11 @@ TEST(BoardImage, HandMadeNetworksMatchThePlainRecipe)
 
 TEST(BoardImage, LinksToMissingPointsDrawNothingAndStopNothing)
 {
-    IntPairTable links = models::traceLinkTable();
+    base::IntPairTable links = models::traceLinkTable();
     std::vector<int32_t> withBad(links.pairs, links.pairs + 2 * links.count);
     const int32_t bad[] = {153, 0, 0, 153, -1, 5, 5, -1, 1000, 2000};
     withBad.insert(withBad.begin() + 20, bad, bad + 10);
-    const IntPairTable badLinks{withBad.data(), 0, links.count + 5};
+    const base::IntPairTable badLinks{withBad.data(), 0, links.count + 5};
     ScopedImage clean(1024, 1024), dirty(1024, 1024);
     textures::paintBoardImage(clean.image, models::padPointTable(), models::tracePointTable(), links);
     textures::paintBoardImage(dirty.image, models::padPointTable(), models::tracePointTable(), badLinks);
@@ -205,7 +205,7 @@ TEST(BoardImage, LinksToMissingPointsDrawNothingAndStopNothing)
 TEST(BoardImage, TracesAreSixteenPixelsWideAndPadsHaveBlackHoles)
 {
     ScopedImage board(1024, 1024);
-    IntPairTable pads = models::padPointTable();
+    base::IntPairTable pads = models::padPointTable();
     textures::paintBoardImage(board.image, pads, models::tracePointTable(), models::traceLinkTable());
     // Link 14 runs straight along a row, from point 91 (231, 651) to point
     // 92 (231, 700): generated row 462, columns 702 to 800.
@@ -239,7 +239,7 @@ TEST(BoardImage, TracesAreSixteenPixelsWideAndPadsHaveBlackHoles)
 TEST(BoardImage, TracesContinueAcrossTheEdgesWhenTiled)
 {
     ScopedImage board(1024, 1024);
-    IntPairTable pads = models::padPointTable(), points = models::tracePointTable(), links = models::traceLinkTable();
+    base::IntPairTable pads = models::padPointTable(), points = models::tracePointTable(), links = models::traceLinkTable();
     textures::paintBoardImage(board.image, pads, points, links);
     auto tiled = [&](int32_t u, int32_t c) { return generatedPixel(board.image, (u % 1024 + 1024) % 1024, (c % 1024 + 1024) % 1024); };
     auto nearPad = [&](int32_t u, int32_t c) {
@@ -292,7 +292,7 @@ TEST(BoardImage, PadsAtAnEdgeGoOnAtTheOppositeEdgeButNotAcrossACorner)
     // (500, 1014), 10 pixels inside the right edge; pad 1 at (4, 6), by the
     // top left corner.
     const int32_t pads[] = {250, 807, 2, 303};
-    const IntPairTable padTable{pads, 0, 2}, none{nullptr, 0, 0};
+    const base::IntPairTable padTable{pads, 0, 2}, none{nullptr, 0, 0};
     ScopedImage board(1024, 1024), bare(1024, 1024);
     textures::paintBoardImage(board.image, padTable, none, none);
     textures::paintBoardImage(bare.image, none, none, none);

@@ -72,9 +72,9 @@ Bytes tga(int width, int height, int bits, size_t pixelBytes)
 }
 
 struct Read {
-    RgbaImage image;
-    explicit Read(RgbaImage i) : image(i) {}
-    ~Read() { releaseImage(image); }
+    base::RgbaImage image;
+    explicit Read(base::RgbaImage i) : image(i) {}
+    ~Read() { base::releaseImage(image); }
     Read(const Read&) = delete;
     Read& operator=(const Read&) = delete;
 };
@@ -130,16 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
     TgaReader, StatedSize,
     ::testing::Values(
         //       name                       width  height bits pixelBytes                largest            kept
-        SizeCase{"crashedGlu",              23171, 23171, 32,  0,                        largestImageSide,  false},
-        SizeCase{"largestHeader",           65535, 65535, 24,  0,                        largestImageSide,  false},
-        SizeCase{"eighteenBytesForAGig",    16384, 16384, 32,  0,                        largestImageSide,  false},
+        SizeCase{"crashedGlu",              23171, 23171, 32,  0,                        base::largestImageSide,  false},
+        SizeCase{"largestHeader",           65535, 65535, 24,  0,                        base::largestImageSide,  false},
+        SizeCase{"eighteenBytesForAGig",    16384, 16384, 32,  0,                        base::largestImageSide,  false},
         SizeCase{"oneWiderThanTheContext",  65,    1,     32,  bytesOf(65, 1, 32),       64,                false},
         SizeCase{"oneHigherThanTheContext", 1,     65,    24,  bytesOf(1, 65, 24),       64,                false},
         SizeCase{"asLargeAsTheContext",     64,    64,    32,  bytesOf(64, 64, 32),      64,                true},
-        SizeCase{"truncatedWithinAllowance", 1024, 1024,  32,  0,                        largestImageSide,  true},
-        SizeCase{"halfTheRowsThere",        256,   256,   24,  bytesOf(256, 128, 24),    largestImageSide,  true},
-        SizeCase{"cutJustTooShort",         1100,  1024,  32,  wideNeeded - 1,           largestImageSide,  false},
-        SizeCase{"cutJustLongEnough",       1100,  1024,  32,  wideNeeded,               largestImageSide,  true}),
+        SizeCase{"truncatedWithinAllowance", 1024, 1024,  32,  0,                        base::largestImageSide,  true},
+        SizeCase{"halfTheRowsThere",        256,   256,   24,  bytesOf(256, 128, 24),    base::largestImageSide,  true},
+        SizeCase{"cutJustTooShort",         1100,  1024,  32,  wideNeeded - 1,           base::largestImageSide,  false},
+        SizeCase{"cutJustLongEnough",       1100,  1024,  32,  wideNeeded,               base::largestImageSide,  true}),
     [](const ::testing::TestParamInfo<SizeCase>& shown) { return std::string(shown.param.name); });
 
 class TextureLimitTest : public GlTest {
@@ -158,14 +158,14 @@ TEST_F(TextureLimitTest, TheLargestSideIsTheContextsUpToWhatGluCanTake)
     GLint driver = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driver);
     ASSERT_GT(driver, 0);
-    EXPECT_EQ(textures::largestTextureSide(), std::min<int32_t>(driver, largestImageSide));
+    EXPECT_EQ(textures::largestTextureSide(), std::min<int32_t>(driver, base::largestImageSide));
 }
 
 TEST_F(TextureLimitTest, AnImageWiderThanTheContextHoldsBuildsNoLevels)
 {
     const int32_t largest = textures::largestTextureSide();
     for (int32_t columns : {largest, largest + 1}) {
-        RgbaImage image = makeOwnedImage(1, columns);
+        base::RgbaImage image = base::makeOwnedImage(1, columns);
         ASSERT_NE(image.pixels, nullptr);
         uint32_t mipmapped = textures::makeMipmappedTexture(image);
         textures::Texture holder;
@@ -179,7 +179,7 @@ TEST_F(TextureLimitTest, AnImageWiderThanTheContextHoldsBuildsNoLevels)
         }
         GLuint n = mipmapped;
         glDeleteTextures(1, &n);
-        releaseImage(image);
+        base::releaseImage(image);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -218,7 +218,7 @@ TEST_F(TextureLimitTest, AnImageThatEndsAtTheEndOfItsMemoryMipmapsAsGluWouldFrom
     ASSERT_EQ(mprotect(base + mapped - page, page, PROT_NONE), 0);
     auto* pixels = reinterpret_cast<uint32_t*>(base + mapped - page - bytes);
     for (size_t i = 0; i < size_t(width) * size_t(height); ++i) pixels[i] = uint32_t(i * 2654435761u);
-    RgbaImage image = wrapImage(pixels, height, width);
+    base::RgbaImage image = base::wrapImage(pixels, height, width);
 
     uint32_t ours = textures::makeMipmappedTexture(image);
     // The same pixels with room to spare behind them, straight to GLU.

@@ -12,9 +12,9 @@
 namespace {
 
 struct ScopedImage {
-    RgbaImage image;
-    ScopedImage(int32_t rows, int32_t columns) : image(makeOwnedImage(rows, columns)) {}
-    ~ScopedImage() { releaseImage(image); }
+    base::RgbaImage image;
+    ScopedImage(int32_t rows, int32_t columns) : image(base::makeOwnedImage(rows, columns)) {}
+    ~ScopedImage() { base::releaseImage(image); }
     ScopedImage(const ScopedImage&) = delete;
     ScopedImage& operator=(const ScopedImage&) = delete;
 };
@@ -114,7 +114,7 @@ TEST_F(TextureTest, MipmappedTexturesGetDistinctNames)
 
 TEST_F(TextureTest, AnImageWithoutPixelsBuildsNoMipmaps)
 {
-    RgbaImage none;
+    base::RgbaImage none;
     none.rows = 16;
     none.columns = 16;
     textures::Texture texture;

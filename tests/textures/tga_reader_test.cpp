@@ -72,14 +72,14 @@ Bytes operator+(Bytes a, const Bytes& b)
 }
 
 struct ScopedImage {
-    RgbaImage image;
-    explicit ScopedImage(RgbaImage i) : image(i) {}
-    ~ScopedImage() { releaseImage(image); }
+    base::RgbaImage image;
+    explicit ScopedImage(base::RgbaImage i) : image(i) {}
+    ~ScopedImage() { base::releaseImage(image); }
     ScopedImage(const ScopedImage&) = delete;
     ScopedImage& operator=(const ScopedImage&) = delete;
 };
 
-bool isEmpty(const RgbaImage& image)
+bool isEmpty(const base::RgbaImage& image)
 {
     return image.rows == 0 && image.columns == 0 && image.count == 0 && image.pixels == nullptr;
 }

@@ -23,7 +23,7 @@ struct Field {
 std::vector<Field> fieldsOf(const timeline::TimelineState& s)
 {
     std::vector<Field> f;
-    auto vec = [&](const char* name, Vec3 v) {
+    auto vec = [&](const char* name, base::Vec3 v) {
         f.push_back({std::string(name) + ".x", v.x});
         f.push_back({std::string(name) + ".y", v.y});
         f.push_back({std::string(name) + ".z", v.z});
@@ -71,7 +71,7 @@ void expectSameState(const timeline::TimelineState& a, const timeline::TimelineS
     }
 }
 
-void expectNear(Vec3 actual, Vec3 expected, float tolerance)
+void expectNear(base::Vec3 actual, base::Vec3 expected, float tolerance)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -81,8 +81,8 @@ void expectNear(Vec3 actual, Vec3 expected, float tolerance)
 void expectNothing3D(const timeline::TimelineState& s)
 {
     EXPECT_FALSE(s.showSky || s.showBoard || s.showModel1 || s.showModel3 || s.showModel5);
-    EXPECT_EQ(s.eye, (Vec3{0, 0, 0}));
-    EXPECT_EQ(s.target, (Vec3{0, 0, 0}));
+    EXPECT_EQ(s.eye, (base::Vec3{0, 0, 0}));
+    EXPECT_EQ(s.target, (base::Vec3{0, 0, 0}));
 }
 
 timeline::TimelineState startStateWithOverlay()
@@ -118,7 +118,7 @@ const Moment moments[] = {
          EXPECT_EQ(s.greyAlpha, 0);
          EXPECT_EQ(s.logoAlpha, 0);
          EXPECT_NEAR(s.logoTitledAlpha, 0.92456f, 1e-4f);
-         EXPECT_EQ(s.eye, (Vec3{8, -8, 0}));
+         EXPECT_EQ(s.eye, (base::Vec3{8, -8, 0}));
          EXPECT_TRUE(s.showSky && s.showModel1 && s.showOverlay);
          EXPECT_FALSE(s.showModel3 || s.showBoard || s.showModel5);
      }},
@@ -148,18 +148,18 @@ const Moment moments[] = {
          EXPECT_NEAR(s.phaseTime, -0.35f, 1e-5f);
      }},
     {21800, [](const timeline::TimelineState& s) {
-         EXPECT_EQ(s.model3Pos, (Vec3{0, h, 0}));
+         EXPECT_EQ(s.model3Pos, (base::Vec3{0, h, 0}));
          for (int i = 0; i < 16; ++i) EXPECT_EQ(s.model3Turn[i], s.model1Turn[i]) << i;
          EXPECT_NEAR(s.model3Turn[8], -1.0f, 1e-5f);   // a quarter turn: column 2 now points along -x
          EXPECT_FALSE(s.model3Follows);
      }},
     {22600, [](const timeline::TimelineState& s) { EXPECT_TRUE(s.model3Follows); }},
     {22800, [](const timeline::TimelineState& s) {
-         EXPECT_EQ(s.model3Pos, (Vec3{0, 0.75f * h, 0}));
+         EXPECT_EQ(s.model3Pos, (base::Vec3{0, 0.75f * h, 0}));
          EXPECT_FALSE(s.model3Follows);
      }},
     {34000, [](const timeline::TimelineState& s) {
-         EXPECT_EQ(s.model5Pos, (Vec3{0, h, 0}));
+         EXPECT_EQ(s.model5Pos, (base::Vec3{0, h, 0}));
          EXPECT_FALSE(s.model5Follows);
          EXPECT_EQ(s.captionTable, 1);
      }},
@@ -170,8 +170,8 @@ const Moment moments[] = {
          const double r = 18.75;
          expectNear(s.eye, {float(std::cos(a) * r + std::sin(a) * r), 18.75f, float(std::cos(a) * r - std::sin(a) * r)},
                     1e-3f);
-         EXPECT_EQ(s.target, (Vec3{0, 0, 0}));
-         EXPECT_EQ(s.model1Pos, (Vec3{0, 1000, 0}));   // risen out of sight
+         EXPECT_EQ(s.target, (base::Vec3{0, 0, 0}));
+         EXPECT_EQ(s.model1Pos, (base::Vec3{0, 1000, 0}));   // risen out of sight
      }},
 };
 

@@ -46,10 +46,10 @@ bool save(const std::string& path)
 }
 
 // The frame's lights (directional, fixed to the camera), then the camera.
-void begin(Vec3 eye, Vec3 target)
+void begin(base::Vec3 eye, base::Vec3 target)
 {
     glClearColor(0.16f, 0.22f, 0.24f, 1);
-    clearBuffers(true, true, true);
+    base::clearBuffers(true, true, true);
     glLoadIdentity();
     scene::setCameraLights();
     gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
@@ -93,10 +93,10 @@ void modelShots(const std::string& out)
     button.load("data/data3.dat", "");
     chip.load("data/data5.dat", "");
     spark.load("data/data4.dat", "");
-    arm.replaceTexture("arm.tga", wrapImage(textures::vignettePixels, textures::vignetteRows, textures::vignetteColumns));
-    spark.replaceTexture("starburst2.png.tga", wrapImage(textures::starburstPixels, textures::starburstRows, textures::starburstColumns));
+    arm.replaceTexture("arm.tga", base::wrapImage(textures::vignettePixels, textures::vignetteRows, textures::vignetteColumns));
+    spark.replaceTexture("starburst2.png.tga", base::wrapImage(textures::starburstPixels, textures::starburstRows, textures::starburstColumns));
     textures::Texture ball;
-    ball.upload(wrapImage(textures::mirrorBallPixels, textures::mirrorBallRows, textures::mirrorBallColumns), 1);
+    ball.upload(base::wrapImage(textures::mirrorBallPixels, textures::mirrorBallRows, textures::mirrorBallColumns), 1);
     const float h = button.extent.y;
 
     begin({8, 6, 11}, {0, 3.5f, 0});
@@ -123,7 +123,7 @@ void modelShots(const std::string& out)
 
     begin({2.6f, 1.9f, 3.8f}, {0, 0, 0});
     glClearColor(0, 0, 0, 1);
-    clearBuffers(true, true, false);
+    base::clearBuffers(true, true, false);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -189,8 +189,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", gl.error());
         return 1;
     }
-    applyGlDefaults();
-    setViewport(0, 0, 512, 256);
+    base::applyGlDefaults();
+    base::setViewport(0, 0, 512, 256);
     modelShots(out);
     frameShots(out);
     return 0;

@@ -26,7 +26,7 @@ void sleepMs(uint32_t) {}
 namespace {
 
 MusicTrack track;
-FrameClock clock;
+base::FrameClock clock;
 bool farewell = false;
 
 void setState(const char* state)
