@@ -12,6 +12,8 @@
 #include "base/program_records.h"
 #include "platform/clock.h"
 
+namespace audio {
+
 namespace {
 
 constexpr uint32_t outputRate = 44100;
@@ -138,3 +140,5 @@ void MusicTrack::fadeOutAndClose()
     }
     close();
 }
+
+}  // namespace audio

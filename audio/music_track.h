@@ -10,6 +10,8 @@ namespace base {
 struct FrameClock;
 }
 
+namespace audio {
+
 // The soundtrack's file opened ahead of play, as play opens it but without
 // the engine, so it may run on any thread: decoded whole when it reads as a
 // sound file, else loaded as a tracker module at the output rate.
@@ -51,3 +53,5 @@ public:
     uint32_t channel = 0;   // 0: none
     bool closed = false;
 };
+
+}  // namespace audio

@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    OffscreenGl gl_;
+    platform::OffscreenGl gl_;
     capture::SoundtrackCapture sound_;   // outlives the scene, whose end fades the soundtrack out
     capture::SceneRecorder recorder_;
     std::vector<int16_t> samples_;

@@ -19,7 +19,7 @@ namespace {
 
 void BM_CompileOutlineFont(benchmark::State& state)
 {
-    OffscreenGl gl;
+    platform::OffscreenGl gl;
     if (!gl.open(512, 256)) {
         state.SkipWithError(gl.error());
         return;

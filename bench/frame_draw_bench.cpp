@@ -105,7 +105,7 @@ public:
 private:
     void frameCalls(int32_t timeMs) { scene::drawLoopFrame(*scene_, W, H, timeMs); }
 
-    OffscreenGl gl_;
+    platform::OffscreenGl gl_;
     std::unique_ptr<scene::DemoScene> scene_;
     GLuint list_ = 0;
 };

@@ -83,7 +83,7 @@ private:
         return p;
     }
 
-    OffscreenGl gl_;
+    platform::OffscreenGl gl_;
     std::unique_ptr<ScreenCopies> copies_;
     const char* renderer_ = nullptr;
     base::Viewport viewport_;

@@ -19,9 +19,9 @@
 
 namespace {
 
-OffscreenGl* context()
+platform::OffscreenGl* context()
 {
-    static OffscreenGl gl;
+    static platform::OffscreenGl gl;
     static bool open = gl.open(512, 256);
     if (!open) return nullptr;
     return &gl;

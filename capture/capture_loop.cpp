@@ -170,9 +170,9 @@ private:
 // out on that engine.
 struct SerialScene {
     SoundtrackCapture sound;
-    OffscreenGl gl;
+    platform::OffscreenGl gl;
     SceneRecorder recorder;
-    MusicTrack soundOnlyTrack;
+    audio::MusicTrack soundOnlyTrack;
 };
 
 // The context, the engine and the scene; for the sound alone, the

@@ -166,7 +166,7 @@ bool settlePlan(const CapturePlan& firstPlan, const CaptureOptions& options, boo
         status = fail(error);
         return false;
     }
-    MusicTrack track;
+    audio::MusicTrack track;
     track.play(soundtrackFile);
     probe.follow(&track);
     plan = firstPlan;

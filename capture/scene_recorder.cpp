@@ -51,7 +51,7 @@ int32_t SceneRecorder::drawFrame(int32_t timeMs)
 
 void SceneRecorder::readFrame(png::Picture& frame) const { readFramePixels(width_, height_, frame); }
 
-const MusicTrack* SceneRecorder::music() const { return scene_ ? &scene_->music : nullptr; }
+const audio::MusicTrack* SceneRecorder::music() const { return scene_ ? &scene_->music : nullptr; }
 
 void SceneRecorder::destroy() { scene_.reset(); }
 

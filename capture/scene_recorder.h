@@ -10,7 +10,9 @@
 namespace scene {
 class DemoScene;
 }
+namespace audio {
 class MusicTrack;
+}
 
 namespace capture {
 
@@ -47,7 +49,7 @@ public:
     // Frames drawn since the build, the first one included.
     int32_t framesDrawn() const { return framesDrawn_; }
     // The scene's soundtrack; null without a scene.
-    const MusicTrack* music() const;
+    const audio::MusicTrack* music() const;
 
 private:
     std::unique_ptr<scene::DemoScene> scene_;

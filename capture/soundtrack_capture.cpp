@@ -24,7 +24,7 @@ bool SoundtrackCapture::open(std::string& error)
     return true;
 }
 
-void SoundtrackCapture::follow(const MusicTrack* track)
+void SoundtrackCapture::follow(const audio::MusicTrack* track)
 {
     audio::AudioEngine& engine = audio::engine();
     channel_ = track != nullptr ? track->channel : 0;

@@ -7,7 +7,9 @@
 
 #include "audio/fade_out.h"
 
+namespace audio {
 class MusicTrack;
+}
 
 namespace capture {
 
@@ -33,7 +35,7 @@ public:
     bool open(std::string& error);
     // After: follows the scene's track; none, or one that did not start,
     // leaves the sound silent.
-    void follow(const MusicTrack* track);
+    void follow(const audio::MusicTrack* track);
 
     uint32_t channel() const { return channel_; }
     // One pass of the soundtrack in ms; -1 when there is none or it is not known.

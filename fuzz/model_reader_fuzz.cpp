@@ -102,14 +102,14 @@ Sandbox& sandbox()
     return made;
 }
 
-OffscreenGl* context()
+platform::OffscreenGl* context()
 {
-    static OffscreenGl* gl = [] {
-        auto* made = new OffscreenGl;
+    static platform::OffscreenGl* gl = [] {
+        auto* made = new platform::OffscreenGl;
         if (!made->open(32, 32)) {
             std::fprintf(stderr, "model reader fuzz: no GL context (%s), no textures or drawing\n", made->error());
             delete made;
-            return static_cast<OffscreenGl*>(nullptr);
+            return static_cast<platform::OffscreenGl*>(nullptr);
         }
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
@@ -142,7 +142,7 @@ size_t recordLines(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Sandbox& box = sandbox();
-    OffscreenGl* gl = context();
+    platform::OffscreenGl* gl = context();
     writeFile(box.model, std::vector<uint8_t>(data, data + size));
 
     // Model::load, with the names cleared that would leave the folder.

@@ -32,12 +32,12 @@ namespace {
 // is still fuzzed against the fixed ceiling.
 bool haveContext()
 {
-    static OffscreenGl* gl = [] {
-        auto* made = new OffscreenGl;
+    static platform::OffscreenGl* gl = [] {
+        auto* made = new platform::OffscreenGl;
         if (!made->open(16, 16)) {
             std::fprintf(stderr, "tga_reader_fuzz: no GL context (%s), reader only\n", made->error());
             delete made;
-            return static_cast<OffscreenGl*>(nullptr);
+            return static_cast<platform::OffscreenGl*>(nullptr);
         }
         return made;
     }();

@@ -40,7 +40,7 @@ public:
     textures::Texture logoTitled;
     timeline::OutlineFont font;
     textures::Texture screenCopies[textures::screenCopyCount];
-    MusicTrack music;
+    audio::MusicTrack music;
 };
 
 // One frame as the program's loop draws it in a width x height window: the

@@ -53,7 +53,7 @@ ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
         models::readModelFileContent(s.model4, "data/data4.dat", "");
     });
     workers_[3] = startWorker([&s] { s.glyphs = timeline::prepareOutlineGlyphs(); });
-    workers_[4] = startWorker([&s] { s.music = openSoundtrack(soundtrackFile); });
+    workers_[4] = startWorker([&s] { s.music = audio::openSoundtrack(soundtrackFile); });
 }
 
 ScenePreparation::~ScenePreparation()

@@ -28,7 +28,7 @@ struct PreparedScene {
     // board), data1, data3, data5, data4.
     models::ModelFileContent board, model1, model3, model5, model4;
     std::shared_ptr<const timeline::OutlineGlyphs> glyphs;
-    OpenedSoundtrack music;
+    audio::OpenedSoundtrack music;
 };
 
 // Makes a PreparedScene on worker threads, from the moment it is

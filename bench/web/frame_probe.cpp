@@ -316,7 +316,7 @@ int main(int argc, char** argv)
         return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    OffscreenGl gl;
+    platform::OffscreenGl gl;
     // The scene reads data/ from the build folder.
     if (chdir(INVITE_BINARY_DIR) != 0 || !gl.open(W, H)) {
         std::fprintf(stderr, "%s: no GL context: %s\n", argv[0], gl.error());

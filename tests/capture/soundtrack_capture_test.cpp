@@ -30,7 +30,7 @@ protected:
     }
     // The engine offline, then the track started on it, as the scene starts
     // its soundtrack.
-    void start(capture::SoundtrackCapture& sound, MusicTrack& track)
+    void start(capture::SoundtrackCapture& sound, audio::MusicTrack& track)
     {
         std::string error;
         ASSERT_TRUE(sound.open(error)) << error;
@@ -57,7 +57,7 @@ TEST_F(SoundtrackCaptureTest, ClockReadsEveryFrameTime)
     for (int32_t fps : {60, 30, 24, 7}) {
         SCOPED_TRACE(::testing::Message() << fps << " fps");
         capture::SoundtrackCapture sound;
-        MusicTrack track;
+        audio::MusicTrack track;
         start(sound, track);
         EXPECT_EQ(sound.lengthMs(), 7680);
         std::vector<int16_t> samples;
@@ -80,7 +80,7 @@ TEST_F(SoundtrackCaptureTest, SameSoundEveryRunWhateverTheSteps)
     std::vector<int16_t> runs[2];
     for (int run = 0; run < 2; ++run) {
         capture::SoundtrackCapture sound;
-        MusicTrack track;
+        audio::MusicTrack track;
         start(sound, track);
         std::string error;
         // Different step sizes on the two runs: the sound does not depend on them.
@@ -99,7 +99,7 @@ TEST_F(SoundtrackCaptureTest, SameSoundEveryRunWhateverTheSteps)
 TEST_F(SoundtrackCaptureTest, FarewellSlowsTheClockAndEndsInSilence)
 {
     capture::SoundtrackCapture sound;
-    MusicTrack track;
+    audio::MusicTrack track;
     start(sound, track);
     std::vector<int16_t> samples;
     std::string error;

@@ -16,7 +16,7 @@ protected:
     }
     void TearDown() override { gl_.close(); }
 
-    OffscreenGl gl_;
+    platform::OffscreenGl gl_;
 };
 
 // A context set up as the program sets its own up before building the scene:

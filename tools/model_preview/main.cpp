@@ -184,7 +184,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string out = argv[1];
-    OffscreenGl gl;
+    platform::OffscreenGl gl;
     if (!gl.open(512, 256)) {
         std::fprintf(stderr, "%s\n", gl.error());
         return 1;

@@ -25,7 +25,7 @@ void sleepMs(uint32_t) {}
 
 namespace {
 
-MusicTrack track;
+audio::MusicTrack track;
 base::FrameClock clock;
 bool farewell = false;
 
