@@ -2,9 +2,9 @@
 
 namespace audio {
 
-DataFileProblem readSoundFile(const char* path, DataFileBytes& bytes)
+base::DataFileProblem readSoundFile(const char* path, base::DataFileBytes& bytes)
 {
-    return readDataFile(path, dataFileLimit::soundtrack, bytes);
+    return base::readDataFile(path, base::dataFileLimit::soundtrack, bytes);
 }
 
 }  // namespace audio

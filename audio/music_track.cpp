@@ -12,6 +12,8 @@
 #include "base/program_records.h"
 #include "platform/clock.h"
 
+namespace audio {
+
 namespace {
 
 constexpr uint32_t outputRate = 44100;
@@ -24,9 +26,9 @@ constexpr uint32_t moduleRate = 0;   // the output's
 OpenedSoundtrack openSoundtrack(const char* path)
 {
     OpenedSoundtrack opened;
-    DataFileBytes bytes;
+    base::DataFileBytes bytes;
     opened.problem = audio::readSoundFile(path, bytes);
-    if (opened.problem != DataFileProblem::none) return opened;
+    if (opened.problem != base::DataFileProblem::none) return opened;
     try {
         opened.stream = audio::decodeStreamSource(bytes.begin(), bytes.size, (streamFlags & audio::flag::loop) != 0);
         if (opened.stream) return opened;
@@ -39,7 +41,7 @@ OpenedSoundtrack openSoundtrack(const char* path)
     } catch (const std::bad_alloc&) {
         opened.stream.reset();
         opened.module.reset();
-        opened.problem = DataFileProblem::noMemory;
+        opened.problem = base::DataFileProblem::noMemory;
     }
     return opened;
 }
@@ -61,9 +63,9 @@ void MusicTrack::play(const char* path, OpenedSoundtrack& opened)
     // A file the reader refused is not opened again by another way; the
     // status line names it instead, and the timer keeps the clock. A
     // missing soundtrack stays as silent as it always was.
-    if (opened.problem != DataFileProblem::none && opened.problem != DataFileProblem::missing) {
+    if (opened.problem != base::DataFileProblem::none && opened.problem != base::DataFileProblem::missing) {
         channel = 0;
-        std::printf("%s\n", dataFileStatus(opened.problem, path, dataFileLimit::soundtrack).c_str());
+        std::printf("%s\n", base::dataFileStatus(opened.problem, path, base::dataFileLimit::soundtrack).c_str());
         std::fflush(stdout);
         return;
     }
@@ -92,7 +94,7 @@ void MusicTrack::play(const char* path, OpenedSoundtrack& opened)
     engine.play(channel, false);
 }
 
-void MusicTrack::syncClock(FrameClock& clock)
+void MusicTrack::syncClock(base::FrameClock& clock)
 {
     audio::AudioEngine& engine = audio::engine();
     const uint64_t bytes = engine.positionBytes(channel);
@@ -138,3 +140,5 @@ void MusicTrack::fadeOutAndClose()
     }
     close();
 }
+
+}  // namespace audio

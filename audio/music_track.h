@@ -6,7 +6,11 @@
 #include "audio/sound_source.h"
 #include "base/data_file.h"
 
+namespace base {
 struct FrameClock;
+}
+
+namespace audio {
 
 // The soundtrack's file opened ahead of play, as play opens it but without
 // the engine, so it may run on any thread: decoded whole when it reads as a
@@ -17,7 +21,7 @@ struct FrameClock;
 struct OpenedSoundtrack {
     std::unique_ptr<audio::SoundSource> stream;
     std::unique_ptr<audio::SoundSource> module;
-    DataFileProblem problem = DataFileProblem::none;
+    base::DataFileProblem problem = base::DataFileProblem::none;
 };
 OpenedSoundtrack openSoundtrack(const char* path);
 
@@ -31,7 +35,7 @@ public:
     // what it uses.
     void play(const char* path, OpenedSoundtrack& opened);
     // Puts the play position into clock.timeMs when there is one.
-    void syncClock(FrameClock& clock);
+    void syncClock(base::FrameClock& clock);
     // Moves the play position to ms into the soundtrack (the clock then
     // reads ms); before or after play. False without a channel.
     bool seek(uint32_t ms);
@@ -49,3 +53,5 @@ public:
     uint32_t channel = 0;   // 0: none
     bool closed = false;
 };
+
+}  // namespace audio

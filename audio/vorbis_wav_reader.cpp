@@ -526,8 +526,8 @@ bool decodeVorbisOrWav(const unsigned char* bytes, size_t size, DecodedSound& ou
 bool readVorbisOrWav(const char* path, DecodedSound& out)
 {
     out = DecodedSound{};
-    DataFileBytes bytes;
-    if (readSoundFile(path, bytes) != DataFileProblem::none) return false;
+    base::DataFileBytes bytes;
+    if (readSoundFile(path, bytes) != base::DataFileProblem::none) return false;
     return decodeVorbisOrWav(bytes.begin(), bytes.size, out);
 }
 

@@ -4,6 +4,8 @@
 
 #include "base/data_file_handle.h"
 
+namespace base {
+
 namespace {
 
 // The first piece of memory taken for a file that states no size (a file of
@@ -82,3 +84,5 @@ std::string dataFileStatus(DataFileProblem problem, const char* path, uint64_t m
 {
     return problemText(problem, maxBytes) + ": " + (path != nullptr ? path : "");
 }
+
+}  // namespace base

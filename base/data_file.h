@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace base {
+
 // Every file the program reads from data/ (the models, the textures they
 // name, the soundtrack, the glyph meshes) is read whole into memory through
 // readDataFile, the same on every system: only a regular file is read, and
@@ -64,3 +66,5 @@ DataFileProblem readDataFile(const char* path, uint64_t maxBytes, DataFileBytes&
 std::string dataFileMessage(DataFileProblem problem, const char* path, uint64_t maxBytes);
 // The same on one line, for the status line: "<problem>: <name>".
 std::string dataFileStatus(DataFileProblem problem, const char* path, uint64_t maxBytes);
+
+}  // namespace base

@@ -5,6 +5,8 @@
 
 #include "base/data_file.h"
 
+namespace base {
+
 // One data file opened for reading, the per-system half of readDataFile:
 // POSIX (Linux, the browser) in base/data_file_posix.cpp, Win32 in
 // base/win32/data_file_win32.cpp.
@@ -25,3 +27,5 @@ public:
 private:
     intptr_t handle_ = -1;
 };
+
+}  // namespace base

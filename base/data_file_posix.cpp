@@ -9,6 +9,8 @@
 
 #include "base/data_file_handle.h"
 
+namespace base {
+
 namespace {
 
 DataFileProblem problemOfErrno(int error)
@@ -69,4 +71,6 @@ int64_t DataFileHandle::read(unsigned char* into, size_t n)
         if (errno != EINTR) return -1;
     }
 }
+
+}  // namespace base
 #endif

@@ -13,6 +13,8 @@
 #define INVITE_FLOAT_LANES_SSE2 1
 #endif
 
+namespace base {
+
 #if defined(INVITE_FLOAT_LANES_SSE2)
 
 struct Float4 {
@@ -72,3 +74,5 @@ inline void truncate4(Float4 a, int32_t* out)
 }
 
 #endif
+
+}  // namespace base

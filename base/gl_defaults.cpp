@@ -2,6 +2,8 @@
 
 #include "base/gl.h"
 
+namespace base {
+
 void applyGlDefaults()
 {
     glClearColor(0, 0, 0, 0);
@@ -36,3 +38,5 @@ void clearBuffers(bool colour, bool depth, bool stencil)
     if (stencil) mask |= GL_STENCIL_BUFFER_BIT;
     glClear(mask);
 }
+
+}  // namespace base

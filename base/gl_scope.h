@@ -2,6 +2,8 @@
 
 #include "base/gl.h"
 
+namespace base {
+
 // Scope guards for GL state: each change is given back, in reverse order, on
 // every way out of the scope that made it.
 class MatrixGuard {
@@ -72,3 +74,5 @@ public:
     PixelSpaceGuard(const PixelSpaceGuard&) = delete;
     PixelSpaceGuard& operator=(const PixelSpaceGuard&) = delete;
 };
+
+}  // namespace base

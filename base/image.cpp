@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace base {
+
 RgbaImage makeOwnedImage(int32_t rows, int32_t columns)
 {
     RgbaImage image;
@@ -39,3 +41,5 @@ void releaseImage(RgbaImage& image)
     image.pixels = nullptr;
     image.count = 0;
 }
+
+}  // namespace base

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace base {
+
 // A block of 32-bit RGBA pixels in main memory: bytes R, G, B, A, read as the
 // little-endian word 0xAABBGGRR. Row 0 is the first row handed to OpenGL
 // (texture row t = 0). The same record, holding 32-bit integers, lays out the
@@ -45,3 +47,5 @@ RgbaImage makeOwnedImage(int32_t rows, int32_t columns);
 RgbaImage wrapImage(const uint32_t* pixels, int32_t rows, int32_t columns);
 // Frees the pixels when owned; pixels becomes null and count 0.
 void releaseImage(RgbaImage& image);
+
+}  // namespace base

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 
+namespace base {
+
 // Plain records that several rooms pass each other: the frame clock, the
 // viewport (what setViewport, base/gl_defaults.h, last gave glViewport).
-// quitRequested is raised by the report of a missing data file
-// (scene/missing_file_box.h), which the loading reads after the scene is
-// built.
 
 struct FrameClock {
     int32_t timeMs = 0;      // demo time; the soundtrack position overrides it
@@ -21,4 +20,4 @@ struct Viewport {
     int32_t height = 0;
 };
 
-extern int32_t quitRequested;
+}  // namespace base

@@ -41,7 +41,7 @@ public:
         }
         ready_ = recorder_.build(W, H, 0);
         sound_.follow(recorder_.music());
-        ready_ = ready_ && sound_.pullTo(samplesThrough(startMs, SoundtrackCapture::rate), samples_, error);
+        ready_ = ready_ && sound_.pullTo(capture::samplesThrough(startMs, capture::SoundtrackCapture::rate), samples_, error);
         samples_.clear();
         if (ready_) recorder_.drawFirst();
     }
@@ -53,19 +53,19 @@ public:
     bool ready() const { return ready_; }
 
     // The next frame at 60 frames per second, its sound pulled first.
-    void frame(Picture& picture)
+    void frame(png::Picture& picture)
     {
-        const int32_t t = frameTimeMs(next_++, 60, startMs_);
-        sound_.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples_, error_);
+        const int32_t t = capture::frameTimeMs(next_++, 60, startMs_);
+        sound_.pullTo(capture::samplesThrough(t, capture::SoundtrackCapture::rate), samples_, error_);
         samples_.clear();
         recorder_.drawFrame(t);
         recorder_.readFrame(picture);
     }
 
 private:
-    OffscreenGl gl_;
-    SoundtrackCapture sound_;   // outlives the scene, whose end fades the soundtrack out
-    SceneRecorder recorder_;
+    platform::OffscreenGl gl_;
+    capture::SoundtrackCapture sound_;   // outlives the scene, whose end fades the soundtrack out
+    capture::SceneRecorder recorder_;
     std::vector<int16_t> samples_;
     std::string error_;
     int32_t startMs_;
@@ -82,7 +82,7 @@ void BM_CaptureDrawAndRead(benchmark::State& state)
         state.SkipWithError("no scene");
         return;
     }
-    Picture frame;
+    png::Picture frame;
     for (auto _ : state) {
         bench.frame(frame);
         benchmark::DoNotOptimize(frame.pixels.data());
@@ -99,13 +99,13 @@ void BM_CapturePngWrite(benchmark::State& state)
         state.SkipWithError("no scene");
         return;
     }
-    Picture frame;
+    png::Picture frame;
     bench.frame(frame);
-    const Picture rgb = dropAlpha(frame);
+    const png::Picture rgb = capture::dropAlpha(frame);
     const std::string path = "/tmp/invite_capture_bench.png";
     std::string error;
     for (auto _ : state) {
-        if (!writePng(path.c_str(), rgb, static_cast<int>(state.range(0)), error)) state.SkipWithError(error.c_str());
+        if (!png::writePng(path.c_str(), rgb, static_cast<int>(state.range(0)), error)) state.SkipWithError(error.c_str());
     }
     std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations());
@@ -114,12 +114,12 @@ BENCHMARK(BM_CapturePngWrite)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisec
 
 void BM_CaptureUpscale2x(benchmark::State& state)
 {
-    Picture frame;
+    png::Picture frame;
     frame.width = W;
     frame.height = H;
     frame.pixels.assign(W * H * 4, 128);
     for (auto _ : state) {
-        Picture big = upscaleNearest(frame, 2 * W, 2 * H);
+        png::Picture big = capture::upscaleNearest(frame, 2 * W, 2 * H);
         benchmark::DoNotOptimize(big.pixels.data());
     }
     state.SetItemsProcessed(state.iterations());

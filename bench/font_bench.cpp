@@ -19,23 +19,23 @@ namespace {
 
 void BM_CompileOutlineFont(benchmark::State& state)
 {
-    OffscreenGl gl;
+    platform::OffscreenGl gl;
     if (!gl.open(512, 256)) {
         state.SkipWithError(gl.error());
         return;
     }
-    const std::shared_ptr<const OutlineGlyphs> glyphs = prepareOutlineGlyphs();
+    const std::shared_ptr<const timeline::OutlineGlyphs> glyphs = timeline::prepareOutlineGlyphs();
     if (glyphs == nullptr || !glyphs->found) {
         state.SkipWithError("no outline font on this machine");
         return;
     }
     size_t vertices = 0;
-    for (const GlyphMesh& mesh : glyphs->meshes) vertices += 2 * mesh.capTriangles.size() + 4 * mesh.walls.size();
+    for (const timeline::GlyphMesh& mesh : glyphs->meshes) vertices += 2 * mesh.capTriangles.size() + 4 * mesh.walls.size();
 
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        OutlineFont font;
-        const bool made = compileOutlineFont(font, *glyphs);
+        timeline::OutlineFont font;
+        const bool made = timeline::compileOutlineFont(font, *glyphs);
         glFinish();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!made) {

@@ -44,9 +44,9 @@ public:
             std::fprintf(stderr, "no GL context: %s\n", gl_.error());
             return;
         }
-        applyGlDefaults();
-        setViewport(0, 0, W, H);
-        scene_ = std::make_unique<DemoScene>();
+        base::applyGlDefaults();
+        base::setViewport(0, 0, W, H);
+        scene_ = std::make_unique<scene::DemoScene>();
         scene_->music.channel = 0;   // the benchmark sets the demo time itself
     }
     ~SceneBench()
@@ -56,7 +56,7 @@ public:
         gl_.close();
     }
 
-    DemoScene* scene() { return scene_.get(); }
+    scene::DemoScene* scene() { return scene_.get(); }
 
     // One frame as the frame loop makes it.
     void frame(int32_t timeMs)
@@ -85,7 +85,7 @@ public:
     // Both filters of every screen copy.
     void filterCopies(GLint filter)
     {
-        for (Texture& copy : scene_->screenCopies) {
+        for (textures::Texture& copy : scene_->screenCopies) {
             if (copy.width == 0) continue;
             glBindTexture(GL_TEXTURE_2D, copy.name);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -103,10 +103,10 @@ public:
     }
 
 private:
-    void frameCalls(int32_t timeMs) { drawLoopFrame(*scene_, W, H, timeMs); }
+    void frameCalls(int32_t timeMs) { scene::drawLoopFrame(*scene_, W, H, timeMs); }
 
-    OffscreenGl gl_;
-    std::unique_ptr<DemoScene> scene_;
+    platform::OffscreenGl gl_;
+    std::unique_ptr<scene::DemoScene> scene_;
     GLuint list_ = 0;
 };
 

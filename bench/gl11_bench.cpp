@@ -206,7 +206,7 @@ public:
     bool seek(int32_t timeMs)
     {
         samples_.clear();
-        return sound_.pullTo(samplesThrough(timeMs, SoundtrackCapture::rate), samples_, error_);
+        return sound_.pullTo(capture::samplesThrough(timeMs, capture::SoundtrackCapture::rate), samples_, error_);
     }
     void draw(int32_t timeMs)
     {
@@ -217,8 +217,8 @@ public:
 private:
     EglPair contexts_;
     gl11::Context* layer_ = nullptr;
-    SoundtrackCapture sound_;
-    SceneRecorder recorder_;
+    capture::SoundtrackCapture sound_;
+    capture::SceneRecorder recorder_;
     std::vector<int16_t> samples_;
     std::string error_;
     bool ready_ = false;

@@ -54,8 +54,8 @@ void BM_ReadModelFile(benchmark::State& state)
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
     for (auto _ : state) {
-        Model model;
-        readModelFile(model, path.c_str());
+        models::Model model;
+        models::readModelFile(model, path.c_str());
         model.computeExtent();
         benchmark::DoNotOptimize(model.extent);
     }

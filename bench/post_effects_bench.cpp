@@ -21,7 +21,7 @@ constexpr int W = 512;
 constexpr int H = 256;
 
 struct ScreenCopies {
-    Texture t[screenCopyCount];
+    textures::Texture t[textures::screenCopyCount];
 };
 
 // One context and one set of copies for the whole run, in the state the
@@ -36,7 +36,7 @@ public:
             return;
         }
         copies_ = std::make_unique<ScreenCopies>();
-        viewport_ = setViewport(0, 0, W, H);
+        viewport_ = base::setViewport(0, 0, W, H);
         glClearColor(0, 0, 0, 0);
         glEnable(GL_DEPTH_TEST);
         glMatrixMode(GL_PROJECTION);
@@ -55,8 +55,8 @@ public:
 
     bool ready() const { return copies_ != nullptr; }
     const char* renderer() const { return renderer_ != nullptr ? renderer_ : "?"; }
-    Texture (&copies())[screenCopyCount] { return copies_->t; }
-    const Viewport& viewport() const { return viewport_; }
+    textures::Texture (&copies())[textures::screenCopyCount] { return copies_->t; }
+    const base::Viewport& viewport() const { return viewport_; }
 
     // A fresh busy frame, so each iteration blurs a picture with detail.
     void paintFrame()
@@ -64,7 +64,7 @@ public:
         glPushAttrib(GL_ENABLE_BIT);
         glDisable(GL_DEPTH_TEST);
         {
-            PixelSpaceGuard pixels(W, H);
+            base::PixelSpaceGuard pixels(W, H);
             glRasterPos2i(0, 0);
             glDrawPixels(W, H, GL_RGBA, GL_UNSIGNED_BYTE, picture_.data());
         }
@@ -83,10 +83,10 @@ private:
         return p;
     }
 
-    OffscreenGl gl_;
+    platform::OffscreenGl gl_;
     std::unique_ptr<ScreenCopies> copies_;
     const char* renderer_ = nullptr;
-    Viewport viewport_;
+    base::Viewport viewport_;
     std::vector<uint32_t> picture_ = makePicture();
 };
 
@@ -125,30 +125,30 @@ void BM_PaintFrameOnly(benchmark::State& state)
 
 void BM_BlurChain12(benchmark::State& state)
 {
-    runFrames(state, [](EffectsBench& b) { buildBlurChain(b.copies(), 12, b.viewport()); });
+    runFrames(state, [](EffectsBench& b) { textures::buildBlurChain(b.copies(), 12, b.viewport()); });
 }
 
 void BM_FocusBlur(benchmark::State& state)
 {
     runFrames(state, [](EffectsBench& b) {
-        buildBlurChain(b.copies(), 12, b.viewport());
-        composeFocusBlur(b.copies(), b.viewport());
+        textures::buildBlurChain(b.copies(), 12, b.viewport());
+        textures::composeFocusBlur(b.copies(), b.viewport());
     });
 }
 
 // The same GL work as the frame draw's closing blur: one copy, four quads.
 void BM_ClosingBlur(benchmark::State& state)
 {
-    runFrames(state, [](EffectsBench& b) { buildBlurChain(b.copies(), 1, b.viewport()); });
+    runFrames(state, [](EffectsBench& b) { textures::buildBlurChain(b.copies(), 1, b.viewport()); });
 }
 
 // The heaviest frame: the depth-of-field, then the closing blur.
 void BM_FocusAndClosingBlur(benchmark::State& state)
 {
     runFrames(state, [](EffectsBench& b) {
-        buildBlurChain(b.copies(), 12, b.viewport());
-        composeFocusBlur(b.copies(), b.viewport());
-        buildBlurChain(b.copies(), 1, b.viewport());
+        textures::buildBlurChain(b.copies(), 12, b.viewport());
+        textures::composeFocusBlur(b.copies(), b.viewport());
+        textures::buildBlurChain(b.copies(), 1, b.viewport());
     });
 }
 

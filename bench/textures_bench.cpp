@@ -1,6 +1,6 @@
 // Start-up texture generation: the sky faces and the circuit board, pixels
 // only and with their upload, each against the plain per-pixel recipe of
-// tests/resources/reference_textures.h. Every fast benchmark reports
+// tests/textures/reference_textures.h. Every fast benchmark reports
 // `vs_plain`, how many times faster it ran than its plain twin in this run.
 
 #include <benchmark/benchmark.h>
@@ -13,15 +13,15 @@
 #include "base/gl.h"
 #include "models/trace_tables.h"
 #include "platform/linux/offscreen_gl.h"
-#include "tests/resources/reference_textures.h"
+#include "tests/textures/reference_textures.h"
 #include "textures/procedural_textures.h"
 #include "textures/texture.h"
 
 namespace {
 
-OffscreenGl* context()
+platform::OffscreenGl* context()
 {
-    static OffscreenGl gl;
+    static platform::OffscreenGl gl;
     static bool open = gl.open(512, 256);
     if (!open) return nullptr;
     return &gl;
@@ -52,7 +52,7 @@ void measure(benchmark::State& state, const std::string& name, const std::string
     }
 }
 
-void plainSkyPixels(RgbaImage& face)
+void plainSkyPixels(base::RgbaImage& face)
 {
     for (int32_t f = 0; f < 6; ++f) {
         reference::skyFace(face, f);
@@ -60,7 +60,7 @@ void plainSkyPixels(RgbaImage& face)
     }
 }
 
-void plainSkyWithUpload(RgbaImage& face, Texture (&faces)[6])
+void plainSkyWithUpload(base::RgbaImage& face, textures::Texture (&faces)[6])
 {
     for (int32_t f = 0; f < 6; ++f) {
         reference::skyFace(face, f);
@@ -73,21 +73,21 @@ void plainSkyWithUpload(RgbaImage& face, Texture (&faces)[6])
 
 void SkyPixelsPlain(benchmark::State& state)
 {
-    RgbaImage face = makeOwnedImage(256, 256);
+    base::RgbaImage face = base::makeOwnedImage(256, 256);
     measure(state, "sky pixels plain", "", [&] { plainSkyPixels(face); });
-    releaseImage(face);
+    base::releaseImage(face);
 }
 
 void SkyPixels(benchmark::State& state)
 {
-    RgbaImage face = makeOwnedImage(256, 256);
+    base::RgbaImage face = base::makeOwnedImage(256, 256);
     measure(state, "sky pixels", "sky pixels plain", [&] {
         for (int32_t f = 0; f < 6; ++f) {
-            paintSkyFace(face, f);
+            textures::paintSkyFace(face, f);
             benchmark::DoNotOptimize(face.pixels);
         }
     });
-    releaseImage(face);
+    base::releaseImage(face);
 }
 
 void SkyWithUploadPlain(benchmark::State& state)
@@ -96,10 +96,10 @@ void SkyWithUploadPlain(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    RgbaImage face = makeOwnedImage(256, 256);
-    Texture faces[6];
+    base::RgbaImage face = base::makeOwnedImage(256, 256);
+    textures::Texture faces[6];
     measure(state, "sky upload plain", "", [&] { plainSkyWithUpload(face, faces); });
-    releaseImage(face);
+    base::releaseImage(face);
 }
 
 void SkyWithUpload(benchmark::State& state)
@@ -108,36 +108,36 @@ void SkyWithUpload(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    Texture faces[6];
+    textures::Texture faces[6];
     measure(state, "sky upload", "sky upload plain", [&] {
-        generateSkyFaces(faces);
+        textures::generateSkyFaces(faces);
         glFinish();
     });
 }
 
 void BoardPixelsPlain(benchmark::State& state)
 {
-    RgbaImage board = makeOwnedImage(1024, 1024);
+    base::RgbaImage board = base::makeOwnedImage(1024, 1024);
     measure(state, "board pixels plain", "", [&] {
-        reference::board(board, padPointTable(), tracePointTable(), traceLinkTable());
+        reference::board(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
         benchmark::DoNotOptimize(board.pixels);
     });
-    releaseImage(board);
+    base::releaseImage(board);
 }
 
 void BoardPixels(benchmark::State& state)
 {
-    RgbaImage board = makeOwnedImage(1024, 1024);
+    base::RgbaImage board = base::makeOwnedImage(1024, 1024);
     measure(state, "board pixels", "board pixels plain", [&] {
-        paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
+        textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
         benchmark::DoNotOptimize(board.pixels);
     });
-    releaseImage(board);
+    base::releaseImage(board);
 }
 
 // The plain mipmapped upload: the settings of filter mode 2, then
 // gluBuild2DMipmaps shrinking every level.
-void plainMipmappedUpload(Texture& texture, const RgbaImage& image)
+void plainMipmappedUpload(textures::Texture& texture, const base::RgbaImage& image)
 {
     glBindTexture(GL_TEXTURE_2D, texture.name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -150,12 +150,12 @@ void plainMipmappedUpload(Texture& texture, const RgbaImage& image)
 // The board texture's whole making: scratch image, painting, mipmapped
 // upload, release (BoardModel::generateBoardTexture's steps).
 template <typename Paint, typename Upload>
-void makeBoardTexture(Texture& texture, const Paint& paint, const Upload& upload)
+void makeBoardTexture(textures::Texture& texture, const Paint& paint, const Upload& upload)
 {
-    RgbaImage board = makeOwnedImage(1024, 1024);
+    base::RgbaImage board = base::makeOwnedImage(1024, 1024);
     paint(board);
     upload(texture, board);
-    releaseImage(board);
+    base::releaseImage(board);
     glFinish();
 }
 
@@ -165,10 +165,10 @@ void BoardWithUploadPlain(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    Texture texture;
+    textures::Texture texture;
     measure(state, "board upload plain", "", [&] {
         makeBoardTexture(
-            texture, [](RgbaImage& board) { reference::board(board, padPointTable(), tracePointTable(), traceLinkTable()); },
+            texture, [](base::RgbaImage& board) { reference::board(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable()); },
             plainMipmappedUpload);
     });
 }
@@ -179,11 +179,11 @@ void BoardWithUpload(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
-    Texture texture;
+    textures::Texture texture;
     measure(state, "board upload", "board upload plain", [&] {
         makeBoardTexture(
-            texture, [](RgbaImage& board) { paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable()); },
-            [](Texture& t, const RgbaImage& board) { t.upload(board, 2); });
+            texture, [](base::RgbaImage& board) { textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable()); },
+            [](textures::Texture& t, const base::RgbaImage& board) { t.upload(board, 2); });
     });
 }
 
@@ -195,14 +195,14 @@ void boardUploadOnly(benchmark::State& state, const std::string& name, const std
         state.SkipWithError("no GL context");
         return;
     }
-    Texture texture;
-    RgbaImage board = makeOwnedImage(1024, 1024);
-    paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
+    textures::Texture texture;
+    base::RgbaImage board = base::makeOwnedImage(1024, 1024);
+    textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     measure(state, name, plainName, [&] {
         upload(texture, board);
         glFinish();
     });
-    releaseImage(board);
+    base::releaseImage(board);
 }
 
 void BoardUploadOnlyPlain(benchmark::State& state)
@@ -213,7 +213,7 @@ void BoardUploadOnlyPlain(benchmark::State& state)
 void BoardUploadOnly(benchmark::State& state)
 {
     boardUploadOnly(state, "board upload only", "board upload only plain",
-                    [](Texture& t, const RgbaImage& board) { t.upload(board, 2); });
+                    [](textures::Texture& t, const base::RgbaImage& board) { t.upload(board, 2); });
 }
 
 }  // namespace

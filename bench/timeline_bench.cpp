@@ -10,10 +10,10 @@ static void BM_FrameTimeline(benchmark::State& state)
 {
     const auto timeMs = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
-        const TimelineState s = evaluateTimeline(timeMs, 2.0f);
-        if (s.captionTable == 1 || s.captionTable == 2) buildLetters(s.captionTable);
+        const timeline::TimelineState s = timeline::evaluateTimeline(timeMs, 2.0f);
+        if (s.captionTable == 1 || s.captionTable == 2) timeline::buildLetters(s.captionTable);
         benchmark::DoNotOptimize(s);
-        benchmark::DoNotOptimize(letters.data());
+        benchmark::DoNotOptimize(timeline::letters.data());
         benchmark::ClobberMemory();
     }
 }

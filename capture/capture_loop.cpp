@@ -30,6 +30,8 @@
 #include "capture/wav_writer.h"
 #include "platform/linux/offscreen_gl.h"
 
+namespace capture {
+
 namespace {
 
 // As many PNGs are compressed at once: at 512 x 256 one frame takes about a
@@ -158,7 +160,7 @@ private:
     int64_t totalFrames_;
     int64_t firstKept_;
     bool upscaleHere_;
-    Picture picture_;
+    png::Picture picture_;
     std::vector<int16_t> buffer_;
 };
 
@@ -168,9 +170,9 @@ private:
 // out on that engine.
 struct SerialScene {
     SoundtrackCapture sound;
-    OffscreenGl gl;
+    platform::OffscreenGl gl;
     SceneRecorder recorder;
-    MusicTrack soundOnlyTrack;
+    audio::MusicTrack soundOnlyTrack;
 };
 
 // The context, the engine and the scene; for the sound alone, the
@@ -464,3 +466,5 @@ int runCapture(int argc, const char* const* argv, const audio::Farewell& farewel
     if (plan.kind != OutputKind::sound && plan.jobs > 1) return runParallel(plan, options, haveFfmpeg, cores);
     return runSerial(plan, options, haveFfmpeg);
 }
+
+}  // namespace capture

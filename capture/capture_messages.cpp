@@ -6,6 +6,8 @@
 #include "capture/interrupt.h"
 #include "capture/soundtrack_capture.h"
 
+namespace capture {
+
 int fail(const std::string& message)
 {
     std::fprintf(stderr, "invite-capture: %s\n", message.c_str());
@@ -51,3 +53,5 @@ int reportNothingKept(int signal, bool workers, const char* what)
                  interruptName(signal), workers ? "; the workers are stopped" : "", what);
     return interruptStatus(signal);
 }
+
+}  // namespace capture

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace capture {
+
 // What the capture says on standard error, in one voice for a plain run and
 // a parallel one: every line starts "invite-capture: ".
 
@@ -31,3 +33,5 @@ void warnAboutSoundtrack(bool plays, bool withSound, int32_t lengthMs, int32_t e
 // alone, any sound) says: that nothing is kept. Returns the exit status
 // for that signal.
 int reportNothingKept(int signal, bool workers, const char* what);
+
+}  // namespace capture

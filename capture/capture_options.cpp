@@ -11,6 +11,8 @@
 
 #include "capture/frame_timing.h"
 
+namespace capture {
+
 namespace {
 
 constexpr int32_t maxSize = 8192;
@@ -525,3 +527,5 @@ bool findProgram(const char* name, const char* path)
         rest.remove_prefix(colon + 1);
     }
 }
+
+}  // namespace capture

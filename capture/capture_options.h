@@ -6,6 +6,8 @@
 
 #include "audio/fade_out.h"
 
+namespace capture {
+
 // What the command line asks for, as given. Sizes are in pixels, times in
 // milliseconds of demo time; -1 or 0 marks a value that was not given.
 struct CaptureOptions {
@@ -115,3 +117,5 @@ std::vector<Segment> splitRange(const CapturePlan& plan, int32_t jobs);
 // Whether an executable of that name is in one of the colon-separated
 // folders of path (as in PATH).
 bool findProgram(const char* name, const char* path);
+
+}  // namespace capture

@@ -5,7 +5,9 @@
 
 #include "base/gl.h"
 
-void readFramePixels(int32_t width, int32_t height, Picture& frame)
+namespace capture {
+
+void readFramePixels(int32_t width, int32_t height, png::Picture& frame)
 {
     frame.width = width;
     frame.height = height;
@@ -16,7 +18,7 @@ void readFramePixels(int32_t width, int32_t height, Picture& frame)
     flipRows(frame);
 }
 
-void flipRows(Picture& picture)
+void flipRows(png::Picture& picture)
 {
     const size_t stride = static_cast<size_t>(picture.width) * picture.channels;
     std::vector<uint8_t> row(stride);
@@ -29,9 +31,9 @@ void flipRows(Picture& picture)
     }
 }
 
-Picture upscaleNearest(const Picture& source, int32_t width, int32_t height)
+png::Picture upscaleNearest(const png::Picture& source, int32_t width, int32_t height)
 {
-    Picture out;
+    png::Picture out;
     out.width = width;
     out.height = height;
     out.channels = source.channels;
@@ -59,10 +61,10 @@ Picture upscaleNearest(const Picture& source, int32_t width, int32_t height)
     return out;
 }
 
-Picture dropAlpha(const Picture& source)
+png::Picture dropAlpha(const png::Picture& source)
 {
     if (source.channels != 4) return source;
-    Picture out;
+    png::Picture out;
     out.width = source.width;
     out.height = source.height;
     out.channels = 3;
@@ -72,9 +74,9 @@ Picture dropAlpha(const Picture& source)
     return out;
 }
 
-Picture downsample(const Picture& source, int32_t factor)
+png::Picture downsample(const png::Picture& source, int32_t factor)
 {
-    Picture out;
+    png::Picture out;
     out.width = source.width / factor;
     out.height = source.height / factor;
     out.channels = source.channels;
@@ -94,3 +96,5 @@ Picture downsample(const Picture& source, int32_t factor)
     }
     return out;
 }
+
+}  // namespace capture

@@ -1,5 +1,7 @@
 #include "capture/frame_timing.h"
 
+namespace capture {
+
 int32_t frameTimeMs(int64_t frame, int32_t fps, int32_t startMs)
 {
     return startMs + static_cast<int32_t>(frame * 1000 / fps);
@@ -30,3 +32,5 @@ int64_t samplesBefore(int32_t timeMs, int32_t sampleRate)
     if (timeMs <= 0) return 0;
     return (static_cast<int64_t>(timeMs) * sampleRate + 999) / 1000;
 }
+
+}  // namespace capture

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace capture {
+
 // The capture's clock. Frame n shows demo time start + floor(n * 1000 / fps)
 // ms, and the soundtrack is advanced to exactly that time before the frame
 // is drawn, so the play position the scene reads is the frame's time.
@@ -28,3 +30,5 @@ int32_t positionMs(int64_t samples, int32_t sampleRate);
 // The soundtrack file of a range [start, end) holds the sound frames from
 // samplesBefore(start) up to samplesBefore(end).
 int64_t samplesBefore(int32_t timeMs, int32_t sampleRate);
+
+}  // namespace capture

@@ -6,6 +6,8 @@
 
 #include "capture/frame_pixels.h"
 
+namespace capture {
+
 namespace {
 
 // zlib's level 3: a frame of the board is about a tenth larger than at the
@@ -105,7 +107,7 @@ void PngFrameWriter::work()
         // ends at the first one that did not reach the disk.
         if (!skip) {
             const std::string path = folder_ + "/" + frameName(job.index);
-            good = writePng(path.c_str(), job.frame.channels == 4 ? dropAlpha(job.frame) : job.frame, pngLevel, error);
+            good = png::writePng(path.c_str(), job.frame.channels == 4 ? dropAlpha(job.frame) : job.frame, pngLevel, error);
         }
         lock.lock();
         if (!good) {
@@ -117,7 +119,7 @@ void PngFrameWriter::work()
     }
 }
 
-bool PngFrameWriter::write(const Picture& frame, std::string& error)
+bool PngFrameWriter::write(const png::Picture& frame, std::string& error)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (threads_.empty()) {
@@ -163,3 +165,5 @@ void PngFrameWriter::stop()
     for (std::thread& t : threads_) t.join();
     threads_.clear();
 }
+
+}  // namespace capture

@@ -10,12 +10,14 @@
 
 #include "png/png_file.h"
 
+namespace capture {
+
 // Where the captured frames go, one RGBA picture (top row first) at a time,
 // already at the output size.
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    virtual bool write(const Picture& frame, std::string& error) = 0;
+    virtual bool write(const png::Picture& frame, std::string& error) = 0;
     // After the last frame, with the soundtrack's WAV file complete.
     virtual bool finish(std::string& error) = 0;
 };
@@ -36,7 +38,7 @@ public:
     // soundtrack that an earlier capture left there, so that the folder holds
     // this capture alone. threads: how many PNGs are written at once.
     bool open(const std::string& folder, std::string& error, int threads = 2);
-    bool write(const Picture& frame, std::string& error) override;
+    bool write(const png::Picture& frame, std::string& error) override;
     // Waits until every frame handed in is written. After a failure the
     // frames stop before the first that failed: one written after it by
     // another thread (in the room its removal made) is taken away again,
@@ -52,7 +54,7 @@ public:
 private:
     struct Job {
         int64_t index;
-        Picture frame;
+        png::Picture frame;
     };
     void work();
     void stop();
@@ -82,3 +84,5 @@ bool makeFolders(const std::string& path, std::string& error);
 
 // The name of the soundtrack file in a folder of frames.
 constexpr const char* soundtrackFileName = "soundtrack.wav";
+
+}  // namespace capture

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 
+namespace capture {
+
 namespace {
 
 volatile std::sig_atomic_t caught = 0;
@@ -40,3 +42,5 @@ const char* interruptName(int signal)
     std::snprintf(text, sizeof text, "signal %d", signal);
     return text;
 }
+
+}  // namespace capture

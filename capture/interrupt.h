@@ -1,5 +1,7 @@
 #pragma once
 
+namespace capture {
+
 // Ctrl-C and SIGTERM for the capture: the handlers only note the signal, and
 // the capture looks at the note between frames, stops, finishes or removes
 // what it was writing and exits with the shell's status for that signal.
@@ -20,3 +22,5 @@ int interruptStatus(int signal);
 
 // "SIGINT", "SIGTERM" or "signal N".
 const char* interruptName(int signal);
+
+}  // namespace capture

@@ -1,3 +1,3 @@
 #include "capture/capture_loop.h"
 
-int main(int argc, char** argv) { return runCapture(argc, argv); }
+int main(int argc, char** argv) { return capture::runCapture(argc, argv); }

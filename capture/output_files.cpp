@@ -14,6 +14,8 @@
 
 #include "capture/frame_writer.h"
 
+namespace capture {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -141,3 +143,5 @@ bool makeUniqueFile(const std::string& path, const std::string& middle, const st
     made = name;
     return true;
 }
+
+}  // namespace capture

@@ -4,6 +4,8 @@
 
 #include "capture/capture_options.h"
 
+namespace capture {
+
 // Whether the capture's output can be written where the plan puts it, asked
 // before anything is drawn: a video or a WAV needs a file there (not a
 // folder) in a folder it may write to, PNG frames a folder it may write
@@ -57,3 +59,5 @@ private:
 // the reason in error.
 bool makeUniqueFile(const std::string& path, const std::string& middle, const std::string& suffix,
                     std::string& made, std::string& error);
+
+}  // namespace capture

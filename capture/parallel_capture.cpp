@@ -33,6 +33,8 @@
 
 extern char** environ;
 
+namespace capture {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -164,7 +166,7 @@ bool settlePlan(const CapturePlan& firstPlan, const CaptureOptions& options, boo
         status = fail(error);
         return false;
     }
-    MusicTrack track;
+    audio::MusicTrack track;
     track.play(soundtrackFile);
     probe.follow(&track);
     plan = firstPlan;
@@ -608,3 +610,5 @@ int runParallel(const CapturePlan& firstPlan, const CaptureOptions& options, boo
     reportDone(plan, soundtrackPlays, totalFrames, workers, threads, segments.size(), seconds);
     return 0;
 }
+
+}  // namespace capture

@@ -4,6 +4,8 @@
 
 #include "capture/capture_options.h"
 
+namespace capture {
+
 // The environment variable that marks a worker of a parallel capture: a
 // worker ends with the capture that started it.
 constexpr const char* workerVariable = "INVITE_CAPTURE_WORKER";
@@ -21,3 +23,5 @@ int32_t availableCores();
 // interrupt is passed on to every worker; what they finished is kept as far
 // as it runs without a gap. Returns the program's exit status.
 int runParallel(const CapturePlan& plan, const CaptureOptions& options, bool haveFfmpeg, int32_t cores);
+
+}  // namespace capture

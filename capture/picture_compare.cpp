@@ -5,13 +5,15 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace capture {
+
 namespace {
 
 constexpr int32_t binCount = 8;   // coarse bins of 256 / 8 = 32 levels
 
 using Histogram = std::array<std::array<int64_t, binCount>, 3>;
 
-Histogram histogram(const Picture& p)
+Histogram histogram(const png::Picture& p)
 {
     Histogram h{};
     const size_t count = static_cast<size_t>(p.width) * p.height;
@@ -22,7 +24,7 @@ Histogram histogram(const Picture& p)
 
 }  // namespace
 
-PictureDifference comparePictures(const Picture& a, const Picture& b, int32_t threshold)
+PictureDifference comparePictures(const png::Picture& a, const png::Picture& b, int32_t threshold)
 {
     PictureDifference d;
     d.sameSize = a.width == b.width && a.height == b.height && a.width > 0 && a.height > 0 &&
@@ -74,9 +76,9 @@ bool withinTolerance(const PictureDifference& d, const PictureTolerance& toleran
     return d.histogramShift <= tolerance.histogramShift;
 }
 
-Picture differencePicture(const Picture& a, const Picture& b)
+png::Picture differencePicture(const png::Picture& a, const png::Picture& b)
 {
-    Picture out;
+    png::Picture out;
     if (a.width != b.width || a.height != b.height || a.channels < 3 || b.channels < 3) return out;
     out.width = a.width;
     out.height = a.height;
@@ -91,3 +93,5 @@ Picture differencePicture(const Picture& a, const Picture& b)
         }
     return out;
 }
+
+}  // namespace capture

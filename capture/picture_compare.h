@@ -4,6 +4,8 @@
 
 #include "png/png_file.h"
 
+namespace capture {
+
 // How far a rendered frame is from a reference picture, over the colour
 // channels (alpha is ignored).
 struct PictureDifference {
@@ -52,9 +54,11 @@ struct PictureTolerance {
     double meanDifference = 255;
 };
 
-PictureDifference comparePictures(const Picture& a, const Picture& b, int32_t threshold);
+PictureDifference comparePictures(const png::Picture& a, const png::Picture& b, int32_t threshold);
 bool withinTolerance(const PictureDifference& d, const PictureTolerance& tolerance);
 
 // |a - b| per channel, brightened four times, opaque RGB: a picture to look
 // at when a comparison fails.
-Picture differencePicture(const Picture& a, const Picture& b);
+png::Picture differencePicture(const png::Picture& a, const png::Picture& b);
+
+}  // namespace capture

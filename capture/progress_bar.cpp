@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace capture {
+
 namespace {
 
 int64_t nowNs()
@@ -75,3 +77,5 @@ void SegmentProgress::finished(size_t k)
 }
 
 int32_t SegmentProgress::doneThroughMs() const { return through_ == 0 ? startMs_ : segments_[through_ - 1].endMs; }
+
+}  // namespace capture

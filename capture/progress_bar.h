@@ -7,6 +7,8 @@
 
 #include "capture/capture_options.h"
 
+namespace capture {
+
 // "[#########...........]  45%  270/600 frames  4.500 s  48.2 frames/s"
 std::string formatProgress(int64_t done, int64_t total, int32_t timeMs, double elapsedSeconds, int barWidth);
 
@@ -48,3 +50,5 @@ private:
     int64_t framesDone_ = 0;
     size_t through_ = 0;   // segments finished from the first on
 };
+
+}  // namespace capture

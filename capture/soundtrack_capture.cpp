@@ -4,6 +4,8 @@
 #include "audio/fade_out.h"
 #include "audio/music_track.h"
 
+namespace capture {
+
 SoundtrackCapture::~SoundtrackCapture() { close(); }
 
 bool SoundtrackCapture::open(std::string& error)
@@ -22,7 +24,7 @@ bool SoundtrackCapture::open(std::string& error)
     return true;
 }
 
-void SoundtrackCapture::follow(const MusicTrack* track)
+void SoundtrackCapture::follow(const audio::MusicTrack* track)
 {
     audio::AudioEngine& engine = audio::engine();
     channel_ = track != nullptr ? track->channel : 0;
@@ -60,3 +62,5 @@ void SoundtrackCapture::close()
     audio::engine().shutdown();
     open_ = false;
 }
+
+}  // namespace capture

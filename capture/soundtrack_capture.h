@@ -7,7 +7,11 @@
 
 #include "audio/fade_out.h"
 
+namespace audio {
 class MusicTrack;
+}
+
+namespace capture {
 
 // The soundtrack file the scene plays, in the data folder.
 constexpr const char* soundtrackFile = "data/data6.dat";
@@ -31,7 +35,7 @@ public:
     bool open(std::string& error);
     // After: follows the scene's track; none, or one that did not start,
     // leaves the sound silent.
-    void follow(const MusicTrack* track);
+    void follow(const audio::MusicTrack* track);
 
     uint32_t channel() const { return channel_; }
     // One pass of the soundtrack in ms; -1 when there is none or it is not known.
@@ -55,3 +59,5 @@ private:
     int64_t pulled_ = 0;
     bool open_ = false;
 };
+
+}  // namespace capture

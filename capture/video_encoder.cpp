@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace capture {
+
 namespace {
 
 // x264 at a quality that video sites recompress without visible loss.
@@ -138,7 +140,7 @@ bool VideoEncoder::open(const VideoSettings& settings, std::string& error)
     return true;
 }
 
-bool VideoEncoder::write(const Picture& frame, std::string& error)
+bool VideoEncoder::write(const png::Picture& frame, std::string& error)
 {
     if (pipe_ < 0) {
         error = "the video encoder is not running";
@@ -196,3 +198,5 @@ bool VideoEncoder::finish(std::string& error)
     std::remove(settings_.videoPart.c_str());
     return true;
 }
+
+}  // namespace capture

@@ -8,6 +8,8 @@
 
 #include "capture/frame_writer.h"
 
+namespace capture {
+
 struct VideoSettings {
     std::string output;       // the .mp4 to make
     std::string videoPart;    // the picture track, made first
@@ -44,7 +46,7 @@ public:
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
     bool open(const VideoSettings& settings, std::string& error);
-    bool write(const Picture& frame, std::string& error) override;
+    bool write(const png::Picture& frame, std::string& error) override;
     bool finish(std::string& error) override;
 
 private:
@@ -61,3 +63,5 @@ private:
 pid_t startProgram(const std::vector<std::string>& arguments, int input, std::string& error);
 // Waits for the child; true when it ended with status 0.
 bool waitProgram(pid_t child, const char* what, std::string& error);
+
+}  // namespace capture

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+namespace capture {
+
 namespace {
 
 void put16(uint8_t* p, uint32_t v)
@@ -178,3 +180,5 @@ bool cutWavFile(const std::string& path, int64_t maxFrames, std::string& error)
     }
     return good;
 }
+
+}  // namespace capture

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace capture {
+
 // 16-bit PCM, interleaved channels.
 struct WavFormat {
     uint32_t sampleRate = 44100;
@@ -53,3 +55,5 @@ private:
 // (never lengthens it), its header settled to what it then holds. False with
 // the reason in error.
 bool cutWavFile(const std::string& path, int64_t maxFrames, std::string& error);
+
+}  // namespace capture

@@ -37,10 +37,10 @@ void check(bool holds, const char* what)
     std::abort();
 }
 
-bool isFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFinite(base::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A stored normal is either unit length or (0, 0, 0).
-bool isNormal(Vec3 n)
+bool isNormal(base::Vec3 n)
 {
     if (!isFinite(n)) return false;
     float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
@@ -102,14 +102,14 @@ Sandbox& sandbox()
     return made;
 }
 
-OffscreenGl* context()
+platform::OffscreenGl* context()
 {
-    static OffscreenGl* gl = [] {
-        auto* made = new OffscreenGl;
+    static platform::OffscreenGl* gl = [] {
+        auto* made = new platform::OffscreenGl;
         if (!made->open(32, 32)) {
             std::fprintf(stderr, "model reader fuzz: no GL context (%s), no textures or drawing\n", made->error());
             delete made;
-            return static_cast<OffscreenGl*>(nullptr);
+            return static_cast<platform::OffscreenGl*>(nullptr);
         }
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
@@ -142,16 +142,16 @@ size_t recordLines(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Sandbox& box = sandbox();
-    OffscreenGl* gl = context();
+    platform::OffscreenGl* gl = context();
     writeFile(box.model, std::vector<uint8_t>(data, data + size));
 
     // Model::load, with the names cleared that would leave the folder.
-    Model model;
-    readModelFile(model, box.model.c_str());
-    for (ModelObject& object : model.objects) {
+    models::Model model;
+    models::readModelFile(model, box.model.c_str());
+    for (models::ModelObject& object : model.objects) {
         if (object.textureFile.find('/') != std::string::npos) object.textureFile.clear();
     }
-    if (gl != nullptr) loadTextures(model, box.folder.c_str());
+    if (gl != nullptr) models::loadTextures(model, box.folder.c_str());
     model.computeExtent();
 
     check(!std::isnan(model.extent.x) && !std::isnan(model.extent.y) && !std::isnan(model.extent.z), "NaN extent");
@@ -160,12 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // has ended; a file ends once, but the counts of an object, of its
     // vertices or surfaces and of a surface's corners can all be open then.
     size_t records = 0;
-    const size_t allowance = 4 * size_t(maxRecordsPastEnd) + 4;
+    const size_t allowance = 4 * size_t(models::maxRecordsPastEnd) + 4;
     records += model.objects.size();
-    for (const ModelObject& object : model.objects) {
+    for (const models::ModelObject& object : model.objects) {
         check(isFinite(object.location), "location not finite");
         records += object.vertices.size() + object.surfaces.size();
-        for (const ModelVertex& vertex : object.vertices) {
+        for (const models::ModelVertex& vertex : object.vertices) {
             check(isFinite(vertex.position), "position not finite");
             int32_t previous = -1;
             for (int32_t s : vertex.surfaceIndices) {
@@ -173,19 +173,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 previous = s;
             }
         }
-        ModelObject reference = object;
+        models::ModelObject reference = object;
         referenceCornerNormals(reference);
         for (size_t i = 0; i < object.surfaces.size(); ++i) {
             for (size_t r = 0; r < object.surfaces[i].refs.size(); ++r) {
                 check(std::memcmp(&object.surfaces[i].refs[r].normal, &reference.surfaces[i].refs[r].normal,
-                                  sizeof(Vec3)) == 0,
+                                  sizeof(base::Vec3)) == 0,
                       "a corner normal differs from the reference smoothing");
             }
         }
-        for (const ModelSurface& surface : object.surfaces) {
+        for (const models::ModelSurface& surface : object.surfaces) {
             records += surface.refs.size();
             check(isNormal(surface.normal), "face normal neither unit nor zero");
-            for (const SurfaceRef& ref : surface.refs) check(isNormal(ref.normal), "corner normal neither unit nor zero");
+            for (const models::SurfaceRef& ref : surface.refs) check(isNormal(ref.normal), "corner normal neither unit nor zero");
         }
         if (gl != nullptr && object.texture != 0) {
             // Only the whole and the truncated file may give a texture.
@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         model.drawNormals();
         glFinish();
         check(glGetError() == GL_NO_ERROR, "a GL error");
-        for (const ModelObject& object : model.objects) {
+        for (const models::ModelObject& object : model.objects) {
             if (object.texture == 0) continue;
             GLuint n = object.texture;
             glDeleteTextures(1, &n);

@@ -32,12 +32,12 @@ namespace {
 // is still fuzzed against the fixed ceiling.
 bool haveContext()
 {
-    static OffscreenGl* gl = [] {
-        auto* made = new OffscreenGl;
+    static platform::OffscreenGl* gl = [] {
+        auto* made = new platform::OffscreenGl;
         if (!made->open(16, 16)) {
             std::fprintf(stderr, "tga_reader_fuzz: no GL context (%s), reader only\n", made->error());
             delete made;
-            return static_cast<OffscreenGl*>(nullptr);
+            return static_cast<platform::OffscreenGl*>(nullptr);
         }
         return made;
     }();
@@ -49,8 +49,8 @@ bool haveContext()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const bool gl = haveContext();
-    const int64_t largest = largestTextureSide();
-    if (largest <= 0 || largest > largestImageSide) fail("a texture limit out of range");
+    const int64_t largest = textures::largestTextureSide();
+    if (largest <= 0 || largest > base::largestImageSide) fail("a texture limit out of range");
 
     uint64_t width = 0, height = 0, bits = 0;
     if (size >= 18) {
@@ -61,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t bytesPerPixel = bits / 8;
     const bool readable = size >= 18 && width > 0 && height > 0 && (bits == 24 || bits == 32) &&
                           width <= uint64_t(largest) && height <= uint64_t(largest) &&
-                          pixelBytesFit(width * height * bytesPerPixel, size - 18);
+                          textures::pixelBytesFit(width * height * bytesPerPixel, size - 18);
 
     ScratchFile scratch("tga_reader_fuzz", data, size);
     if (!scratch.written) return 0;
     const std::string& path = scratch.path;
 
-    RgbaImage image = readTga(path.c_str(), static_cast<int32_t>(largest));
+    base::RgbaImage image = textures::readTga(path.c_str(), static_cast<int32_t>(largest));
     if (!readable) {
         if (image.pixels != nullptr || image.rows != 0 || image.columns != 0 || image.count != 0)
             fail("an unreadable file gave pixels");
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (gl) {
         // As loadTextures does with a readable image.
-        uint32_t name = makeMipmappedTexture(image);
+        uint32_t name = textures::makeMipmappedTexture(image);
         if (name == 0) fail("no texture name");
         GLint levelWidth = 0, levelHeight = 0;
         glBindTexture(GL_TEXTURE_2D, name);
@@ -106,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         glDeleteTextures(1, &n);
         if (glGetError() != GL_NO_ERROR) fail("a GL error");
     }
-    releaseImage(image);
+    base::releaseImage(image);
     return 0;
 }

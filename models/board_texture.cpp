@@ -1,20 +1,24 @@
 #include "models/model.h"
 #include "textures/procedural_textures.h"
 
+namespace models {
+
 void BoardModel::generateBoardTexture()
 {
-    RgbaImage image = makeOwnedImage(1024, 1024);
+    base::RgbaImage image = base::makeOwnedImage(1024, 1024);
     // Without a scratch image there is nothing to paint; the board then keeps
     // an empty texture.
     if (image.pixels == nullptr) return;
-    paintBoardImage(image, padPoints, tracePoints, traceLinks);
+    textures::paintBoardImage(image, padPoints, tracePoints, traceLinks);
     uploadBoardTexture(image);
-    releaseImage(image);
+    base::releaseImage(image);
 }
 
-void BoardModel::uploadBoardTexture(const RgbaImage& image)
+void BoardModel::uploadBoardTexture(const base::RgbaImage& image)
 {
     // A painting that could not be made leaves the texture empty.
     if (image.pixels == nullptr) return;
     boardTexture.upload(image, 2);
 }
+
+}  // namespace models

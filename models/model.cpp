@@ -5,18 +5,20 @@
 #include "base/gl.h"
 #include "models/trace_tables.h"
 
+namespace models {
+
 namespace {
 
 // The board's tables free their data only when they own it; the constant
 // trace tables never do.
-void releaseTable(IntPairTable& table)
+void releaseTable(base::IntPairTable& table)
 {
     if (table.owns) std::free(const_cast<int32_t*>(table.pairs));
     table.pairs = nullptr;
     table.count = 0;
 }
 
-void releaseTable(IntGrid& grid)
+void releaseTable(base::IntGrid& grid)
 {
     if (grid.owns) std::free(grid.pixels);
     grid.pixels = nullptr;
@@ -25,12 +27,12 @@ void releaseTable(IntGrid& grid)
 
 }  // namespace
 
-void Model::replaceTexture(const char* textureFile, const RgbaImage& image)
+void Model::replaceTexture(const char* textureFile, const base::RgbaImage& image)
 {
     if (textureFile == nullptr) return;
     for (ModelObject& object : objects) {
         // A name held before is not deleted: object textures end with the context.
-        if (object.textureFile == textureFile) object.texture = makeMipmappedTexture(image);
+        if (object.textureFile == textureFile) object.texture = textures::makeMipmappedTexture(image);
     }
 }
 
@@ -54,3 +56,5 @@ BoardModel::~BoardModel()
     releaseTable(tracePoints);
     releaseTable(padPoints);
 }
+
+}  // namespace models

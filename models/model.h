@@ -10,6 +10,8 @@
 #include "base/vec3.h"
 #include "textures/texture.h"
 
+namespace models {
+
 struct ModelMaterial {
     float diffuse[3] = {0, 0, 0};
     float ambient[3] = {0, 0, 0};
@@ -23,22 +25,22 @@ struct SurfaceRef {
     int32_t vertexIndex = 0;
     float u = 0;
     float v = 0;
-    Vec3 normal;              // smoothed corner normal, set at load
+    base::Vec3 normal;              // smoothed corner normal, set at load
 };
 
 struct ModelSurface {
     int32_t materialIndex = 0;
     std::vector<SurfaceRef> refs;
-    Vec3 normal;              // face normal, set at load
+    base::Vec3 normal;              // face normal, set at load
 };
 
 struct ModelVertex {
-    Vec3 position;
+    base::Vec3 position;
     std::vector<int32_t> surfaceIndices;   // one entry per corner that uses it, ascending
 };
 
 struct ModelObject {
-    Vec3 location;
+    base::Vec3 location;
     std::string textureFile;
     uint32_t texture = 0;     // GL name, 0 for none; owned by nobody, ends with the context
     std::vector<ModelVertex> vertices;
@@ -56,10 +58,10 @@ struct ModelFileContent {
 
     std::string fileName;
     bool opened = false;
-    DataFileProblem problem = DataFileProblem::missing;   // why it was not read
+    base::DataFileProblem problem = base::DataFileProblem::missing;   // why it was not read
     std::vector<ModelMaterial> materials;
     std::vector<ModelObject> objects;
-    std::vector<RgbaImage> textures;
+    std::vector<base::RgbaImage> textures;
 };
 
 // A polygon model read from an AC3D text file, drawn in immediate mode.
@@ -82,12 +84,12 @@ public:
     void load(ModelFileContent& content);
     // Gives every object whose textureFile equals textureFile exactly a new
     // mipmapped texture made from the image.
-    void replaceTexture(const char* textureFile, const RgbaImage& image);
+    void replaceTexture(const char* textureFile, const base::RgbaImage& image);
     void computeExtent();
 
     std::vector<ModelMaterial> materials;
     std::vector<ModelObject> objects;
-    Vec3 extent;
+    base::Vec3 extent;
 };
 
 // The circuit board: a model plus the trace network painted into its texture
@@ -100,15 +102,17 @@ public:
     // Paints the 1024 x 1024 board from the trace tables into boardTexture.
     void generateBoardTexture();
     // Its upload half, for a board painted ahead (paintBoardImage).
-    void uploadBoardTexture(const RgbaImage& image);
+    void uploadBoardTexture(const base::RgbaImage& image);
     // Length of path p in doubled units, and the point at distance d along it
     // as (Y, 0, X); see timeline/trace_paths.h.
     float pathLength(int32_t p) const;
-    Vec3 pointAtDistance(int32_t p, float d) const;
+    base::Vec3 pointAtDistance(int32_t p, float d) const;
 
-    IntPairTable padPoints;
-    IntPairTable tracePoints;
-    IntPairTable traceLinks;
-    IntGrid tracePaths;
-    Texture boardTexture;
+    base::IntPairTable padPoints;
+    base::IntPairTable tracePoints;
+    base::IntPairTable traceLinks;
+    base::IntGrid tracePaths;
+    textures::Texture boardTexture;
 };
+
+}  // namespace models

@@ -3,6 +3,8 @@
 #include "base/gl.h"
 #include "models/model.h"
 
+namespace models {
+
 namespace {
 
 // What a surface naming no material is drawn with: the zeroed record a
@@ -41,7 +43,7 @@ void applyMaterial(const ModelMaterial& m)
 void Model::draw(bool sphereMapAll, int32_t sphereMapMaterial, uint32_t textureOverride)
 {
     for (const ModelObject& object : objects) {
-        const Vec3 at = object.location;
+        const base::Vec3 at = object.location;
         for (const ModelSurface& surface : object.surfaces) {
             applyMaterial(materialAt(materials, surface.materialIndex));
             // A negative material number selects no surface, even one whose
@@ -63,7 +65,7 @@ void Model::draw(bool sphereMapAll, int32_t sphereMapMaterial, uint32_t textureO
                 if (vertex == nullptr) continue;
                 glTexCoord2f(ref.u, ref.v);
                 glNormal3f(ref.normal.x, ref.normal.y, ref.normal.z);
-                const Vec3 p = vertex->position;
+                const base::Vec3 p = vertex->position;
                 glVertex3f(p.x + at.x, p.y + at.y, p.z + at.z);
             }
             glEnd();
@@ -86,8 +88,8 @@ void Model::drawNormals()
             const ModelVertex* v2 = vertexAt(object, surface.refs[2].vertexIndex);
             if (v0 == nullptr || v1 == nullptr || v2 == nullptr) continue;
             // The face centre in object coordinates: the location is not added.
-            const Vec3 c = ((v0->position + v1->position) + v2->position) * 0.33333334f;
-            const Vec3 tip = c + surface.normal * 0.1f;
+            const base::Vec3 c = ((v0->position + v1->position) + v2->position) * 0.33333334f;
+            const base::Vec3 tip = c + surface.normal * 0.1f;
             glBegin(GL_LINES);
             glVertex3f(c.x, c.y, c.z);
             glVertex3f(tip.x, tip.y, tip.z);
@@ -95,3 +97,5 @@ void Model::drawNormals()
         }
     }
 }
+
+}  // namespace models

@@ -10,27 +10,29 @@
 #include <unordered_map>
 #include <vector>
 
+namespace models {
+
 const float smoothingThreshold = std::cos(std::numbers::pi_v<float> / 4.0f);
 
 namespace {
 
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float dot(base::Vec3 a, base::Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-Vec3 cross(Vec3 a, Vec3 b)
+base::Vec3 cross(base::Vec3 a, base::Vec3 b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-bool isFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool isFinite(base::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // v scaled to unit length, or (0, 0, 0) when it has no direction a float can
 // carry (zero length, or a length that over- or underflows).
-Vec3 normalised(Vec3 v)
+base::Vec3 normalised(base::Vec3 v)
 {
     float length = std::sqrt(dot(v, v));
     if (!(length > 0.0f) || !std::isfinite(length)) return {};
-    Vec3 unit = v * (1.0f / length);
-    return isFinite(unit) ? unit : Vec3{};
+    base::Vec3 unit = v * (1.0f / length);
+    return isFinite(unit) ? unit : base::Vec3{};
 }
 
 // The vertex a corner names, or null when the index lies outside the list.
@@ -41,9 +43,9 @@ const ModelVertex* vertexAt(const ModelObject& object, int32_t index)
 }
 
 // Unit normal of the triangle p0 p1 p2, counter-clockwise seen from its front.
-Vec3 triangleNormal(Vec3 p0, Vec3 p1, Vec3 p2)
+base::Vec3 triangleNormal(base::Vec3 p0, base::Vec3 p1, base::Vec3 p2)
 {
-    Vec3 n = normalised(cross(p1 - p0, p2 - p0));
+    base::Vec3 n = normalised(cross(p1 - p0, p2 - p0));
     if (n.x != 0.0f || n.y != 0.0f || n.z != 0.0f) return n;
     // Zero in floats: collinear corners, or coordinates so large or so small
     // that the products left the float range. Doubles tell the two apart.
@@ -67,7 +69,7 @@ Vec3 triangleNormal(Vec3 p0, Vec3 p1, Vec3 p2)
 // Lists up to this long are summed corner by corner.
 constexpr size_t shortList = 16;
 
-bool sameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+bool sameBits(base::Vec3 a, base::Vec3 b) { return std::memcmp(&a, &b, sizeof(base::Vec3)) == 0; }
 
 struct NormalKey {
     uint32_t bits[3];
@@ -84,7 +86,7 @@ struct NormalKeyHash {
     }
 };
 
-NormalKey keyOf(Vec3 v)
+NormalKey keyOf(base::Vec3 v)
 {
     NormalKey key;
     std::memcpy(key.bits, &v, sizeof key.bits);
@@ -92,15 +94,15 @@ NormalKey keyOf(Vec3 v)
 }
 
 // One corner of surface i summed over its vertex's list, as written above.
-Vec3 cornerSum(const ModelObject& object, size_t i, const std::vector<int32_t>& list)
+base::Vec3 cornerSum(const ModelObject& object, size_t i, const std::vector<int32_t>& list)
 {
     const size_t surfaceCount = object.surfaces.size();
-    const Vec3 own = object.surfaces[i].normal;
-    Vec3 sum = own;
+    const base::Vec3 own = object.surfaces[i].normal;
+    base::Vec3 sum = own;
     for (int32_t j : list) {
         if (j < 0 || static_cast<size_t>(j) >= surfaceCount || static_cast<size_t>(j) == i) continue;
         // Always against this surface's own normal, not the sum so far.
-        const Vec3 other = object.surfaces[static_cast<size_t>(j)].normal;
+        const base::Vec3 other = object.surfaces[static_cast<size_t>(j)].normal;
         if (dot(other, own) >= smoothingThreshold) sum = sum + other;
     }
     return sum;
@@ -124,7 +126,7 @@ class NormalGrid {
 public:
     static constexpr int side = 16;   // cells along a cube face's edge
 
-    explicit NormalGrid(const std::vector<Vec3>& normals) : normals_(normals), classesOf_(6 * side * side)
+    explicit NormalGrid(const std::vector<base::Vec3>& normals) : normals_(normals), classesOf_(6 * side * side)
     {
         for (size_t c = 0; c < normals.size(); ++c) {
             const int cell = cellOf(normals[c]);
@@ -137,7 +139,7 @@ public:
     }
 
     // The cell a direction falls in, or -1 for none (zero or not finite).
-    static int cellOf(Vec3 v)
+    static int cellOf(base::Vec3 v)
     {
         const double a[3] = {v.x, v.y, v.z};
         int major = 0;
@@ -153,7 +155,7 @@ public:
     // The classes whose normal lies within the smoothing angle of `own`, by
     // the same float test as everywhere, appended to out; the number of
     // normals tested is added to work.
-    void gather(Vec3 own, std::vector<uint32_t>& out, size_t& work)
+    void gather(base::Vec3 own, std::vector<uint32_t>& out, size_t& work)
     {
         const int cell = cellOf(own);
         if (cell < 0) return;
@@ -171,7 +173,7 @@ public:
     // sums would cost too much. A cell wholly within the angle or wholly
     // outside it is taken or left as the exact sum would; one the angle's
     // edge cuts goes as its mean does.
-    std::array<double, 3> cellSum(Vec3 own, const std::vector<uint32_t>& entriesOf)
+    std::array<double, 3> cellSum(base::Vec3 own, const std::vector<uint32_t>& entriesOf)
     {
         std::array<double, 3> total{};
         const int cell = cellOf(own);
@@ -255,7 +257,7 @@ private:
         return reach_[static_cast<size_t>(cell)];
     }
 
-    const std::vector<Vec3>& normals_;
+    const std::vector<base::Vec3>& normals_;
     std::vector<std::vector<uint32_t>> classesOf_;   // by cell
     std::vector<int> occupied_;
     std::vector<std::vector<int>> reach_;   // by cell, made when first asked for
@@ -289,14 +291,14 @@ private:
 // are those of the grid's cells, in doubles (NormalGrid::cellSum): another
 // rounding, and at the angle's edge a cell's worth of terms taken or left as
 // the cell's mean goes, for a vertex that no model made for drawing has.
-std::vector<Vec3> vertexSums(const ModelObject& object, const std::vector<int32_t>& list)
+std::vector<base::Vec3> vertexSums(const ModelObject& object, const std::vector<int32_t>& list)
 {
     const size_t n = list.size();
     std::vector<uint32_t> classOf(n);
-    std::vector<Vec3> normals;   // by class
+    std::vector<base::Vec3> normals;   // by class
     std::unordered_map<NormalKey, uint32_t, NormalKeyHash> classes;
     for (size_t k = 0; k < n; ++k) {
-        const Vec3 normal = object.surfaces[static_cast<size_t>(list[k])].normal;
+        const base::Vec3 normal = object.surfaces[static_cast<size_t>(list[k])].normal;
         auto [it, fresh] = classes.emplace(keyOf(normal), static_cast<uint32_t>(normals.size()));
         if (fresh) normals.push_back(normal);
         classOf[k] = it->second;
@@ -326,21 +328,21 @@ std::vector<Vec3> vertexSums(const ModelObject& object, const std::vector<int32_
     size_t work = 0;
     const size_t workBudget = std::max<size_t>(64 * n, size_t{1} << 23);
 
-    std::vector<Vec3> sums(n);
+    std::vector<base::Vec3> sums(n);
     std::vector<char> within(normals.size());
     std::vector<uint32_t> near;
     std::vector<size_t> q, qAt(n), runEnd;
-    std::vector<Vec3> prefix, seen, results;
+    std::vector<base::Vec3> prefix, seen, results;
     std::vector<int32_t> seenBy;
     for (size_t a = 0; a < normals.size(); ++a) {
-        const Vec3 own = normals[a];
+        const base::Vec3 own = normals[a];
         if (work > workBudget) {
             // Too many terms to fold one by one: the cells' sums in doubles,
             // less this surface's own entries.
             const std::array<double, 3> cells = grid.cellSum(own, entriesOf);
             for (const Block& block : blocksOf[a]) {
                 const double own1 = 1.0 - static_cast<double>(block.count);
-                const Vec3 sum{static_cast<float>(cells[0] + own1 * own.x), static_cast<float>(cells[1] + own1 * own.y),
+                const base::Vec3 sum{static_cast<float>(cells[0] + own1 * own.x), static_cast<float>(cells[1] + own1 * own.y),
                                static_cast<float>(cells[2] + own1 * own.z)};
                 for (size_t k = block.start; k < block.start + block.count; ++k) sums[k] = sum;
             }
@@ -357,7 +359,7 @@ std::vector<Vec3> vertexSums(const ModelObject& object, const std::vector<int32_
         if (blocksOf[a].size() == 1) {
             // Alone in its direction: nothing to share, summed as written.
             const Block& block = blocksOf[a][0];
-            Vec3 sum = own;
+            base::Vec3 sum = own;
             for (size_t k : q)
                 if (classOf[k] != a) sum = sum + normals[classOf[k]];
             for (size_t k = block.start; k < block.start + block.count; ++k) sums[k] = sum;
@@ -367,7 +369,7 @@ std::vector<Vec3> vertexSums(const ModelObject& object, const std::vector<int32_
         for (size_t p = 0; p < q.size(); ++p) qAt[q[p]] = p;
         if (!within[a]) {
             // Its own entries are not among the terms: one fold for all.
-            Vec3 sum = own;
+            base::Vec3 sum = own;
             for (size_t k : q) sum = sum + normals[classOf[k]];
             for (const Block& block : blocksOf[a])
                 for (size_t k = block.start; k < block.start + block.count; ++k) sums[k] = sum;
@@ -376,7 +378,7 @@ std::vector<Vec3> vertexSums(const ModelObject& object, const std::vector<int32_
         }
         for (uint32_t c : near) within[c] = 0;
         const size_t m = q.size();
-        prefix.assign(m + 1, Vec3{});
+        prefix.assign(m + 1, base::Vec3{});
         prefix[0] = own;
         for (size_t p = 0; p < m; ++p) prefix[p + 1] = prefix[p] + normals[classOf[q[p]]];
         // Where the run of a-valued terms through each a-valued term ends.
@@ -385,7 +387,7 @@ std::vector<Vec3> vertexSums(const ModelObject& object, const std::vector<int32_
             if (classOf[q[p]] != a) continue;
             runEnd[p] = p + 1 < m && classOf[q[p + 1]] == a ? runEnd[p + 1] : p + 1;
         }
-        seen.assign(m, Vec3{});
+        seen.assign(m, base::Vec3{});
         seenBy.assign(m, -1);
         results.clear();
         // Folds made for the current run by gap length (a surface's gap is
@@ -415,7 +417,7 @@ std::vector<Vec3> vertexSums(const ModelObject& object, const std::vector<int32_
             if (result < 0 && steps > budget) result = find(anyRun, block.count);
             if (result < 0) {
                 // The fold with the run's last count terms left out.
-                Vec3 sum = prefix[end - block.count];
+                base::Vec3 sum = prefix[end - block.count];
                 result = static_cast<int32_t>(results.size());
                 results.push_back({});
                 for (size_t p = end; p < m; ++p, ++steps) {
@@ -466,7 +468,7 @@ void linkVertexSurfaces(ModelObject& object)
 void computeCornerNormals(ModelObject& object)
 {
     // Sums for the vertices with long lists, by list position.
-    std::vector<std::vector<Vec3>> longSums(object.vertices.size());
+    std::vector<std::vector<base::Vec3>> longSums(object.vertices.size());
     for (size_t v = 0; v < object.vertices.size(); ++v) {
         const std::vector<int32_t>& list = object.vertices[v].surfaceIndices;
         if (list.size() > shortList && isLinkList(list, object.surfaces.size())) longSums[v] = vertexSums(object, list);
@@ -474,7 +476,7 @@ void computeCornerNormals(ModelObject& object)
     for (size_t i = 0; i < object.surfaces.size(); ++i) {
         ModelSurface& surface = object.surfaces[i];
         for (SurfaceRef& ref : surface.refs) {
-            Vec3 sum = surface.normal;
+            base::Vec3 sum = surface.normal;
             if (vertexAt(object, ref.vertexIndex) != nullptr) {
                 const size_t v = static_cast<size_t>(ref.vertexIndex);
                 const std::vector<int32_t>& list = object.vertices[v].surfaceIndices;
@@ -494,14 +496,14 @@ void Model::computeExtent()
     // Floats as the model is drawn; the same bounds in doubles stand in for an
     // axis whose float size overflows (coordinates near the float limit).
     bool any = false;
-    Vec3 low, high;
+    base::Vec3 low, high;
     double lowD[3] = {}, highD[3] = {};
     for (const ModelObject& object : objects) {
         for (const ModelSurface& surface : object.surfaces) {
             for (const SurfaceRef& ref : surface.refs) {
                 const ModelVertex* vertex = vertexAt(object, ref.vertexIndex);
                 if (vertex == nullptr) continue;
-                Vec3 p = vertex->position + object.location;
+                base::Vec3 p = vertex->position + object.location;
                 double pd[3] = {double(vertex->position.x) + object.location.x,
                                 double(vertex->position.y) + object.location.y,
                                 double(vertex->position.z) + object.location.z};
@@ -524,7 +526,7 @@ void Model::computeExtent()
         extent = {};
         return;
     }
-    Vec3 size = high - low;
+    base::Vec3 size = high - low;
     float* axes[3] = {&size.x, &size.y, &size.z};
     for (int k = 0; k < 3; ++k) {
         if (std::isfinite(*axes[k])) continue;
@@ -533,3 +535,5 @@ void Model::computeExtent()
     }
     extent = size;
 }
+
+}  // namespace models

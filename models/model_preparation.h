@@ -2,6 +2,8 @@
 
 #include "models/model.h"
 
+namespace models {
+
 // Load-time preparation of one object, run in this order once its lines have
 // been read: face normals, the surfaces at each vertex, smoothed corner normals.
 
@@ -20,3 +22,5 @@ void linkVertexSurfaces(ModelObject& object);
 // its vertex that lie within the smoothing angle, normalised. A sum of length
 // zero stays (0, 0, 0).
 void computeCornerNormals(ModelObject& object);
+
+}  // namespace models

@@ -13,6 +13,8 @@
 #include "textures/texture.h"
 #include "textures/tga_reader.h"
 
+namespace models {
+
 namespace {
 
 // Reads one line; a CR before the LF belongs to the line end, so files with
@@ -137,12 +139,13 @@ int32_t countOf(const std::string& line)
 
 void readModelFile(Model& model, const char* fileName)
 {
-    const DataFileProblem problem = appendModelFile(model, fileName);
-    if (problem != DataFileProblem::none) reportModelFileProblem(fileName, problem);
+    const base::DataFileProblem problem = appendModelFile(model, fileName);
+    if (problem != base::DataFileProblem::none) reportModelFileProblem(fileName, problem);
 }
 
 namespace {
 MissingFileReporter missingFileReporter = nullptr;
+void* missingFileReporterUser = nullptr;
 
 // A file's bytes as the stream the reader takes, without a copy.
 class ByteStreamBuffer : public std::streambuf {
@@ -155,23 +158,28 @@ public:
 };
 }  // namespace
 
-void setMissingFileReporter(MissingFileReporter reporter) { missingFileReporter = reporter; }
-
-void reportModelFileProblem(const char* fileName, DataFileProblem problem)
+void setMissingFileReporter(MissingFileReporter reporter, void* user)
 {
-    if (missingFileReporter == nullptr || problem == DataFileProblem::none) return;
-    missingFileReporter(dataFileMessage(problem, fileName != nullptr ? fileName : "", dataFileLimit::model).c_str());
+    missingFileReporter = reporter;
+    missingFileReporterUser = user;
 }
 
-DataFileProblem appendModelFile(Model& model, const char* fileName)
+void reportModelFileProblem(const char* fileName, base::DataFileProblem problem)
+{
+    if (missingFileReporter == nullptr || problem == base::DataFileProblem::none) return;
+    missingFileReporter(base::dataFileMessage(problem, fileName != nullptr ? fileName : "", base::dataFileLimit::model).c_str(),
+                        missingFileReporterUser);
+}
+
+base::DataFileProblem appendModelFile(Model& model, const char* fileName)
 {
     // Read whole as bytes, within the models' limit: the line ends are taken
     // apart below, the same on every system, and a file that is not a
     // regular one (a folder, a FIFO, a device) or is empty is refused as a
     // missing one is.
-    DataFileBytes bytes;
-    const DataFileProblem problem = readDataFile(fileName, dataFileLimit::model, bytes);
-    if (problem != DataFileProblem::none) return problem;
+    base::DataFileBytes bytes;
+    const base::DataFileProblem problem = base::readDataFile(fileName, base::dataFileLimit::model, bytes);
+    if (problem != base::DataFileProblem::none) return problem;
     ByteStreamBuffer buffer(bytes.begin(), bytes.size);
     std::istream file(&buffer);
     // What the records of a file within the limit take is a small multiple
@@ -195,9 +203,9 @@ DataFileProblem appendModelFile(Model& model, const char* fileName)
         model.objects.insert(model.objects.end(), std::make_move_iterator(objects.begin()),
                              std::make_move_iterator(objects.end()));
     } catch (const std::bad_alloc&) {
-        return DataFileProblem::noMemory;
+        return base::DataFileProblem::noMemory;
     }
-    return DataFileProblem::none;
+    return base::DataFileProblem::none;
 }
 
 ModelObject readObject(std::istream& stream)
@@ -280,33 +288,33 @@ std::string texturePath(const char* prefix, const std::string& textureFile)
 void loadTextures(Model& model, const char* prefix)
 {
     for (ModelObject& object : model.objects) {
-        RgbaImage image = readObjectTexture(object, prefix);
+        base::RgbaImage image = readObjectTexture(object, prefix);
         uploadObjectTexture(object, image);
-        releaseImage(image);
+        base::releaseImage(image);
     }
 }
 
-RgbaImage readObjectTexture(const ModelObject& object, const char* prefix)
+base::RgbaImage readObjectTexture(const ModelObject& object, const char* prefix)
 {
     std::string path = texturePath(prefix, object.textureFile);
     if (path.empty()) return {};
     // Read ahead of the context, so bounded by what any context may hold;
     // the upload holds it to what this one can.
-    return readTga(path.c_str(), largestImageSide);
+    return textures::readTga(path.c_str(), base::largestImageSide);
 }
 
-void uploadObjectTexture(ModelObject& object, const RgbaImage& image)
+void uploadObjectTexture(ModelObject& object, const base::RgbaImage& image)
 {
     if (image.pixels == nullptr || image.rows <= 0 || image.columns <= 0) return;
-    const int32_t largest = largestTextureSide();
+    const int32_t largest = textures::largestTextureSide();
     // Too large for this context: drawn untextured, as an unreadable file.
     if (image.rows > largest || image.columns > largest) return;
-    object.texture = makeMipmappedTexture(image);
+    object.texture = textures::makeMipmappedTexture(image);
 }
 
 ModelFileContent::~ModelFileContent()
 {
-    for (RgbaImage& image : textures) releaseImage(image);
+    for (base::RgbaImage& image : textures) base::releaseImage(image);
 }
 
 void readModelFileContent(ModelFileContent& content, const char* fileName, const char* texturePrefix)
@@ -314,7 +322,7 @@ void readModelFileContent(ModelFileContent& content, const char* fileName, const
     content.fileName = fileName != nullptr ? fileName : "";
     Model scratch;
     content.problem = appendModelFile(scratch, fileName);
-    content.opened = content.problem == DataFileProblem::none;
+    content.opened = content.problem == base::DataFileProblem::none;
     content.materials = std::move(scratch.materials);
     content.objects = std::move(scratch.objects);
     content.textures.reserve(content.objects.size());
@@ -340,8 +348,10 @@ void Model::load(ModelFileContent& content)
     content.objects.clear();
     for (size_t i = 0; i < content.textures.size() && first + i < objects.size(); ++i) {
         uploadObjectTexture(objects[first + i], content.textures[i]);
-        releaseImage(content.textures[i]);
+        base::releaseImage(content.textures[i]);
     }
     content.textures.clear();
     computeExtent();
 }
+
+}  // namespace models

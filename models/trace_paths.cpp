@@ -6,6 +6,8 @@
 
 #include "models/model.h"
 
+namespace models {
+
 namespace {
 
 // The points of paths 5, 6 and 7. Those paths start near the right edge of
@@ -21,14 +23,14 @@ struct Doubled {
 
 // Index of the point in column j of path p, or -1 where the path ends: the
 // row's terminator, or any index outside the point table.
-int32_t pathPoint(const IntPairTable& points, const IntGrid& paths, int32_t p, int32_t j)
+int32_t pathPoint(const base::IntPairTable& points, const base::IntGrid& paths, int32_t p, int32_t j)
 {
     if (!paths.inside(p, j)) return -1;
     const int32_t i = paths.at(p, j);
     return i >= 0 && i < points.count && points.pairs != nullptr ? i : -1;
 }
 
-Doubled doubledPoint(const IntPairTable& points, int32_t i)
+Doubled doubledPoint(const base::IntPairTable& points, int32_t i)
 {
     const bool wrapped = std::find(std::begin(wrappedPoints), std::end(wrappedPoints), i) != std::end(wrappedPoints);
     return {static_cast<float>(2 * points.first(i) - (wrapped ? 1024 : 0)), static_cast<float>(2 * points.second(i))};
@@ -43,7 +45,7 @@ float distance(Doubled a, Doubled b)
 
 }  // namespace
 
-float pathLength(const IntPairTable& points, const IntGrid& paths, int32_t p)
+float pathLength(const base::IntPairTable& points, const base::IntGrid& paths, int32_t p)
 {
     int32_t i = pathPoint(points, paths, p, 0);
     if (i < 0) return 0;
@@ -57,14 +59,14 @@ float pathLength(const IntPairTable& points, const IntGrid& paths, int32_t p)
     return sum;
 }
 
-Vec3 pointAtDistance(const IntPairTable& points, const IntGrid& paths, int32_t p, float d)
+base::Vec3 pointAtDistance(const base::IntPairTable& points, const base::IntGrid& paths, int32_t p, float d)
 {
     int32_t i = pathPoint(points, paths, p, 0);
     if (i < 0) return {0, 0, 0};
     // A distance before the start stays at the start rather than leaving the trace.
     d = std::max(d, 0.0f);
     Doubled previous = doubledPoint(points, i);
-    Vec3 result{previous.y, 0, previous.x};
+    base::Vec3 result{previous.y, 0, previous.x};
     for (int32_t j = 1; (i = pathPoint(points, paths, p, j)) >= 0; ++j) {
         const Doubled next = doubledPoint(points, i);
         const float length = distance(previous, next);
@@ -80,6 +82,8 @@ Vec3 pointAtDistance(const IntPairTable& points, const IntGrid& paths, int32_t p
     return result;   // the path's last point once d covers the whole path
 }
 
-float BoardModel::pathLength(int32_t p) const { return ::pathLength(tracePoints, tracePaths, p); }
+float BoardModel::pathLength(int32_t p) const { return models::pathLength(tracePoints, tracePaths, p); }
 
-Vec3 BoardModel::pointAtDistance(int32_t p, float d) const { return ::pointAtDistance(tracePoints, tracePaths, p, d); }
+base::Vec3 BoardModel::pointAtDistance(int32_t p, float d) const { return models::pointAtDistance(tracePoints, tracePaths, p, d); }
+
+}  // namespace models

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace models {
+
 namespace {
 
 // Points of the trace network, (x, y) in board units; the first 69 are the pads.
@@ -58,13 +60,13 @@ int32_t tracePathData[8 * 16] = {
 };
 }  // namespace
 
-IntPairTable padPointTable() { return IntPairTable{tracePointData, 0, 69}; }
-IntPairTable tracePointTable() { return IntPairTable{tracePointData, 0, 153}; }
-IntPairTable traceLinkTable() { return IntPairTable{traceLinkData, 0, 125}; }
+base::IntPairTable padPointTable() { return base::IntPairTable{tracePointData, 0, 69}; }
+base::IntPairTable tracePointTable() { return base::IntPairTable{tracePointData, 0, 153}; }
+base::IntPairTable traceLinkTable() { return base::IntPairTable{traceLinkData, 0, 125}; }
 
-IntGrid tracePathGrid()
+base::IntGrid tracePathGrid()
 {
-    IntGrid grid;
+    base::IntGrid grid;
     grid.pixels = tracePathData;   // never written: the grid is only read
     grid.owns = 0;
     grid.count = 8 * 16;
@@ -72,3 +74,5 @@ IntGrid tracePathGrid()
     grid.columns = 16;
     return grid;
 }
+
+}  // namespace models

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace platform {
+
 void drawProgramIcon(uint8_t* rgba)
 {
     const int n = programIconSize;
@@ -21,3 +23,5 @@ void drawProgramIcon(uint8_t* rgba)
         }
     }
 }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace png {
+
 namespace {
 
 // libpng reports errors by long jump; the message is kept for the caller.
@@ -190,3 +192,5 @@ bool readPng(const char* path, Picture& picture, std::string& error)
     picture = std::move(result);
     return true;
 }
+
+}  // namespace png

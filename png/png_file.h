@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace png {
+
 // An 8-bit picture in memory, top row first, channels per pixel interleaved
 // (3: RGB, 4: RGBA).
 struct Picture {
@@ -20,3 +22,5 @@ bool writePng(const char* path, const Picture& picture, int level, std::string& 
 
 // Reads an 8-bit (or palette or grey) PNG as RGBA or RGB, as it holds.
 bool readPng(const char* path, Picture& picture, std::string& error);
+
+}  // namespace png

@@ -2,6 +2,8 @@
 
 #include "base/gl.h"
 
+namespace scene {
+
 void setCameraLights()
 {
     static const GLfloat viewerDirection[4] = {0, 0, 1, 0};
@@ -17,3 +19,5 @@ void setCameraLights()
     glLightfv(GL_LIGHT1, GL_POSITION, fromAboveBeyond);
     glLightfv(GL_LIGHT1, GL_SPECULAR, white);
 }
+
+}  // namespace scene

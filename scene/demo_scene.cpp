@@ -4,21 +4,23 @@
 #include "textures/builtin_pictures.h"
 #include "textures/procedural_textures.h"
 
+namespace scene {
+
 namespace {
 // A built-in picture wrapped for the moment of its use; releasing the
 // record frees nothing.
-void uploadPicture(Texture& texture, const uint32_t* pixels, int32_t rows, int32_t columns)
+void uploadPicture(textures::Texture& texture, const uint32_t* pixels, int32_t rows, int32_t columns)
 {
-    RgbaImage image = wrapImage(pixels, rows, columns);
+    base::RgbaImage image = base::wrapImage(pixels, rows, columns);
     texture.upload(image, 1);
-    releaseImage(image);
+    base::releaseImage(image);
 }
 
-void replaceWithPicture(Model& model, const char* textureFile, const uint32_t* pixels, int32_t rows, int32_t columns)
+void replaceWithPicture(models::Model& model, const char* textureFile, const uint32_t* pixels, int32_t rows, int32_t columns)
 {
-    RgbaImage image = wrapImage(pixels, rows, columns);
+    base::RgbaImage image = base::wrapImage(pixels, rows, columns);
     model.replaceTexture(textureFile, image);
-    releaseImage(image);
+    base::releaseImage(image);
 }
 }  // namespace
 
@@ -31,24 +33,24 @@ DemoScene::DemoScene() : DemoScene(ScenePreparation{}) {}
 DemoScene::DemoScene(ScenePreparation&& preparation)
 {
     PreparedScene& prepared = preparation.result();
-    uploadSkyFaces(skyFaces, prepared.skyFaces);
-    releaseImage(prepared.skyFaces);
+    textures::uploadSkyFaces(skyFaces, prepared.skyFaces);
+    base::releaseImage(prepared.skyFaces);
     board.load(prepared.board);
     board.uploadBoardTexture(prepared.boardImage);
-    releaseImage(prepared.boardImage);
-    createOutlineFont(font, prepared.glyphs.get());
+    base::releaseImage(prepared.boardImage);
+    timeline::createOutlineFont(font, prepared.glyphs.get());
     music.channel = 0;
 
     model1.load(prepared.model1);
-    replaceWithPicture(model1, "arm.tga", vignettePixels, vignetteRows, vignetteColumns);
+    replaceWithPicture(model1, "arm.tga", textures::vignettePixels, textures::vignetteRows, textures::vignetteColumns);
     model3.load(prepared.model3);
     model5.load(prepared.model5);
     model4.load(prepared.model4);
-    replaceWithPicture(model4, "starburst2.png.tga", starburstPixels, starburstRows, starburstColumns);
+    replaceWithPicture(model4, "starburst2.png.tga", textures::starburstPixels, textures::starburstRows, textures::starburstColumns);
 
-    uploadPicture(sphereMap, mirrorBallPixels, mirrorBallRows, mirrorBallColumns);
-    uploadPicture(logo, logoPixels, logoRows, logoColumns);
-    uploadPicture(logoTitled, logoTitledPixels, logoRows, logoColumns);
+    uploadPicture(sphereMap, textures::mirrorBallPixels, textures::mirrorBallRows, textures::mirrorBallColumns);
+    uploadPicture(logo, textures::logoPixels, textures::logoRows, textures::logoColumns);
+    uploadPicture(logoTitled, textures::logoTitledPixels, textures::logoRows, textures::logoColumns);
 
     music.play(soundtrackFile, prepared.music);
 }
@@ -59,3 +61,5 @@ DemoScene::~DemoScene()
 {
     if (!music.closed) music.close();
 }
+
+}  // namespace scene

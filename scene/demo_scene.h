@@ -9,6 +9,8 @@
 #include "textures/texture.h"
 #include "timeline/outline_font.h"
 
+namespace scene {
+
 // Everything the frames draw. Building it is the program's whole loading
 // phase; destroying it closes the music (the farewell is the shell's, before)
 // and releases the members in reverse order. Needs a current GL context for
@@ -25,20 +27,20 @@ public:
 
     // Draws the frame for demo time timeMs in the viewport last set and says
     // the time drawn: the soundtrack's position while it plays, else timeMs.
-    int32_t drawFrame(int32_t timeMs, const Viewport& viewport);
+    int32_t drawFrame(int32_t timeMs, const base::Viewport& viewport);
 
-    Texture skyFaces[6];
-    BoardModel board;
-    Model model1;
-    Model model3;
-    Model model5;
-    Model model4;
-    Texture sphereMap;
-    Texture logo;
-    Texture logoTitled;
-    OutlineFont font;
-    Texture screenCopies[screenCopyCount];
-    MusicTrack music;
+    textures::Texture skyFaces[6];
+    models::BoardModel board;
+    models::Model model1;
+    models::Model model3;
+    models::Model model5;
+    models::Model model4;
+    textures::Texture sphereMap;
+    textures::Texture logo;
+    textures::Texture logoTitled;
+    timeline::OutlineFont font;
+    textures::Texture screenCopies[textures::screenCopyCount];
+    audio::MusicTrack music;
 };
 
 // One frame as the program's loop draws it in a width x height window: the
@@ -47,3 +49,5 @@ public:
 // The program, the capture, the benchmarks, the preview tool and the tests
 // all draw a frame through it, so each shows the program's own frames.
 int32_t drawLoopFrame(DemoScene& scene, int32_t width, int32_t height, int32_t timeMs);
+
+}  // namespace scene

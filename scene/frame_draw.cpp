@@ -14,6 +14,8 @@
 #include "timeline/captions.h"
 #include "timeline/timeline.h"
 
+namespace scene {
+
 // The frame draw: one pass over the scene in a fixed order. Between the steps
 // texturing, lighting and blending are off, the depth test is on and the
 // modelview matrix is current and holds the camera's view.
@@ -21,8 +23,8 @@
 namespace {
 
 // Where the board (and the sparks on it) sits in the world.
-constexpr Vec3 boardPlacement = {-10.2f, 0, 17.5f};
-constexpr Vec3 boardCentring = {-3.5f, 0, -8};
+constexpr base::Vec3 boardPlacement = {-10.2f, 0, 17.5f};
+constexpr base::Vec3 boardCentring = {-3.5f, 0, -8};
 
 // Grey 218 of 255: the background of both logo pictures, so they fade in
 // over their own background.
@@ -42,30 +44,30 @@ constexpr SkyCorner skyCorners[4] = {
 };
 constexpr float skyHalfSize = 400;
 
-void translate(Vec3 v) { glTranslatef(v.x, v.y, v.z); }
+void translate(base::Vec3 v) { glTranslatef(v.x, v.y, v.z); }
 
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+base::Vec3 cross(base::Vec3 a, base::Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 // World position of the camera from a view matrix (column-major).
-Vec3 cameraPosition(const GLfloat (&m)[16])
+base::Vec3 cameraPosition(const GLfloat (&m)[16])
 {
     return {-(m[12] * m[0] + m[13] * m[1] + m[14] * m[2]), -(m[12] * m[4] + m[13] * m[5] + m[14] * m[6]),
             -(m[12] * m[8] + m[13] * m[9] + m[14] * m[10])};
 }
 
-void drawSky(Texture (&faces)[6], const TimelineState& state)
+void drawSky(textures::Texture (&faces)[6], const timeline::TimelineState& state)
 {
-    MatrixGuard spin;
+    base::MatrixGuard spin;
     if (state.skySpin) {
         // Turn about the axis across model1's forward and the view direction,
         // one turn per second, back to rest at the next phase start.
-        const Vec3 forward = {state.model1Turn[8], state.model1Turn[9], state.model1Turn[10]};
-        const Vec3 axis = cross(forward * -1.0f, state.target - state.eye);
+        const base::Vec3 forward = {state.model1Turn[8], state.model1Turn[9], state.model1Turn[10]};
+        const base::Vec3 axis = cross(forward * -1.0f, state.target - state.eye);
         // A zero axis gives no direction to turn about.
         if (axis.x != 0 || axis.y != 0 || axis.z != 0) glRotatef(360 * state.phaseTime, axis.x, axis.y, axis.z);
     }
-    MatrixGuard cube;
-    EnableGuard texturing(GL_TEXTURE_2D);
+    base::MatrixGuard cube;
+    base::EnableGuard texturing(GL_TEXTURE_2D);
     glScalef(skyHalfSize, skyHalfSize, skyHalfSize);
     // Keep the camera's rotation and the spin but centre the cube on the camera.
     GLfloat m[16];
@@ -78,7 +80,7 @@ void drawSky(Texture (&faces)[6], const TimelineState& state)
         glBindTexture(GL_TEXTURE_2D, faces[face].name);
         glBegin(GL_TRIANGLE_STRIP);
         for (const SkyCorner& c : skyCorners) {
-            const Vec3 p = cubeFacePoint(face, c.a, c.b);
+            const base::Vec3 p = textures::cubeFacePoint(face, c.a, c.b);
             glTexCoord2f(c.s, c.t);
             glVertex3f(p.x, p.y, p.z);
         }
@@ -86,22 +88,22 @@ void drawSky(Texture (&faces)[6], const TimelineState& state)
     }
 }
 
-void drawBoard(BoardModel& board, const Texture& sphereMap)
+void drawBoard(models::BoardModel& board, const textures::Texture& sphereMap)
 {
     {
         // Chrome: neither tests nor writes depth, so it paints over the sky.
-        MatrixGuard matrix;
-        EnableGuard texturing(GL_TEXTURE_2D);
-        DisableGuard depth(GL_DEPTH_TEST);
+        base::MatrixGuard matrix;
+        base::EnableGuard texturing(GL_TEXTURE_2D);
+        base::DisableGuard depth(GL_DEPTH_TEST);
         translate(boardPlacement);
         translate(boardCentring);
         board.draw(true, -1, sphereMap.name);
     }
     {
         // The painted pattern, blended over the chrome by its alpha; writes depth.
-        MatrixGuard matrix;
-        EnableGuard texturing(GL_TEXTURE_2D);
-        EnableGuard blending(GL_BLEND);
+        base::MatrixGuard matrix;
+        base::EnableGuard texturing(GL_TEXTURE_2D);
+        base::EnableGuard blending(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         translate(boardPlacement);
         translate(boardCentring);
@@ -109,11 +111,11 @@ void drawBoard(BoardModel& board, const Texture& sphereMap)
     }
 }
 
-void drawModel1(Model& model, const TimelineState& state)
+void drawModel1(models::Model& model, const timeline::TimelineState& state)
 {
-    MatrixGuard matrix;
-    EnableGuard texturing(GL_TEXTURE_2D);
-    EnableGuard lighting(GL_LIGHTING);
+    base::MatrixGuard matrix;
+    base::EnableGuard texturing(GL_TEXTURE_2D);
+    base::EnableGuard lighting(GL_LIGHTING);
     translate(state.model1Pos);
     glMultMatrixf(state.model1Turn);
     model.draw(false, -1, 0);
@@ -121,16 +123,16 @@ void drawModel1(Model& model, const TimelineState& state)
 
 // A model that may ride along on model1: its pose then becomes model1's,
 // and stays so in the state for the steps after it.
-void takeModel1Pose(Vec3& pos, float (&turn)[16], const TimelineState& state)
+void takeModel1Pose(base::Vec3& pos, float (&turn)[16], const timeline::TimelineState& state)
 {
     pos = state.model1Pos;
     std::copy(std::begin(state.model1Turn), std::end(state.model1Turn), std::begin(turn));
 }
 
-void drawModel3(Model& model, const Texture& sphereMap, TimelineState& state)
+void drawModel3(models::Model& model, const textures::Texture& sphereMap, timeline::TimelineState& state)
 {
-    MatrixGuard matrix;
-    EnableGuard lighting(GL_LIGHTING);
+    base::MatrixGuard matrix;
+    base::EnableGuard lighting(GL_LIGHTING);
     if (state.model3Follows) takeModel1Pose(state.model3Pos, state.model3Turn, state);
     // Centred on its own origin in y: lowered by half its height, its top
     // stands at model3Pos.y, the height at which model1 lands on it.
@@ -140,10 +142,10 @@ void drawModel3(Model& model, const Texture& sphereMap, TimelineState& state)
     model.draw(false, 1, sphereMap.name);
 }
 
-void drawModel5(Model& model, const Texture& sphereMap, TimelineState& state)
+void drawModel5(models::Model& model, const textures::Texture& sphereMap, timeline::TimelineState& state)
 {
-    MatrixGuard matrix;
-    EnableGuard lighting(GL_LIGHTING);
+    base::MatrixGuard matrix;
+    base::EnableGuard lighting(GL_LIGHTING);
     if (state.model5Follows) takeModel1Pose(state.model5Pos, state.model5Turn, state);
     translate(state.model5Pos);
     glMultMatrixf(state.model5Turn);
@@ -152,35 +154,35 @@ void drawModel5(Model& model, const Texture& sphereMap, TimelineState& state)
 
 // The depth-of-field runs while the board is shown, the view is tilted less
 // than about 37 degrees from level, and the camera is off the origin.
-bool focusBlurWanted(const TimelineState& state)
+bool focusBlurWanted(const timeline::TimelineState& state)
 {
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    const Vec3 c = cameraPosition(m);
+    const base::Vec3 c = cameraPosition(m);
     return state.showBoard && std::fabs(m[5] - 1) < 0.2f && c.x * c.x + c.y * c.y + c.z * c.z > 1;
 }
 
 // Softens the whole frame by one pixel: the average of the frame shifted one
 // pixel in each of the four directions.
-void closingBlur(Texture& copy, const Viewport& viewport)
+void closingBlur(textures::Texture& copy, const base::Viewport& viewport)
 {
-    PixelSpaceGuard pixels(viewport.width, viewport.height);
-    DisableGuard depth(GL_DEPTH_TEST);
-    EnableGuard texturing(GL_TEXTURE_2D);
-    EnableGuard blending(GL_BLEND);
-    OpaqueWhiteOnExit colour;
+    base::PixelSpaceGuard pixels(viewport.width, viewport.height);
+    base::DisableGuard depth(GL_DEPTH_TEST);
+    base::EnableGuard texturing(GL_TEXTURE_2D);
+    base::EnableGuard blending(GL_BLEND);
+    base::OpaqueWhiteOnExit colour;
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(0.25f, 0.25f, 0.25f);
-    copyScreenTo(copy, viewport);
+    textures::copyScreenTo(copy, viewport);
     glClear(GL_COLOR_BUFFER_BIT);
-    drawScreenQuad(viewport, -1, 0);
-    drawScreenQuad(viewport, 1, 0);
-    drawScreenQuad(viewport, 0, -1);
-    drawScreenQuad(viewport, 0, 1);
+    textures::drawScreenQuad(viewport, -1, 0);
+    textures::drawScreenQuad(viewport, 1, 0);
+    textures::drawScreenQuad(viewport, 0, -1);
+    textures::drawScreenQuad(viewport, 0, 1);
 }
 
 // A picture at its own pixel size in the window's lower-left corner.
-void drawPicture(const Texture& picture, float alpha)
+void drawPicture(const textures::Texture& picture, float alpha)
 {
     const auto width = static_cast<float>(picture.width);
     const auto height = static_cast<float>(picture.height);
@@ -198,14 +200,14 @@ void drawPicture(const Texture& picture, float alpha)
     glEnd();
 }
 
-void drawTitleOverlay(const Texture& logo, const Texture& logoTitled, const TimelineState& state,
-                      const Viewport& viewport)
+void drawTitleOverlay(const textures::Texture& logo, const textures::Texture& logoTitled, const timeline::TimelineState& state,
+                      const base::Viewport& viewport)
 {
-    MatrixGuard view;
-    PixelSpaceGuard pixels(viewport.width, viewport.height);
-    DisableGuard depth(GL_DEPTH_TEST);
-    EnableGuard blending(GL_BLEND);
-    OpaqueWhiteOnExit colour;
+    base::MatrixGuard view;
+    base::PixelSpaceGuard pixels(viewport.width, viewport.height);
+    base::DisableGuard depth(GL_DEPTH_TEST);
+    base::EnableGuard blending(GL_BLEND);
+    base::OpaqueWhiteOnExit colour;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     // The grey layer covers the whole window, whatever the pictures' size.
@@ -219,24 +221,24 @@ void drawTitleOverlay(const Texture& logo, const Texture& logoTitled, const Time
     glVertex3f(width, height, 0);
     glEnd();
 
-    EnableGuard texturing(GL_TEXTURE_2D);
+    base::EnableGuard texturing(GL_TEXTURE_2D);
     drawPicture(logo, state.logoAlpha);
     drawPicture(logoTitled, state.logoTitledAlpha);
 }
 
 }  // namespace
 
-int32_t DemoScene::drawFrame(int32_t clockMs, const Viewport& viewport)
+int32_t DemoScene::drawFrame(int32_t clockMs, const base::Viewport& viewport)
 {
-    FrameClock clock;
+    base::FrameClock clock;
     clock.timeMs = clockMs;
     music.syncClock(clock);
     const int32_t timeMs = clock.timeMs;
 
     setCameraLights();
 
-    TimelineState state = evaluateTimeline(timeMs, model3.extent.y);
-    if (state.captionTable == 1 || state.captionTable == 2) buildLetters(state.captionTable);
+    timeline::TimelineState state = timeline::evaluateTimeline(timeMs, model3.extent.y);
+    if (state.captionTable == 1 || state.captionTable == 2) timeline::buildLetters(state.captionTable);
 
     // Before the first scene eye and target coincide and nothing is drawn in
     // 3D; that look-at has no direction, so the identity view stays.
@@ -247,18 +249,18 @@ int32_t DemoScene::drawFrame(int32_t clockMs, const Viewport& viewport)
     if (state.showSky) drawSky(skyFaces, state);
     if (state.showBoard) {
         drawBoard(board, sphereMap);
-        drawSparks(letters, timeMs, board, model4);
+        drawSparks(timeline::letters, timeMs, board, model4);
     }
     if (state.showModel1) drawModel1(model1, state);
     if (state.showModel3) drawModel3(model3, sphereMap, state);
     if (state.showModel5) drawModel5(model5, sphereMap, state);
 
-    if (focusBlurWanted(state)) drawDepthOfField(screenCopies, viewport);
+    if (focusBlurWanted(state)) textures::drawDepthOfField(screenCopies, viewport);
 
     // The letters start from model5's position as drawn above.
-    drawLetters(letters, timeMs, state.model5Pos, board, font);
+    drawLetters(timeline::letters, timeMs, state.model5Pos, board, font);
 
-    if (!letters.empty()) closingBlur(screenCopies[0], viewport);
+    if (!timeline::letters.empty()) closingBlur(screenCopies[0], viewport);
     if (state.showOverlay) drawTitleOverlay(logo, logoTitled, state, viewport);
     return timeMs;
 }
@@ -266,7 +268,9 @@ int32_t DemoScene::drawFrame(int32_t clockMs, const Viewport& viewport)
 int32_t drawLoopFrame(DemoScene& scene, int32_t width, int32_t height, int32_t timeMs)
 {
     glLoadIdentity();
-    const Viewport viewport = setViewport(0, 0, width, height);
-    clearBuffers(true, true, true);
+    const base::Viewport viewport = base::setViewport(0, 0, width, height);
+    base::clearBuffers(true, true, true);
     return scene.drawFrame(timeMs, viewport);
 }
+
+}  // namespace scene

@@ -4,6 +4,8 @@
 #include "models/trace_tables.h"
 #include "textures/procedural_textures.h"
 
+namespace scene {
+
 namespace {
 
 // A worker of its own where the system gives one; run in place otherwise.
@@ -25,8 +27,8 @@ std::future<void> startWorker(Work work)
 
 PreparedScene::~PreparedScene()
 {
-    releaseImage(skyFaces);
-    releaseImage(boardImage);
+    base::releaseImage(skyFaces);
+    base::releaseImage(boardImage);
 }
 
 ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
@@ -34,24 +36,24 @@ ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
     // Each worker writes its own members of the scene and nothing else.
     PreparedScene& s = *scene_;
     workers_[0] = startWorker([&s] {
-        s.skyFaces = makeOwnedImage(6 * 256, 256);
-        paintSkyFaces(s.skyFaces);
+        s.skyFaces = base::makeOwnedImage(6 * 256, 256);
+        textures::paintSkyFaces(s.skyFaces);
     });
     workers_[1] = startWorker([&s] {
-        s.boardImage = makeOwnedImage(1024, 1024);
-        paintBoardImage(s.boardImage, padPointTable(), tracePointTable(), traceLinkTable());
+        s.boardImage = base::makeOwnedImage(1024, 1024);
+        textures::paintBoardImage(s.boardImage, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     });
     workers_[2] = startWorker([&s] {
         // The texture prefix is empty: texture files are named relative to
         // the working directory.
-        readModelFileContent(s.board, "data/data2.dat", "");
-        readModelFileContent(s.model1, "data/data1.dat", "");
-        readModelFileContent(s.model3, "data/data3.dat", "");
-        readModelFileContent(s.model5, "data/data5.dat", "");
-        readModelFileContent(s.model4, "data/data4.dat", "");
+        models::readModelFileContent(s.board, "data/data2.dat", "");
+        models::readModelFileContent(s.model1, "data/data1.dat", "");
+        models::readModelFileContent(s.model3, "data/data3.dat", "");
+        models::readModelFileContent(s.model5, "data/data5.dat", "");
+        models::readModelFileContent(s.model4, "data/data4.dat", "");
     });
-    workers_[3] = startWorker([&s] { s.glyphs = prepareOutlineGlyphs(); });
-    workers_[4] = startWorker([&s] { s.music = openSoundtrack(soundtrackFile); });
+    workers_[3] = startWorker([&s] { s.glyphs = timeline::prepareOutlineGlyphs(); });
+    workers_[4] = startWorker([&s] { s.music = audio::openSoundtrack(soundtrackFile); });
 }
 
 ScenePreparation::~ScenePreparation()
@@ -69,3 +71,5 @@ PreparedScene& ScenePreparation::result()
     }
     return *scene_;
 }
+
+}  // namespace scene

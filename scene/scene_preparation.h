@@ -8,6 +8,8 @@
 #include "models/model.h"
 #include "timeline/outline_font.h"
 
+namespace scene {
+
 // The soundtrack beside the program.
 constexpr const char* soundtrackFile = "data/data6.dat";
 
@@ -20,13 +22,13 @@ struct PreparedScene {
     PreparedScene(const PreparedScene&) = delete;
     PreparedScene& operator=(const PreparedScene&) = delete;
 
-    RgbaImage skyFaces;     // the six faces, one above the other (paintSkyFaces)
-    RgbaImage boardImage;   // 1024 x 1024 (paintBoardImage from the trace tables)
+    base::RgbaImage skyFaces;     // the six faces, one above the other (paintSkyFaces)
+    base::RgbaImage boardImage;   // 1024 x 1024 (paintBoardImage from the trace tables)
     // The five model files in the order start-up loads them: data2 (the
     // board), data1, data3, data5, data4.
-    ModelFileContent board, model1, model3, model5, model4;
-    std::shared_ptr<const OutlineGlyphs> glyphs;
-    OpenedSoundtrack music;
+    models::ModelFileContent board, model1, model3, model5, model4;
+    std::shared_ptr<const timeline::OutlineGlyphs> glyphs;
+    audio::OpenedSoundtrack music;
 };
 
 // Makes a PreparedScene on worker threads, from the moment it is
@@ -50,3 +52,5 @@ private:
     std::unique_ptr<PreparedScene> scene_;
     std::future<void> workers_[5];
 };
+
+}  // namespace scene

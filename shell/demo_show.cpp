@@ -6,8 +6,8 @@
 
 namespace shell {
 
-DemoShow::DemoShow(ScenePreparation&& preparation, const Viewport& startViewport)
-    : scene_(std::make_unique<DemoScene>(std::move(preparation))), startViewport_(startViewport)
+DemoShow::DemoShow(scene::ScenePreparation&& preparation, const base::Viewport& startViewport)
+    : scene_(std::make_unique<scene::DemoScene>(std::move(preparation))), startViewport_(startViewport)
 {
 }
 
@@ -17,7 +17,7 @@ int32_t DemoShow::draw(int32_t timeMs, int32_t width, int32_t height, bool first
 {
     if (!scene_) return timeMs;
     const int32_t drawn =
-        first ? scene_->drawFrame(timeMs, startViewport_) : drawLoopFrame(*scene_, width, height, timeMs);
+        first ? scene_->drawFrame(timeMs, startViewport_) : scene::drawLoopFrame(*scene_, width, height, timeMs);
     glFlush();
     return drawn;
 }
@@ -40,7 +40,7 @@ void DemoShow::release()
 int32_t DemoShow::heardMs()
 {
     if (!scene_) return -1;
-    FrameClock heard;
+    base::FrameClock heard;
     heard.timeMs = -1;
     scene_->music.syncClock(heard);
     return heard.timeMs;

@@ -15,7 +15,7 @@ class DemoShow final : public Show {
 public:
     // startViewport: the viewport start-up set, which the first frame is
     // drawn in (without a clear, so without a viewport of its own).
-    DemoShow(ScenePreparation&& preparation, const Viewport& startViewport);
+    DemoShow(scene::ScenePreparation&& preparation, const base::Viewport& startViewport);
     ~DemoShow() override;
 
     int32_t draw(int32_t timeMs, int32_t width, int32_t height, bool first) override;
@@ -25,11 +25,11 @@ public:
 
     // The soundtrack's position heard now; -1 without sound.
     int32_t heardMs();
-    DemoScene* scene() { return scene_.get(); }
+    scene::DemoScene* scene() { return scene_.get(); }
 
 private:
-    std::unique_ptr<DemoScene> scene_;
-    Viewport startViewport_;
+    std::unique_ptr<scene::DemoScene> scene_;
+    base::Viewport startViewport_;
 };
 
 }  // namespace shell

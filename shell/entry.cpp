@@ -5,31 +5,30 @@
 #include <utility>
 
 #include "base/gl_defaults.h"
-#include "base/program_records.h"
-#include "models/model_reader.h"
 #include "scene/missing_file_box.h"
 
 namespace shell {
 
 namespace {
-bool setReporter()
+bool setReporter(scene::MissingFileRecord& record)
 {
-    setMissingFileReporter(showMissingFileBox);
-    quitRequested = 0;
+    scene::reportMissingFilesTo(record);
     return true;
 }
 }  // namespace
 
-DemoRun::DemoRun(bool playAtStart) : playAtStart_(playAtStart), reporterSet_(setReporter()) {}
+DemoRun::DemoRun(bool playAtStart) : playAtStart_(playAtStart), reporterSet_(setReporter(missingFiles_)) {}
+
+DemoRun::~DemoRun() { scene::stopReportingMissingFiles(); }
 
 bool DemoRun::start(void* user)
 {
     auto& self = *static_cast<DemoRun*>(user);
     self.machine_.frameLog().open(std::getenv("INVITE_FRAME_LOG"));
-    applyGlDefaults();
-    const Viewport start = setViewport(0, 0, self.machine_.width(), self.machine_.height());
+    base::applyGlDefaults();
+    const base::Viewport start = base::setViewport(0, 0, self.machine_.width(), self.machine_.height());
     self.show_ = std::make_unique<DemoShow>(std::move(self.preparation_), start);
-    self.fileMissing_ = quitRequested != 0;
+    self.fileMissing_ = self.missingFiles_.fileMissing;
     if (!self.playAtStart_) return !self.fileMissing_;
     // A missing file still gets its first frame, then the farewell.
     if (self.fileMissing_) self.machine_.askEnd();

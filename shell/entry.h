@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/app.h"
+#include "scene/missing_file_box.h"
 #include "scene/scene_preparation.h"
 #include "shell/demo_show.h"
 #include "shell/display_mode.h"
@@ -20,6 +21,7 @@ public:
     // window and its context open. playAtStart: the first frame follows the
     // loading at once (the desktop); else it waits for play (the page).
     explicit DemoRun(bool playAtStart);
+    ~DemoRun();
     DemoRun(const DemoRun&) = delete;
     DemoRun& operator=(const DemoRun&) = delete;
 
@@ -40,9 +42,10 @@ private:
     static void stop(void* user);
 
     bool playAtStart_;
+    scene::MissingFileRecord missingFiles_;  // marked by the box the loading may show
     bool reporterSet_;   // before the preparation, which may meet a missing file
     DisplaySettings settings_;
-    ScenePreparation preparation_;
+    scene::ScenePreparation preparation_;
     PhaseMachine machine_;
     std::unique_ptr<DemoShow> show_;
     bool fileMissing_ = false;

@@ -2,7 +2,7 @@
 
 namespace shell {
 
-void advanceFrameClock(FrameClock& clock, int32_t frames, uint32_t (*timer)())
+void advanceFrameClock(base::FrameClock& clock, int32_t frames, uint32_t (*timer)())
 {
     if (frames == 1) {
         // Demo time 0 falls on a tick edge: wait for the timer to move on.

@@ -8,6 +8,6 @@ namespace shell {
 
 // Advances the clock at the start of a loop frame. On the first loop frame
 // (frameCount 1) demo time 0 is put on a tick edge of the timer.
-void advanceFrameClock(FrameClock& clock, int32_t frameCount, uint32_t (*timer)());
+void advanceFrameClock(base::FrameClock& clock, int32_t frameCount, uint32_t (*timer)());
 
 }  // namespace shell

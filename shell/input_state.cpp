@@ -80,7 +80,7 @@ void mouseWheel(InputState& input, const Event& e, const PointerFrame& frame)
 bool insideViewport(const PointerFrame& frame, int32_t x, int32_t y)
 {
     // Rows count from the bottom, as GL's do.
-    const Viewport& v = frame.viewport;
+    const base::Viewport& v = frame.viewport;
     int32_t r = frame.windowHeight - v.y - y - 1;
     int32_t c = x - v.x;
     return r >= 0 && r < v.height && c >= 0 && c < v.width;

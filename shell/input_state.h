@@ -65,7 +65,7 @@ struct InputState {
 // What a pointer position is measured against: the viewport last set and
 // the client height of the window (GL's rows count from the bottom).
 struct PointerFrame {
-    Viewport viewport;
+    base::Viewport viewport;
     int32_t windowHeight = 0;
 };
 

@@ -48,7 +48,7 @@ void FrameLog::finish(int status)
 
 PhaseMachine::PhaseMachine(uint32_t (*timer)(), Screen screen) : timer_(timer), screen_(screen)
 {
-    pointer_.viewport = Viewport{0, 0, width_, height_};
+    pointer_.viewport = base::Viewport{0, 0, width_, height_};
     pointer_.windowHeight = height_;
 }
 
@@ -72,7 +72,7 @@ void PhaseMachine::play(Show& show, int32_t startMs, bool held)
     held_ = held;
     clock_.timeMs = startMs;
     // Start-up set the viewport to the whole window.
-    pointer_.viewport = Viewport{0, 0, width_, height_};
+    pointer_.viewport = base::Viewport{0, 0, width_, height_};
     enter(Phase::playing);
     clock_.timeMs = show.draw(clock_.timeMs, width_, height_, true);
     present();
@@ -130,7 +130,7 @@ NextPass PhaseMachine::frame()
         advanceFrameClock(clock_, frameCount_, timer_);
         title_.wanted.assign("");
         clock_.timeMs = show_->draw(clock_.timeMs, width_, height_, false);
-        pointer_.viewport = Viewport{0, 0, width_, height_};
+        pointer_.viewport = base::Viewport{0, 0, width_, height_};
         updateTitle(title_, screen_.setTitle);
         present();
         resetKeyboard(input_);

@@ -106,7 +106,7 @@ public:
     FrameLog& frameLog() { return log_; }
 
     Phase phase() const { return phase_; }
-    const FrameClock& clock() const { return clock_; }
+    const base::FrameClock& clock() const { return clock_; }
     int32_t frameCount() const { return frameCount_; }
     const InputState& input() const { return input_; }
     const PointerFrame& pointerFrame() const { return pointer_; }
@@ -126,7 +126,7 @@ private:
     bool endAsked_ = false;
     bool held_ = false;
     bool farewellBegun_ = false;
-    FrameClock clock_;
+    base::FrameClock clock_;
     int32_t frameCount_ = 0;
     int32_t width_ = 512;
     int32_t height_ = 256;

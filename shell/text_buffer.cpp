@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace shell {
+
 namespace {
 // The base title of the window: empty.
 const char baseTitle[] = "";
@@ -65,3 +67,5 @@ void updateTitle(WindowTitle& title, void (*setTitle)(const char* text))
     setTitle(shown);
     title.shown->assign(title.wanted.data != nullptr ? title.wanted.data : "", title.wanted.length);
 }
+
+}  // namespace shell

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace shell {
+
 // A growable character buffer; no terminator is stored. Capacity is a whole
 // multiple of growth (a power of two), 0 when nothing is allocated.
 struct TextBuffer {
@@ -36,3 +38,5 @@ struct WindowTitle {
 // Gives the window the wanted title, cut to 255 characters, when it differs
 // from what the window shows; setTitle is the window's (platform::setWindowTitle).
 void updateTitle(WindowTitle& title, void (*setTitle)(const char* text));
+
+}  // namespace shell

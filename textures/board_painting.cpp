@@ -6,6 +6,8 @@
 
 #include "textures/texture_painting.h"
 
+namespace textures {
+
 using namespace painting;
 
 namespace {
@@ -105,11 +107,11 @@ struct NoiseColumns {
 
 // Ramp index of the background from its noise: 255 (1.5 |n|)^16, the power
 // leaving most of the board dark with a few bright dots.
-inline void boardRampIndex4(Float4 noise, int32_t* out)
+inline void boardRampIndex4(base::Float4 noise, int32_t* out)
 {
-    Float4 a = min4(splat4(1.5f) * abs4(noise), splat4(1.0f));
-    Float4 a2 = a * a, a4 = a2 * a2, a8 = a4 * a4, a16 = a8 * a8;
-    truncate4(splat4(255.0f) * a16, out);
+    base::Float4 a = base::min4(base::splat4(1.5f) * base::abs4(noise), base::splat4(1.0f));
+    base::Float4 a2 = a * a, a4 = a2 * a2, a8 = a4 * a4, a16 = a8 * a8;
+    base::truncate4(base::splat4(255.0f) * a16, out);
 }
 
 void paintBackgroundRows(const BoardCanvas& canvas, int32_t firstRow, int32_t endRow, const NoisePermutation& permutation,
@@ -122,7 +124,7 @@ void paintBackgroundRows(const BoardCanvas& canvas, int32_t firstRow, int32_t en
         int32_t ix = static_cast<int32_t>(fx);
         float x = fx - static_cast<float>(ix);
         float x1 = x - 1;
-        const Float4 u = splat4(fade(x));
+        const base::Float4 u = base::splat4(fade(x));
         int32_t X = ix & 255;
         int32_t hashA = P[X], hashB = P[X + 1];
         for (const auto& run : columns.runs) {
@@ -133,14 +135,14 @@ void paintBackgroundRows(const BoardCanvas& canvas, int32_t firstRow, int32_t en
             // a zero, and the products are exact, each component being -1, 0
             // or 1); the x terms are the row's. The back four corners drop
             // out as well: the noise blends towards them by fade(0) = 0.
-            const Float4 x00 = splat4(gradientX[h00] * x), x10 = splat4(gradientX[h10] * x1);
-            const Float4 x01 = splat4(gradientX[h01] * x), x11 = splat4(gradientX[h11] * x1);
-            const Float4 y00 = splat4(gradientY[h00]), y10 = splat4(gradientY[h10]);
-            const Float4 y01 = splat4(gradientY[h01]), y11 = splat4(gradientY[h11]);
+            const base::Float4 x00 = base::splat4(gradientX[h00] * x), x10 = base::splat4(gradientX[h10] * x1);
+            const base::Float4 x01 = base::splat4(gradientX[h01] * x), x11 = base::splat4(gradientX[h11] * x1);
+            const base::Float4 y00 = base::splat4(gradientY[h00]), y10 = base::splat4(gradientY[h10]);
+            const base::Float4 y01 = base::splat4(gradientY[h01]), y11 = base::splat4(gradientY[h11]);
             // Lanes past the run belong to the next run, which writes them again.
             for (int32_t c = run.first; c < run.second; c += 4) {
-                Float4 y = load4(&columns.y[c]), y1 = load4(&columns.yBelow[c]);
-                Float4 n = lerp4(load4(&columns.v[c]), lerp4(u, x00 + y00 * y, x10 + y10 * y),
+                base::Float4 y = base::load4(&columns.y[c]), y1 = base::load4(&columns.yBelow[c]);
+                base::Float4 n = lerp4(base::load4(&columns.v[c]), lerp4(u, x00 + y00 * y, x10 + y10 * y),
                                  lerp4(u, x01 + y01 * y1, x11 + y11 * y1));
                 boardRampIndex4(n, &index[c]);
             }
@@ -245,8 +247,8 @@ void paintPadRows(const BoardCanvas& canvas, int32_t centreRow, int32_t centreCo
 
 }  // namespace
 
-void paintBoardImage(RgbaImage& image, const IntPairTable& padPoints, const IntPairTable& tracePoints,
-                     const IntPairTable& traceLinks)
+void paintBoardImage(base::RgbaImage& image, const base::IntPairTable& padPoints, const base::IntPairTable& tracePoints,
+                     const base::IntPairTable& traceLinks)
 {
     if (image.pixels == nullptr || image.rows != boardSize || image.columns != boardSize) return;
     const NoisePermutation permutation = makeNoisePermutation();
@@ -284,3 +286,5 @@ void paintBoardImage(RgbaImage& image, const IntPairTable& padPoints, const IntP
         }
     });
 }
+
+}  // namespace textures

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace textures {
+
 // The five pictures carried inside the program as constant pixel words
 // (0xAABBGGRR), row 0 first, all fully opaque. The logos are stored bottom
 // row first; so is the mirror ball, whose row 0 (t = 0) is the side that
@@ -16,3 +18,5 @@ extern const uint32_t logoTitledPixels[logoRows * logoColumns];
 extern const uint32_t vignettePixels[vignetteRows * vignetteColumns];
 extern const uint32_t mirrorBallPixels[mirrorBallRows * mirrorBallColumns];
 extern const uint32_t starburstPixels[starburstRows * starburstColumns];
+
+}  // namespace textures

@@ -2,6 +2,8 @@
 
 #include "textures/texture_painting.h"
 
+namespace textures {
+
 using namespace painting;
 
 float improvedNoise(float x, float y, float z)
@@ -23,3 +25,5 @@ uint32_t blendColor(uint32_t from, uint32_t to, int32_t t)
     }
     return result;
 }
+
+}  // namespace textures

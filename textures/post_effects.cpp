@@ -7,6 +7,8 @@
 #include "base/gl_defaults.h"
 #include "base/gl_scope.h"
 
+namespace textures {
+
 namespace {
 
 // The 2D set-up both effects draw in: window pixels, no depth test, textured,
@@ -14,18 +16,18 @@ namespace {
 // reverse: colour, blending, texturing, depth test, then the two matrices.
 class ScreenSpace {
 public:
-    explicit ScreenSpace(const Viewport& viewport)
+    explicit ScreenSpace(const base::Viewport& viewport)
         : pixels_(viewport.width, viewport.height), depth_(GL_DEPTH_TEST), texture_(GL_TEXTURE_2D), blend_(GL_BLEND)
     {
         glBlendFunc(GL_ONE, GL_ONE);
     }
 
 private:
-    PixelSpaceGuard pixels_;
-    DisableGuard depth_;
-    EnableGuard texture_;
-    EnableGuard blend_;
-    OpaqueWhiteOnExit colour_;
+    base::PixelSpaceGuard pixels_;
+    base::DisableGuard depth_;
+    base::EnableGuard texture_;
+    base::EnableGuard blend_;
+    base::OpaqueWhiteOnExit colour_;
 };
 
 struct ScreenVec {
@@ -59,7 +61,7 @@ void setCopyFilter(GLint filter)
 
 }  // namespace
 
-void copyScreenTo(Texture& texture, const Viewport& viewport)
+void copyScreenTo(Texture& texture, const base::Viewport& viewport)
 {
     if (texture.width != 0 && texture.height != 0) {
         glBindTexture(GL_TEXTURE_2D, texture.name);
@@ -84,7 +86,7 @@ void copyScreenTo(Texture& texture, const Viewport& viewport)
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, viewport.x, viewport.y, texture.width, texture.height, 0);
 }
 
-void drawScreenQuad(const Viewport& viewport, float dx, float dy)
+void drawScreenQuad(const base::Viewport& viewport, float dx, float dy)
 {
     const auto width = static_cast<float>(viewport.width);
     const auto height = static_cast<float>(viewport.height);
@@ -106,7 +108,7 @@ namespace {
 
 // Passes 0 .. count - 1 of the chain, in the screen set-up. The last pass
 // draws its quads only when the screen it leaves is wanted.
-void blurPasses(Texture (&copies)[screenCopyCount], int count, bool blurLastPass, const Viewport& viewport)
+void blurPasses(Texture (&copies)[screenCopyCount], int count, bool blurLastPass, const base::Viewport& viewport)
 {
     ScreenSpace screen(viewport);
     glColor3f(0.25f, 0.25f, 0.25f);
@@ -127,12 +129,12 @@ void blurPasses(Texture (&copies)[screenCopyCount], int count, bool blurLastPass
 
 }  // namespace
 
-void buildBlurChain(Texture (&copies)[screenCopyCount], int count, const Viewport& viewport)
+void buildBlurChain(Texture (&copies)[screenCopyCount], int count, const base::Viewport& viewport)
 {
     blurPasses(copies, count, true, viewport);
 }
 
-ScreenPoint projectToViewport(Vec3 p, const Viewport& viewport)
+ScreenPoint projectToViewport(base::Vec3 p, const base::Viewport& viewport)
 {
     GLdouble projection[16];
     GLdouble modelview[16];
@@ -153,16 +155,16 @@ ScreenPoint projectToViewport(Vec3 p, const Viewport& viewport)
             (clipY / clipW + 1) * 0.5f * static_cast<float>(viewport.height)};
 }
 
-void composeFocusBlur(Texture (&copies)[screenCopyCount], const Viewport& viewport)
+void composeFocusBlur(Texture (&copies)[screenCopyCount], const base::Viewport& viewport)
 {
     glClear(GL_COLOR_BUFFER_BIT);
     GLfloat m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    const Vec3 eye = {-(m[0] * m[12] + m[1] * m[13] + m[2] * m[14]), -(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]),
+    const base::Vec3 eye = {-(m[0] * m[12] + m[1] * m[13] + m[2] * m[14]), -(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]),
                       -(m[8] * m[12] + m[9] * m[13] + m[10] * m[14])};
     // The camera's ground position mirrored through the origin: a point
     // beyond the origin, so depth grows from O towards it on screen.
-    const Vec3 mirrored = {-eye.x, 0, -eye.z};
+    const base::Vec3 mirrored = {-eye.x, 0, -eye.z};
     const ScreenPoint o = projectToViewport({0, 0, 0}, viewport);
     const ScreenPoint a = projectToViewport(mirrored, viewport);
     const float depthO = m[14];
@@ -218,10 +220,12 @@ void composeFocusBlur(Texture (&copies)[screenCopyCount], const Viewport& viewpo
     }
 }
 
-void drawDepthOfField(Texture (&copies)[screenCopyCount], const Viewport& viewport)
+void drawDepthOfField(Texture (&copies)[screenCopyCount], const base::Viewport& viewport)
 {
     // The focus blur starts by clearing the screen and reads only the
     // copies, so the chain's last pass has nothing to draw after its copy.
     blurPasses(copies, screenCopyCount, false, viewport);
     composeFocusBlur(copies, viewport);
 }
+
+}  // namespace textures

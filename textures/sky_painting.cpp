@@ -6,6 +6,8 @@
 
 #include "textures/texture_painting.h"
 
+namespace textures {
+
 using namespace painting;
 
 namespace {
@@ -103,23 +105,23 @@ void paintSkyRow(uint32_t* row, int32_t face, int32_t i, const SkyTables& tables
     float input[3][padded] = {};
     int32_t cell[3][padded] = {};
     float noise[padded];
-    const Float4 one = splat4(1.0f), four = splat4(4.0f), si = splat4(tables.coordinate[i]);
+    const base::Float4 one = base::splat4(1.0f), four = base::splat4(4.0f), si = base::splat4(tables.coordinate[i]);
     for (int32_t j = 0; j < skySize; j += 4) {
-        Float4 sj = load4(&tables.coordinate[j]);
-        Float4 p[3];
+        base::Float4 sj = base::load4(&tables.coordinate[j]);
+        base::Float4 p[3];
         switch (face) {
-        case 0: p[0] = sj, p[1] = si, p[2] = splat4(-1.0f); break;
+        case 0: p[0] = sj, p[1] = si, p[2] = base::splat4(-1.0f); break;
         case 1: p[0] = sj, p[1] = si, p[2] = one; break;
-        case 2: p[0] = splat4(-1.0f), p[1] = sj, p[2] = si; break;
+        case 2: p[0] = base::splat4(-1.0f), p[1] = sj, p[2] = si; break;
         case 3: p[0] = one, p[1] = sj, p[2] = si; break;
-        case 4: p[0] = si, p[1] = splat4(-1.0f), p[2] = sj; break;
+        case 4: p[0] = si, p[1] = base::splat4(-1.0f), p[2] = sj; break;
         default: p[0] = si, p[1] = one, p[2] = sj; break;
         }
-        Float4 length = sqrt4(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        base::Float4 length = base::sqrt4(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
         for (int axis = 0; axis < 3; ++axis) {
-            Float4 scaled = four * (p[axis] / length + one);
-            store4(&input[axis][j], scaled);
-            truncate4(scaled, &cell[axis][j]);
+            base::Float4 scaled = four * (p[axis] / length + one);
+            base::store4(&input[axis][j], scaled);
+            base::truncate4(scaled, &cell[axis][j]);
         }
     }
     for (int32_t j = 0; j < skySize;) {
@@ -127,11 +129,11 @@ void paintSkyRow(uint32_t* row, int32_t face, int32_t i, const SkyTables& tables
         while (end < skySize && cell[0][end] == cell[0][j] && cell[1][end] == cell[1][j] && cell[2][end] == cell[2][j])
             ++end;
         const CellGradients g = cellGradients(tables.permutation, cell[0][j] & 255, cell[1][j] & 255, cell[2][j] & 255);
-        const Float4 cx = splat4(static_cast<float>(cell[0][j])), cy = splat4(static_cast<float>(cell[1][j])),
-                     cz = splat4(static_cast<float>(cell[2][j]));
+        const base::Float4 cx = base::splat4(static_cast<float>(cell[0][j])), cy = base::splat4(static_cast<float>(cell[1][j])),
+                     cz = base::splat4(static_cast<float>(cell[2][j]));
         // Lanes past the run belong to the next run, which writes them again.
         for (int32_t k = j; k < end; k += 4)
-            store4(&noise[k], cellNoise4(g, load4(&input[0][k]) - cx, load4(&input[1][k]) - cy, load4(&input[2][k]) - cz));
+            base::store4(&noise[k], cellNoise4(g, base::load4(&input[0][k]) - cx, base::load4(&input[1][k]) - cy, base::load4(&input[2][k]) - cz));
         j = end;
     }
     for (int32_t j = 0; j < skySize; ++j) row[j] = tables.ramp.color[tables.index(skyArgument(noise[j]))];
@@ -144,7 +146,7 @@ void paintSkyRows(uint32_t* pixels, int32_t face, int32_t firstRow, int32_t endR
 
 }  // namespace
 
-Vec3 cubeFacePoint(int32_t face, float a, float b)
+base::Vec3 cubeFacePoint(int32_t face, float a, float b)
 {
     switch (face) {
     case 0: return {faceCoordinate(a), faceCoordinate(b), -1.0f};
@@ -157,7 +159,7 @@ Vec3 cubeFacePoint(int32_t face, float a, float b)
     }
 }
 
-void paintSkyFace(RgbaImage& image, int32_t face)
+void paintSkyFace(base::RgbaImage& image, int32_t face)
 {
     if (image.pixels == nullptr || image.rows != skySize || image.columns != skySize) return;
     if (face < 0 || face > 5) return;
@@ -165,7 +167,7 @@ void paintSkyFace(RgbaImage& image, int32_t face)
     forEachRowBand(skySize, 32, [&](int32_t first, int32_t end) { paintSkyRows(image.pixels, face, first, end, tables); });
 }
 
-void paintSkyFaces(RgbaImage& faces)
+void paintSkyFaces(base::RgbaImage& faces)
 {
     if (faces.pixels == nullptr || faces.rows != 6 * skySize || faces.columns != skySize) return;
     // All six faces are painted in one go (one share-out of rows among the
@@ -179,3 +181,5 @@ void paintSkyFaces(RgbaImage& faces)
         }
     });
 }
+
+}  // namespace textures

@@ -4,24 +4,26 @@
 
 #include "base/gl.h"
 
+namespace textures {
+
 namespace {
 constexpr int32_t skySize = 256;
 }  // namespace
 
 void generateSkyFaces(Texture (&skyFaces)[6])
 {
-    RgbaImage faces = makeOwnedImage(6 * skySize, skySize);
+    base::RgbaImage faces = base::makeOwnedImage(6 * skySize, skySize);
     if (faces.pixels == nullptr) return;   // nothing to upload; the sky stays blank
     paintSkyFaces(faces);
     uploadSkyFaces(skyFaces, faces);
-    releaseImage(faces);
+    base::releaseImage(faces);
 }
 
-void uploadSkyFaces(Texture (&skyFaces)[6], const RgbaImage& faces)
+void uploadSkyFaces(Texture (&skyFaces)[6], const base::RgbaImage& faces)
 {
     if (faces.pixels == nullptr || faces.rows != 6 * skySize || faces.columns != skySize) return;
     for (int32_t face = 0; face < 6; ++face) {
-        RgbaImage one = wrapImage(faces.pixels + static_cast<ptrdiff_t>(face) * skySize * skySize, skySize, skySize);
+        base::RgbaImage one = base::wrapImage(faces.pixels + static_cast<ptrdiff_t>(face) * skySize * skySize, skySize, skySize);
         skyFaces[face].upload(one, 1);
         // The faces meet at the cube's edges; repeating would blend in the
         // opposite border there.
@@ -29,3 +31,5 @@ void uploadSkyFaces(Texture (&skyFaces)[6], const RgbaImage& faces)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 }
+
+}  // namespace textures

@@ -5,12 +5,14 @@
 
 #include "base/gl.h"
 
+namespace textures {
+
 int32_t largestTextureSide()
 {
     // Without a current context the query is a no-op and leaves 0.
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    if (largest <= 0 || largest > largestImageSide) return largestImageSide;
+    if (largest <= 0 || largest > base::largestImageSide) return base::largestImageSide;
     return largest;
 }
 
@@ -134,7 +136,7 @@ Texture::~Texture()
     glDeleteTextures(1, &n);
 }
 
-void Texture::upload(const RgbaImage& image, int filterMode)
+void Texture::upload(const base::RgbaImage& image, int filterMode)
 {
     width = image.columns;
     height = image.rows;
@@ -155,7 +157,7 @@ void Texture::upload(const RgbaImage& image, int filterMode)
     }
 }
 
-uint32_t makeMipmappedTexture(const RgbaImage& image)
+uint32_t makeMipmappedTexture(const base::RgbaImage& image)
 {
     GLuint n = 0;
     glGenTextures(1, &n);
@@ -167,3 +169,5 @@ uint32_t makeMipmappedTexture(const RgbaImage& image)
     if (image.pixels != nullptr) buildMipmaps(image.columns, image.rows, image.pixels);
     return n;
 }
+
+}  // namespace textures

@@ -4,6 +4,8 @@
 
 #include "base/image.h"
 
+namespace textures {
+
 // Holder of one OpenGL texture name and the size of the storage behind it.
 // The name is made with the holder and deleted with it; never copied.
 class Texture {
@@ -17,7 +19,7 @@ public:
     // 1: linear, one level; 2: linear mipmapped (gluBuild2DMipmaps; nothing
     // is built above largestTextureSide()). Wraps repeat. The texture stays
     // bound afterwards.
-    void upload(const RgbaImage& image, int filterMode);
+    void upload(const base::RgbaImage& image, int filterMode);
 
     uint32_t name = 0;
     int32_t width = 0;   // 0 before any storage
@@ -33,4 +35,6 @@ int32_t largestTextureSide();
 // every model object texture. The caller owns the name. An image without
 // pixels, or with a side above largestTextureSide(), leaves the texture
 // without levels, so it draws as none.
-uint32_t makeMipmappedTexture(const RgbaImage& image);
+uint32_t makeMipmappedTexture(const base::RgbaImage& image);
+
+}  // namespace textures

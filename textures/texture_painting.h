@@ -10,13 +10,15 @@
 #include "base/float_lanes.h"
 #include "textures/procedural_textures.h"
 
+namespace textures {
+
 // The pieces the sky and the board are painted with: the improved noise, one
 // point at a time and four at a time, the colour ramps, and the share-out of
 // rows among threads.
 //
 // Both generators run before the first frame, so they are written for speed,
 // but every pixel must come out exactly as the plain per-pixel recipe gives
-// it (tests/resources/reference_textures.h holds that recipe and the tests
+// it (tests/textures/reference_textures.h holds that recipe and the tests
 // compare every pixel). The rules that keep them exact:
 // - floating-point expressions are evaluated in the same order, with the same
 //   types, as the recipe; nothing is reassociated or fused;
@@ -109,21 +111,21 @@ inline CellGradients cellGradients(const NoisePermutation& permutation, int32_t 
     return g;
 }
 
-inline Float4 fade4(Float4 t) { return t * t * t * (t * (splat4(6.0f) * t - splat4(15.0f)) + splat4(10.0f)); }
-inline Float4 lerp4(Float4 t, Float4 a, Float4 b) { return a + t * (b - a); }
+inline base::Float4 fade4(base::Float4 t) { return t * t * t * (t * (base::splat4(6.0f) * t - base::splat4(15.0f)) + base::splat4(10.0f)); }
+inline base::Float4 lerp4(base::Float4 t, base::Float4 a, base::Float4 b) { return a + t * (b - a); }
 
-inline Float4 gradient4(const CellGradients& g, int k, Float4 x, Float4 y, Float4 z)
+inline base::Float4 gradient4(const CellGradients& g, int k, base::Float4 x, base::Float4 y, base::Float4 z)
 {
-    return splat4(g.x[k]) * x + splat4(g.y[k]) * y + splat4(g.z[k]) * z;
+    return base::splat4(g.x[k]) * x + base::splat4(g.y[k]) * y + base::splat4(g.z[k]) * z;
 }
 
 // noise3 for four points of one cell, given their offsets inside it: the
 // same operations in the same order, four at a time.
-inline Float4 cellNoise4(const CellGradients& g, Float4 x, Float4 y, Float4 z)
+inline base::Float4 cellNoise4(const CellGradients& g, base::Float4 x, base::Float4 y, base::Float4 z)
 {
-    const Float4 one = splat4(1.0f);
-    Float4 x1 = x - one, y1 = y - one, z1 = z - one;
-    Float4 u = fade4(x), v = fade4(y), w = fade4(z);
+    const base::Float4 one = base::splat4(1.0f);
+    base::Float4 x1 = x - one, y1 = y - one, z1 = z - one;
+    base::Float4 u = fade4(x), v = fade4(y), w = fade4(z);
     return lerp4(w,
                  lerp4(v, lerp4(u, gradient4(g, 0, x, y, z), gradient4(g, 1, x1, y, z)),
                        lerp4(u, gradient4(g, 2, x, y1, z), gradient4(g, 3, x1, y1, z))),
@@ -175,3 +177,5 @@ inline void forEachRowBand(int32_t rows, int32_t minimumBand, const Work& work)
 }
 
 }  // namespace painting
+
+}  // namespace textures

@@ -6,6 +6,8 @@
 
 #include "base/data_file.h"
 
+namespace textures {
+
 namespace {
 
 // Frees the 24-bit row buffer on every way out.
@@ -36,14 +38,14 @@ bool pixelBytesFit(uint64_t statedBytes, uint64_t presentBytes)
     return statedBytes <= 2 * presentBytes + truncatedTgaAllowance;
 }
 
-RgbaImage readTga(const char* path, int32_t largestSide)
+base::RgbaImage readTga(const char* path, int32_t largestSide)
 {
-    RgbaImage image;
+    base::RgbaImage image;
     if (path == nullptr) return image;
     // Read whole, within the textures' limit: a FIFO, a device or a huge
     // file gives no texture, as a missing one does.
-    DataFileBytes bytes;
-    if (readDataFile(path, dataFileLimit::texture, bytes) != DataFileProblem::none) return image;
+    base::DataFileBytes bytes;
+    if (base::readDataFile(path, base::dataFileLimit::texture, bytes) != base::DataFileProblem::none) return image;
     ByteReader file{bytes.begin(), bytes.end()};
 
     // ID length, colour-map fields and origin: never looked at, so the pixels
@@ -63,7 +65,7 @@ RgbaImage readTga(const char* path, int32_t largestSide)
     const uint64_t statedBytes = uint64_t(width) * uint64_t(height) * uint64_t(bits / 8);
     if (!pixelBytesFit(statedBytes, file.left())) return image;
 
-    image = makeOwnedImage(height, width);
+    image = base::makeOwnedImage(height, width);
     if (image.pixels == nullptr) return image;
 
     // Stored row k becomes image row k whatever the origin bits say. A row
@@ -85,8 +87,8 @@ RgbaImage readTga(const char* path, int32_t largestSide)
         auto* stored = static_cast<unsigned char*>(std::malloc(rowPixels * 3));
         BufferFree freeStored{stored};
         if (stored == nullptr) {
-            releaseImage(image);
-            return RgbaImage{};
+            base::releaseImage(image);
+            return base::RgbaImage{};
         }
         for (int32_t k = 0; k < height; ++k) {
             if (!file.take(stored, rowPixels * 3)) break;
@@ -102,3 +104,5 @@ RgbaImage readTga(const char* path, int32_t largestSide)
     }
     return image;
 }
+
+}  // namespace textures

@@ -4,6 +4,8 @@
 
 #include "base/image.h"
 
+namespace textures {
+
 // A truncated pixel area keeps the header's size, as long as the file could
 // plausibly have been cut short: the pixel rows may need at most twice the
 // bytes that follow the header, plus this many. So the memory a file costs
@@ -18,4 +20,6 @@ bool pixelBytesFit(uint64_t statedBytes, uint64_t presentBytes);
 // read for can hold: see largestTextureSide), or when the file is far too
 // short for its stated size (pixelBytesFit). A truncated pixel area otherwise
 // gives the header's size, the missing rows zero.
-RgbaImage readTga(const char* path, int32_t largestSide = largestImageSide);
+base::RgbaImage readTga(const char* path, int32_t largestSide = base::largestImageSide);
+
+}  // namespace textures

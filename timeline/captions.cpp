@@ -1,5 +1,7 @@
 #include "timeline/captions.h"
 
+namespace timeline {
+
 // The invitation, spelled out from 34 s; rows 6 and 7 start together.
 const Caption captionTable1[4] = {
     {34000, 0, "        Hi there!"},
@@ -43,3 +45,5 @@ void buildLetters(int32_t table)
     if (table == 1) appendLetters(captionTable1);
     if (table == 2) appendLetters(captionTable2);
 }
+
+}  // namespace timeline

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace timeline {
+
 struct Caption {
     int32_t startMs;
     int32_t row;          // 0 at the top of the text plane
@@ -24,3 +26,5 @@ extern std::vector<LetterRecord> letters;
 
 // Empties the list, keeping its storage, and refills it from table 1 or 2.
 void buildLetters(int32_t table);
+
+}  // namespace timeline

@@ -2,6 +2,8 @@
 
 #include "base/gl.h"
 
+namespace timeline {
+
 // The lists from the meshes, the same on every system that builds its font
 // from meshes (from the font file at start-up on Linux, from the glyph mesh
 // file in the browser).
@@ -53,3 +55,5 @@ bool compileOutlineFont(OutlineFont& font, const OutlineGlyphs& glyphs)
     font.listBase = base;
     return true;
 }
+
+}  // namespace timeline

@@ -5,6 +5,8 @@
 #include "timeline/glyph_mesh.h"
 #include "timeline/outline_font.h"
 
+namespace timeline {
+
 // How deep the letters are extruded, in em units, from z = 0 towards -z.
 constexpr float glyphDepth = 0.2f;
 
@@ -16,3 +18,5 @@ bool compileOutlineFont(OutlineFont& font, const OutlineGlyphs& glyphs);
 // One glyph's list: both caps and the walls with their normals, then the
 // move by the advance to where the next glyph would start.
 void compileGlyphList(uint32_t list, const GlyphMesh& mesh, float advance);
+
+}  // namespace timeline

@@ -4,6 +4,8 @@
 
 #include "timeline/outline_font.h"
 
+namespace timeline {
+
 // The letters' font as plain data, without GL: every glyph's extruded mesh
 // in em units (em height 1.0) and its metrics. Linux builds it from the font
 // at start-up (linux/glyph_lists.h); glyph_mesh_file.h keeps it in a file;
@@ -32,3 +34,5 @@ struct OutlineGlyphs {
     GlyphMesh meshes[256];
     GlyphMetricsFloat metrics[256];
 };
+
+}  // namespace timeline

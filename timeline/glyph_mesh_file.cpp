@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+namespace timeline {
+
 namespace {
 
 constexpr uint32_t tessellatedFlag = 1;
@@ -167,8 +169,8 @@ bool readGlyphMeshFile(const char* path, OutlineGlyphs& glyphs)
 {
     clear(glyphs);
     // Neither a huge file nor an endless one (a device) is read whole.
-    DataFileBytes bytes;
-    if (readDataFile(path, glyphMeshFileMaxBytes, bytes) != DataFileProblem::none) return false;
+    base::DataFileBytes bytes;
+    if (base::readDataFile(path, glyphMeshFileMaxBytes, bytes) != base::DataFileProblem::none) return false;
     try {
         return readGlyphMeshes(bytes.begin(), bytes.size, glyphs);
     } catch (const std::bad_alloc&) {
@@ -176,3 +178,5 @@ bool readGlyphMeshFile(const char* path, OutlineGlyphs& glyphs)
         return false;
     }
 }
+
+}  // namespace timeline

@@ -7,6 +7,8 @@
 #include "base/data_file.h"
 #include "timeline/glyph_mesh.h"
 
+namespace timeline {
+
 // The letters' font as a file: the 256 glyph meshes and their metrics, made
 // at build time on the build machine (tools/glyph_meshes/, from the font the
 // Linux program finds) for the browser build, which has no font files,
@@ -35,7 +37,7 @@ constexpr char glyphMeshFileMagic[8] = {'G', 'L', 'Y', 'P', 'H', 'M', 'S', 'H'};
 constexpr uint32_t glyphMeshFileVersion = 1;
 // Far above any font's meshes (a bold sans gives about 1 MB); a longer file
 // is refused before it is read to its end.
-constexpr size_t glyphMeshFileMaxBytes = static_cast<size_t>(dataFileLimit::glyphMesh);
+constexpr size_t glyphMeshFileMaxBytes = static_cast<size_t>(base::dataFileLimit::glyphMesh);
 
 // The file's bytes for the glyphs; empty when glyphs.found is false.
 std::vector<uint8_t> glyphMeshBytes(const OutlineGlyphs& glyphs);
@@ -49,3 +51,5 @@ bool readGlyphMeshes(const uint8_t* data, size_t size, OutlineGlyphs& glyphs);
 // glyphMeshFileMaxBytes or not a whole glyph mesh file.
 bool writeGlyphMeshFile(const char* path, const OutlineGlyphs& glyphs);
 bool readGlyphMeshFile(const char* path, OutlineGlyphs& glyphs);
+
+}  // namespace timeline

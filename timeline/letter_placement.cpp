@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace timeline {
+
 namespace {
 
 constexpr float radiansToDegrees = 57.29577951308232f;
@@ -35,7 +37,7 @@ bool sparkShown(const LetterRecord& letter, float distance, float pathLength)
     return letter.character != ' ' && distance >= 0.0f && distance < pathLength;
 }
 
-Vec3 sparkTranslation(Vec3 pathPoint, int32_t textureWidth, Vec3 boardExtent)
+base::Vec3 sparkTranslation(base::Vec3 pathPoint, int32_t textureWidth, base::Vec3 boardExtent)
 {
     const float s = 1.0f / static_cast<float>(textureWidth);
     return {pathPoint.x * s * boardExtent.x / 4.0f + sparkOffsetX, pathPoint.y * s * boardExtent.y / 4.0f,
@@ -58,25 +60,25 @@ float flightWeight(float distance, float pathLength)
     return std::clamp((distance - pathLength) * 0.04f * 0.1f, 0.0f, 1.0f);
 }
 
-Vec3 cameraPosition(const float view[16])
+base::Vec3 cameraPosition(const float view[16])
 {
     const float* m = view;
     return {-(m[12] * m[0] + m[13] * m[1] + m[14] * m[2]), -(m[12] * m[4] + m[13] * m[5] + m[14] * m[6]),
             -(m[12] * m[8] + m[13] * m[9] + m[14] * m[10])};
 }
 
-Vec3 textPlaneTarget(const float view[16], int32_t row, int32_t column)
+base::Vec3 textPlaneTarget(const float view[16], int32_t row, int32_t column)
 {
     const float* m = view;
-    const Vec3 right{m[0], m[4], m[8]};
-    const Vec3 up{m[1], m[5], m[9]};
-    const Vec3 back{m[2], m[6], m[10]};
+    const base::Vec3 right{m[0], m[4], m[8]};
+    const base::Vec3 up{m[1], m[5], m[9]};
+    const base::Vec3 back{m[2], m[6], m[10]};
     const float across = static_cast<float>(column) * columnSpacing - middleColumn * columnSpacing;
     const float high = middleRow - static_cast<float>(row);
     return cameraPosition(view) + right * across + up * high - back * planeDistance;
 }
 
-Vec3 flightTranslation(Vec3 start, Vec3 target, float w)
+base::Vec3 flightTranslation(base::Vec3 start, base::Vec3 target, float w)
 {
     const float w2 = w * w;
     return {start.x + w2 * (target.x - start.x), start.y + w * (target.y - start.y), start.z + w2 * (target.z - start.z)};
@@ -99,7 +101,7 @@ float rockRadians(int32_t column, int32_t timeMs)
 }
 
 LetterPose placeLetter(const LetterRecord& letter, int32_t timeMs, float pathLength, const float view[16],
-                       Vec3 model5Pos)
+                       base::Vec3 model5Pos)
 {
     LetterPose pose;
     const float d = letterDistance(letter, timeMs);
@@ -111,3 +113,5 @@ LetterPose placeLetter(const LetterRecord& letter, int32_t timeMs, float pathLen
     pose.rockDegrees = rockRadians(letter.column, timeMs) * radiansToDegrees;
     return pose;
 }
+
+}  // namespace timeline

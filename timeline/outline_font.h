@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace timeline {
+
 // The outline font the letters are drawn with: 256 extruded glyphs of a bold
 // sans face as display lists, and their metrics in em units.
 //   linux/: fontconfig finds "Verdana" bold or a similar sans (DejaVu Sans
@@ -53,3 +55,5 @@ std::shared_ptr<const OutlineGlyphs> prepareOutlineGlyphs();
 void createOutlineFont(OutlineFont& font, const OutlineGlyphs* glyphs);
 // Draws one character centred on its advance at the current matrix.
 void drawGlyph(const OutlineFont& font, unsigned char character);
+
+}  // namespace timeline

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace timeline {
+
 namespace {
 
 constexpr float pi = 3.14159265358979f;
@@ -48,7 +50,7 @@ void orbitEye(TimelineState& s, float a)
 {
     const float c = std::cos(a);
     const float n = std::sin(a);
-    const Vec3 e = s.eye;
+    const base::Vec3 e = s.eye;
     s.eye.x = c * e.x + n * e.z;
     s.eye.z = c * e.z - n * e.x;
 }
@@ -159,7 +161,7 @@ const Phase phases[39] = {
         s.skySpin = false;
         s.showBoard = true;
         s.eye = {2 + 10 * k.u, 2 + 10 * k.u, 80 - 68 * k.u};
-        s.target = Vec3{s.eye.x - 1, s.eye.y - 10, s.eye.z - 1} * (1 - sq(sq(sq(k.u))));
+        s.target = base::Vec3{s.eye.x - 1, s.eye.y - 10, s.eye.z - 1} * (1 - sq(sq(sq(k.u))));
     }},
     /* 20 17.8  */ {0.8f, [](TimelineState& s, const Local& k) { orbitEye(s, pi / 4 * (1 - sq(1 - k.u))); }},
     /* 21 18.6  */ {0.8f, [](TimelineState& s, const Local& k) { orbitEye(s, pi / 4 * ss(k.u)); }},
@@ -280,3 +282,5 @@ TimelineState evaluateTimeline(int32_t timeMs, float h)
     s.phaseTime = T;
     return s;
 }
+
+}  // namespace timeline

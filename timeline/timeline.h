@@ -4,16 +4,18 @@
 
 #include "base/vec3.h"
 
+namespace timeline {
+
 // What one frame shows, as a pure function of demo time.
 struct TimelineState {
-    Vec3 eye;
-    Vec3 target;
-    Vec3 model1Pos;
+    base::Vec3 eye;
+    base::Vec3 target;
+    base::Vec3 model1Pos;
     float model1Turn[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    Vec3 model3Pos;
+    base::Vec3 model3Pos;
     float model3Turn[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool model3Follows = false;
-    Vec3 model5Pos;
+    base::Vec3 model5Pos;
     float model5Turn[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool model5Follows = false;
     float greyAlpha = 0;
@@ -32,3 +34,5 @@ struct TimelineState {
 
 // h is model3's height (its extent.y), where model1 lands.
 TimelineState evaluateTimeline(int32_t timeMs, float h);
+
+}  // namespace timeline

@@ -23,8 +23,8 @@ constexpr int32_t rampOff = 0;
 std::unique_ptr<ModuleSource> ModuleSource::open(const char* path, const ModuleOptions& options)
 {
     if (!path || options.rate == 0) return nullptr;
-    DataFileBytes bytes;
-    if (readSoundFile(path, bytes) != DataFileProblem::none) return nullptr;
+    base::DataFileBytes bytes;
+    if (readSoundFile(path, bytes) != base::DataFileProblem::none) return nullptr;
     try {
         return decode(bytes.begin(), bytes.size, options);
     } catch (const std::bad_alloc&) {

@@ -27,8 +27,8 @@ std::unique_ptr<SoundSource> decodeModuleSource(const unsigned char* bytes, size
 
 std::unique_ptr<SoundSource> openStreamSource(const char* path, bool loop)
 {
-    DataFileBytes bytes;
-    if (readSoundFile(path, bytes) != DataFileProblem::none) return nullptr;
+    base::DataFileBytes bytes;
+    if (readSoundFile(path, bytes) != base::DataFileProblem::none) return nullptr;
     try {
         return decodeStreamSource(bytes.begin(), bytes.size, loop);
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,8 @@
 
 #include "base/data_file_handle.h"
 
+namespace base {
+
 namespace {
 
 DataFileProblem problemOfError(DWORD error)
@@ -61,3 +63,5 @@ int64_t DataFileHandle::read(unsigned char* into, size_t n)
         return -1;
     return static_cast<int64_t>(got);
 }
+
+}  // namespace base

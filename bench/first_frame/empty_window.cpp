@@ -12,10 +12,10 @@ int main()
     platform::AppConfig config;
     platform::AppCallbacks callbacks;
     callbacks.start = [](void*) {
-        applyGlDefaults();
-        setViewport(0, 0, 512, 256);
+        base::applyGlDefaults();
+        base::setViewport(0, 0, 512, 256);
         glLoadIdentity();
-        clearBuffers(true, true, true);
+        base::clearBuffers(true, true, true);
         glFlush();
         platform::presentFrame();
         return true;

@@ -62,8 +62,8 @@ void loadCrowded(benchmark::State& state, Crowd kind)
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
         for (auto _ : state) {
-            Model model;
-            readModelFile(model, path.c_str());
+            models::Model model;
+            models::readModelFile(model, path.c_str());
             benchmark::DoNotOptimize(model.objects.data());
         }
         state.SetItemsProcessed(state.iterations() * n);

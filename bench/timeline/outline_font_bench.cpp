@@ -7,8 +7,8 @@
 // tessellated and walled, without the display-list upload.
 static void BM_AllGlyphMeshes(benchmark::State& state)
 {
-    const FontFile file = findLetterFontFile();
-    FontFace face;
+    const timeline::FontFile file = timeline::findLetterFontFile();
+    timeline::FontFace face;
     if (file.path.empty() || !face.open(file.path.c_str(), file.index)) {
         state.SkipWithError("no letter font");
         return;
@@ -17,9 +17,9 @@ static void BM_AllGlyphMeshes(benchmark::State& state)
     for (auto _ : state) {
         triangles = 0;
         for (int code = 0; code < 256; ++code) {
-            GlyphShape shape;
+            timeline::GlyphShape shape;
             face.loadGlyph(static_cast<unsigned char>(code), shape);
-            const GlyphMesh mesh = buildGlyphMesh(shape.outline);
+            const timeline::GlyphMesh mesh = timeline::buildGlyphMesh(shape.outline);
             triangles += mesh.capTriangles.size() / 3;
             benchmark::DoNotOptimize(mesh.walls.data());
         }
@@ -30,6 +30,6 @@ BENCHMARK(BM_AllGlyphMeshes)->Unit(benchmark::kMillisecond);
 
 static void BM_FindLetterFont(benchmark::State& state)
 {
-    for (auto _ : state) benchmark::DoNotOptimize(findLetterFontFile());
+    for (auto _ : state) benchmark::DoNotOptimize(timeline::findLetterFontFile());
 }
 BENCHMARK(BM_FindLetterFont)->Unit(benchmark::kMillisecond);

@@ -59,7 +59,7 @@ constexpr int H = 256;
 
 enum FrameMode { whole = 0, issue = 1, null = 2, count = 3, wholeWithout = 4, profile = 5 };
 
-std::unique_ptr<DemoScene> scene;
+std::unique_ptr<scene::DemoScene> probeScene;
 
 double nowMs()
 {
@@ -80,7 +80,7 @@ void waitForFrame()
 
 void giveFrame(int32_t timeMs)
 {
-    drawLoopFrame(*scene, W, H, timeMs);
+    scene::drawLoopFrame(*probeScene, W, H, timeMs);
 #if defined(__EMSCRIPTEN__)
     // What the swap does in the browser: the layer's batched vertices drawn.
     gl11::flushPending();
@@ -241,7 +241,7 @@ const char* openCanvasContext()
 // window.frameProbe.calls as well, with the layer's draws and vertices.
 extern "C" EMSCRIPTEN_KEEPALIVE int probeFrames(int timeMs, int frames, int mode)
 {
-    if (!scene || frames <= 0 || mode < whole || mode > profile) return 0;
+    if (!probeScene || frames <= 0 || mode < whole || mode > profile) return 0;
     std::vector<double> times;
     if (mode == count) {
         for (int i = 0; i < 3; ++i) giveFrame(timeMs);  // settled at this moment
@@ -281,10 +281,10 @@ int main()
         pageReady(error);
         return 1;
     }
-    applyGlDefaults();
-    setViewport(0, 0, W, H);
-    scene = std::make_unique<DemoScene>();
-    scene->music.channel = 0;  // the probe sets the demo time itself
+    base::applyGlDefaults();
+    base::setViewport(0, 0, W, H);
+    probeScene = std::make_unique<scene::DemoScene>();
+    probeScene->music.channel = 0;  // the probe sets the demo time itself
     pageReady("");
     return 0;
 }
@@ -316,16 +316,16 @@ int main(int argc, char** argv)
         return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    OffscreenGl gl;
+    platform::OffscreenGl gl;
     // The scene reads data/ from the build folder.
     if (chdir(INVITE_BINARY_DIR) != 0 || !gl.open(W, H)) {
         std::fprintf(stderr, "%s: no GL context: %s\n", argv[0], gl.error());
         return 1;
     }
-    applyGlDefaults();
-    setViewport(0, 0, W, H);
-    scene = std::make_unique<DemoScene>();
-    scene->music.channel = 0;
+    base::applyGlDefaults();
+    base::setViewport(0, 0, W, H);
+    probeScene = std::make_unique<scene::DemoScene>();
+    probeScene->music.channel = 0;
     std::printf("{\"renderer\": \"%s\", \"results\": [", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     const char* separator = "";
     for (const int32_t ms : moments) {
@@ -339,7 +339,7 @@ int main(int argc, char** argv)
         }
     }
     std::printf("]}\n");
-    scene.reset();
+    probeScene.reset();
     gl.close();
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace platform {
+
 OffscreenGl::~OffscreenGl() { close(); }
 
 bool OffscreenGl::open(int width, int height)
@@ -62,3 +64,5 @@ void OffscreenGl::close()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
+
+}  // namespace platform

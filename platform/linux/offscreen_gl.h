@@ -1,5 +1,7 @@
 #pragma once
 
+namespace platform {
+
 // Linux only: the capture and the GL tests run here; the Windows build has
 // no off-screen context.
 
@@ -27,3 +29,5 @@ private:
     const char* error_ = "";
     char errorText_[256] = {};
 };
+
+}  // namespace platform

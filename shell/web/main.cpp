@@ -54,8 +54,8 @@ EM_JS(void, pageCaptionLine, (int table, int startMs, const char* text),
 // The caption lines, so that the page can say each as it is spelled.
 void tellCaptions()
 {
-    for (const Caption& line : captionTable1) pageCaptionLine(1, line.startMs, line.text);
-    for (const Caption& line : captionTable2) pageCaptionLine(2, line.startMs, line.text);
+    for (const timeline::Caption& line : timeline::captionTable1) pageCaptionLine(1, line.startMs, line.text);
+    for (const timeline::Caption& line : timeline::captionTable2) pageCaptionLine(2, line.startMs, line.text);
 }
 
 // One pass of the soundtrack, the stretch its clock reads before it comes
@@ -70,7 +70,7 @@ uint32_t measureSoundtrackPass()
 {
     shell::DemoShow* show = demo().show();
     if (show == nullptr || show->scene() == nullptr) return UINT32_MAX;
-    MusicTrack& music = show->scene()->music;
+    audio::MusicTrack& music = show->scene()->music;
     if (music.channel == 0) return UINT32_MAX;
     const audio::AudioEngine& engine = audio::engine();
     const uint64_t bytes = engine.lengthBytes(music.channel);
@@ -79,7 +79,7 @@ uint32_t measureSoundtrackPass()
     if (!(lengthMs >= 2.0)) return UINT32_MAX;
     const auto lastMs = static_cast<uint32_t>(lengthMs) - 1;
     if (!music.seek(lastMs)) return lastMs + 1;
-    FrameClock heard;
+    base::FrameClock heard;
     heard.timeMs = -1;
     music.syncClock(heard);
     music.seek(0);

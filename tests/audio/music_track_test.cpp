@@ -24,7 +24,7 @@ protected:
 
     // Starts the track on an offline engine, as a capture does; returns what
     // the start printed.
-    std::string playOffline(MusicTrack& track, const std::string& path)
+    std::string playOffline(audio::MusicTrack& track, const std::string& path)
     {
         EXPECT_TRUE(audio::engine().init(audio::Output::offline, rate));
         ::testing::internal::CaptureStdout();
@@ -61,7 +61,7 @@ TEST_F(MusicTrackTest, StreamPrintsItsDecodedLengthInBytes)
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
-        MusicTrack track;
+        audio::MusicTrack track;
         const std::string out = playOffline(track, files_.tone(c.name, c.tone));
         EXPECT_EQ(out, "streaming file [" + std::to_string(c.frames * 4) + " bytes]");
         EXPECT_NE(track.channel, 0u);
@@ -75,7 +75,7 @@ TEST_F(MusicTrackTest, StreamPrintsItsDecodedLengthInBytes)
 
 TEST_F(MusicTrackTest, ModulePlaysLoopedAndPrintsNothing)
 {
-    MusicTrack track;
+    audio::MusicTrack track;
     const std::string out = playOffline(track, files_.module("square.mod"));
     EXPECT_EQ(out, "");
     ASSERT_NE(track.channel, 0u);
@@ -100,10 +100,10 @@ TEST_F(MusicTrackTest, MissingOrUnplayableFileLeavesNoChannelAndTheTimerClock)
     };
     for (const auto& [path, status] : cases) {
         SCOPED_TRACE(path);
-        MusicTrack track;
+        audio::MusicTrack track;
         EXPECT_EQ(playOffline(track, path), status);
         EXPECT_EQ(track.channel, 0u);
-        FrameClock clock;
+        base::FrameClock clock;
         clock.timeMs = 1234;
         track.syncClock(clock);
         EXPECT_EQ(clock.timeMs, 1234);
@@ -117,7 +117,7 @@ TEST_F(MusicTrackTest, WithoutADeviceNothingPlaysAndTheFadeReturns)
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = before ? before : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    MusicTrack track;
+    audio::MusicTrack track;
     ::testing::internal::CaptureStdout();
     track.play(path.c_str());
     const std::string out = ::testing::internal::GetCapturedStdout();
@@ -127,7 +127,7 @@ TEST_F(MusicTrackTest, WithoutADeviceNothingPlaysAndTheFadeReturns)
     EXPECT_FALSE(audio::engine().isInitialised());
     EXPECT_EQ(out, "");
     EXPECT_EQ(track.channel, 0u);
-    FrameClock clock;
+    base::FrameClock clock;
     clock.timeMs = 777;
     track.syncClock(clock);
     EXPECT_EQ(clock.timeMs, 777);
@@ -148,13 +148,13 @@ TEST_F(MusicTrackTest, OfflinePositionIsTheRenderedTimeToTheFrame)
     };
     for (const PositionCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.fileRate << " Hz, " << c.seconds << " s");
-        MusicTrack track;
+        audio::MusicTrack track;
         playOffline(track, files_.tone("pos.wav", {c.fileRate, 2, static_cast<int64_t>(c.fileRate) * 4, 440.0, 0.5}));
         ASSERT_NE(track.channel, 0u);
         render(static_cast<size_t>(c.seconds * rate), c.chunk);
         EXPECT_EQ(audio::engine().positionBytes(track.channel),
                   static_cast<uint64_t>(c.seconds * c.fileRate) * audio::bytesPerFrame);
-        FrameClock clock;
+        base::FrameClock clock;
         clock.timeMs = -5;
         track.syncClock(clock);
         EXPECT_EQ(clock.timeMs, static_cast<int32_t>(c.seconds * 1000));
@@ -164,7 +164,7 @@ TEST_F(MusicTrackTest, OfflinePositionIsTheRenderedTimeToTheFrame)
 
 TEST_F(MusicTrackTest, LoopedStreamWrapsToItsStart)
 {
-    MusicTrack track;
+    audio::MusicTrack track;
     playOffline(track, files_.tone("loop.wav", {44100, 2, 88200, 1000.0, 0.5}));
     const std::vector<float> sound = render(88200 + 22050);
     EXPECT_EQ(audio::engine().positionBytes(track.channel), 22050u * audio::bytesPerFrame);
@@ -175,12 +175,12 @@ TEST_F(MusicTrackTest, LoopedStreamWrapsToItsStart)
 
 TEST_F(MusicTrackTest, LoopedModuleWrapsToItsStart)
 {
-    MusicTrack track;
+    audio::MusicTrack track;
     playOffline(track, files_.module("loop.mod"));
     const uint64_t pass = static_cast<uint64_t>(soundfiles::squareModuleSeconds * rate);
     render(static_cast<size_t>(pass + rate));
     EXPECT_EQ(audio::engine().positionBytes(track.channel), uint64_t{rate} * audio::bytesPerFrame);
-    FrameClock clock;
+    base::FrameClock clock;
     track.syncClock(clock);
     EXPECT_EQ(clock.timeMs, 1000);
     EXPECT_TRUE(audio::engine().isPlaying(track.channel));
@@ -192,7 +192,7 @@ TEST_F(MusicTrackTest, LoopedModuleWrapsToItsStart)
 // stops, and no step in the waveform is larger than the tone's own.
 TEST_F(MusicTrackTest, FarewellSlidesThePitchDownAndFadesToSilence)
 {
-    MusicTrack track;
+    audio::MusicTrack track;
     const double toneHz = 1000.0, amplitude = 0.5;
     playOffline(track, files_.tone("fade.wav", {44100, 2, 88200, toneHz, amplitude}));
     render(4410);   // some way into the tone
@@ -236,7 +236,7 @@ TEST_F(MusicTrackTest, FarewellOnTheDummyDeviceEndsAndFreesTheEngine)
 {
     if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string path = files_.module("device.mod");
-    MusicTrack track;
+    audio::MusicTrack track;
     ::testing::internal::CaptureStdout();
     track.play(path.c_str());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
@@ -261,7 +261,7 @@ TEST_F(MusicTrackTest, FarewellInStepsIsTheOfflineFarewell)
     const std::string path = files_.tone("steps.wav", {44100, 2, 88200, 1000.0, 0.5});
     std::vector<float> offline;
     {
-        MusicTrack track;
+        audio::MusicTrack track;
         playOffline(track, path);
         render(4410);
         audio::renderSlideDownAndFade(audio::engine(), track.channel, offline);
@@ -269,7 +269,7 @@ TEST_F(MusicTrackTest, FarewellInStepsIsTheOfflineFarewell)
     }
     for (size_t chunk : {size_t{1}, size_t{441}, size_t{1024}}) {
         SCOPED_TRACE(chunk);
-        MusicTrack track;
+        audio::MusicTrack track;
         playOffline(track, path);
         render(4410);
         track.beginFadeOut();
@@ -301,15 +301,15 @@ TEST_F(MusicTrackTest, SeekGoesWhereTheSoundWouldHaveBeen)
         SCOPED_TRACE(c.ms);
         std::vector<float> played;
         {
-            MusicTrack track;
+            audio::MusicTrack track;
             playOffline(track, path);
             played = render(c.ms * 441 / 10 + 2000);
             audio::engine().shutdown();
         }
-        MusicTrack track;
+        audio::MusicTrack track;
         playOffline(track, path);
         ASSERT_TRUE(track.seek(c.ms));
-        FrameClock clock;
+        base::FrameClock clock;
         track.syncClock(clock);
         EXPECT_EQ(clock.timeMs, static_cast<int32_t>(c.frame * 1000 / 44100));
         EXPECT_EQ(audio::engine().positionBytes(track.channel), c.frame * audio::bytesPerFrame);
@@ -318,6 +318,6 @@ TEST_F(MusicTrackTest, SeekGoesWhereTheSoundWouldHaveBeen)
         for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i], played[from + i]) << "sample " << i;
         audio::engine().shutdown();
     }
-    MusicTrack none;
+    audio::MusicTrack none;
     EXPECT_FALSE(none.seek(1000));
 }

@@ -40,14 +40,14 @@ struct Made {
 };
 
 struct Outcome {
-    DataFileProblem problem;
+    base::DataFileProblem problem;
     size_t size;
 };
 
 Outcome read(const std::string& path, uint64_t maxBytes)
 {
-    DataFileBytes bytes;
-    const DataFileProblem problem = readDataFile(path.c_str(), maxBytes, bytes);
+    base::DataFileBytes bytes;
+    const base::DataFileProblem problem = base::readDataFile(path.c_str(), maxBytes, bytes);
     EXPECT_EQ(bytes.size == 0, bytes.data == nullptr);
     return {problem, bytes.size};
 }
@@ -56,15 +56,15 @@ TEST(DataFile, ReadsARegularFileWithinItsLimitWhole)
 {
     const std::string text(1000, 'a');
     Made file{writeFile("data_file_at_limit.dat", text)};
-    DataFileBytes bytes;
-    ASSERT_EQ(readDataFile(file.path.c_str(), 1000, bytes), DataFileProblem::none);
+    base::DataFileBytes bytes;
+    ASSERT_EQ(base::readDataFile(file.path.c_str(), 1000, bytes), base::DataFileProblem::none);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
     // One byte over the limit is refused, the limit named.
-    EXPECT_EQ(readDataFile(file.path.c_str(), 999, bytes), DataFileProblem::tooLarge);
+    EXPECT_EQ(base::readDataFile(file.path.c_str(), 999, bytes), base::DataFileProblem::tooLarge);
     EXPECT_EQ(bytes.size, 0u);
-    EXPECT_EQ(dataFileMessage(DataFileProblem::tooLarge, "data/data6.dat", dataFileLimit::soundtrack),
+    EXPECT_EQ(base::dataFileMessage(base::DataFileProblem::tooLarge, "data/data6.dat", base::dataFileLimit::soundtrack),
               "File too large (over 64 MiB):\ndata/data6.dat");
-    EXPECT_EQ(dataFileStatus(DataFileProblem::tooLarge, "x.dat", 999), "File too large (over 999 bytes): x.dat");
+    EXPECT_EQ(base::dataFileStatus(base::DataFileProblem::tooLarge, "x.dat", 999), "File too large (over 999 bytes): x.dat");
 }
 
 TEST(DataFile, EveryOtherKindIsRefusedAtOnceWithItsOwnMessage)
@@ -72,7 +72,7 @@ TEST(DataFile, EveryOtherKindIsRefusedAtOnceWithItsOwnMessage)
     struct Case {
         const char* kind;
         std::string path;
-        DataFileProblem problem;
+        base::DataFileProblem problem;
         const char* message;
     };
     const std::string folder = testTempPath("data_file_folder.dat");
@@ -83,11 +83,11 @@ TEST(DataFile, EveryOtherKindIsRefusedAtOnceWithItsOwnMessage)
     Made huge{writeFile("data_file_huge.dat", "")};
     std::filesystem::resize_file(huge.path, uint64_t{2} << 30);
     std::vector<Case> cases = {
-        {"missing", testTempPath("data_file_none.dat"), DataFileProblem::missing, "File not found:\n"},
-        {"no name", "", DataFileProblem::missing, "File not found:\n"},
-        {"folder", folder, DataFileProblem::folder, "Folder, not a file:\n"},
-        {"empty", empty.path, DataFileProblem::empty, "Empty file:\n"},
-        {"over the limit", huge.path, DataFileProblem::tooLarge, "File too large (over 16 MiB):\n"},
+        {"missing", testTempPath("data_file_none.dat"), base::DataFileProblem::missing, "File not found:\n"},
+        {"no name", "", base::DataFileProblem::missing, "File not found:\n"},
+        {"folder", folder, base::DataFileProblem::folder, "Folder, not a file:\n"},
+        {"empty", empty.path, base::DataFileProblem::empty, "Empty file:\n"},
+        {"over the limit", huge.path, base::DataFileProblem::tooLarge, "File too large (over 16 MiB):\n"},
     };
 #ifndef _WIN32
     Made fifo{testTempPath("data_file_fifo.dat")};
@@ -98,17 +98,17 @@ TEST(DataFile, EveryOtherKindIsRefusedAtOnceWithItsOwnMessage)
     std::filesystem::create_symlink("/dev/zero", endless.path);
     Made device{testTempPath("data_file_device.dat")};
     std::filesystem::create_symlink("/dev/null", device.path);
-    cases.push_back({"FIFO", fifo.path, DataFileProblem::notAFile, "Not a regular file:\n"});
-    cases.push_back({"link loop", loop.path, DataFileProblem::linkLoop, "Symbolic link loop:\n"});
-    cases.push_back({"endless (/dev/zero)", endless.path, DataFileProblem::notAFile, "Not a regular file:\n"});
-    cases.push_back({"device (/dev/null)", device.path, DataFileProblem::notAFile, "Not a regular file:\n"});
+    cases.push_back({"FIFO", fifo.path, base::DataFileProblem::notAFile, "Not a regular file:\n"});
+    cases.push_back({"link loop", loop.path, base::DataFileProblem::linkLoop, "Symbolic link loop:\n"});
+    cases.push_back({"endless (/dev/zero)", endless.path, base::DataFileProblem::notAFile, "Not a regular file:\n"});
+    cases.push_back({"device (/dev/null)", device.path, base::DataFileProblem::notAFile, "Not a regular file:\n"});
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        const Outcome got = read(c.path, dataFileLimit::model);
+        const Outcome got = read(c.path, base::dataFileLimit::model);
         EXPECT_EQ(got.problem, c.problem);
         EXPECT_EQ(got.size, 0u);
-        EXPECT_EQ(dataFileMessage(c.problem, c.path.c_str(), dataFileLimit::model), c.message + c.path);
+        EXPECT_EQ(base::dataFileMessage(c.problem, c.path.c_str(), base::dataFileLimit::model), c.message + c.path);
     }
 }
 
@@ -120,9 +120,9 @@ TEST(DataFile, AFileStatingNoSizeIsReadOnlyToItsLimit)
     const char* stated0 = "/proc/self/maps";
     struct stat info {};
     if (stat(stated0, &info) != 0 || info.st_size != 0) GTEST_SKIP() << "no /proc/self/maps of size 0 here";
-    DataFileBytes bytes;
-    EXPECT_EQ(readDataFile(stated0, 10, bytes), DataFileProblem::tooLarge);
-    EXPECT_EQ(readDataFile(stated0, dataFileLimit::model, bytes), DataFileProblem::none);
+    base::DataFileBytes bytes;
+    EXPECT_EQ(base::readDataFile(stated0, 10, bytes), base::DataFileProblem::tooLarge);
+    EXPECT_EQ(base::readDataFile(stated0, base::dataFileLimit::model, bytes), base::DataFileProblem::none);
     EXPECT_GT(bytes.size, 10u);
 }
 #endif

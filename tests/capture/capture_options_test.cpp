@@ -10,7 +10,7 @@ namespace {
 
 struct Parsed {
     bool ok;
-    CaptureOptions options;
+    capture::CaptureOptions options;
     std::string error;
 };
 
@@ -18,7 +18,7 @@ Parsed parse(std::vector<const char*> args)
 {
     args.insert(args.begin(), "invite-capture");
     Parsed p{};
-    p.ok = parseCaptureOptions(static_cast<int>(args.size()), args.data(), p.options, p.error);
+    p.ok = capture::parseCaptureOptions(static_cast<int>(args.size()), args.data(), p.options, p.error);
     return p;
 }
 
@@ -111,7 +111,7 @@ TEST(CaptureOptions, BadCommandLinesSayWhatIsWrong)
 
 TEST(CaptureOptions, UsageNamesEveryOption)
 {
-    const std::string usage = captureUsage();
+    const std::string usage = capture::captureUsage();
     EXPECT_EQ(usage.rfind("usage: invite-capture", 0), 0u);
     for (const char* option : {"--output", "--png", "--size", "--fps", "--start", "--end", "--duration", "--scale",
                                "--upscale", "--filter", "--with-exit", "--jobs", "--no-sound", "--sound-only",
@@ -138,8 +138,8 @@ TEST(CaptureOptions, UsageNamesEveryOption)
 // option that differs from its default comes back from it as it was.
 TEST(CaptureOptions, ArgumentsGiveTheOptionsBack)
 {
-    EXPECT_TRUE(captureArguments(CaptureOptions{}).empty());
-    CaptureOptions every;
+    EXPECT_TRUE(capture::captureArguments(capture::CaptureOptions{}).empty());
+    capture::CaptureOptions every;
     every.output = "out dir/x.mp4";
     every.png = true;
     every.width = 640;
@@ -159,12 +159,12 @@ TEST(CaptureOptions, ArgumentsGiveTheOptionsBack)
     every.noSound = true;
     every.soundOnly = true;
     every.overwrite = true;
-    ASSERT_FALSE(every == CaptureOptions{});
-    std::vector<CaptureOptions> cases = {every};
+    ASSERT_FALSE(every == capture::CaptureOptions{});
+    std::vector<capture::CaptureOptions> cases = {every};
     // Each field alone away from its default, the others at theirs.
-    const CaptureOptions defaults;
+    const capture::CaptureOptions defaults;
     for (int field = 0; field < 17; ++field) {
-        CaptureOptions one = defaults;
+        capture::CaptureOptions one = defaults;
         switch (field) {
         case 0: one.output = every.output; break;
         case 1: one.png = true; break;
@@ -186,22 +186,22 @@ TEST(CaptureOptions, ArgumentsGiveTheOptionsBack)
         }
         cases.push_back(one);
     }
-    for (const CaptureOptions& c : cases) {
-        const std::vector<std::string> arguments = captureArguments(c);
+    for (const capture::CaptureOptions& c : cases) {
+        const std::vector<std::string> arguments = capture::captureArguments(c);
         std::string line;
         for (const std::string& a : arguments) line += " " + a;
         std::vector<const char*> argv = {"invite-capture"};
         for (const std::string& a : arguments) argv.push_back(a.c_str());
-        CaptureOptions back;
+        capture::CaptureOptions back;
         std::string error;
-        ASSERT_TRUE(parseCaptureOptions(static_cast<int>(argv.size()), argv.data(), back, error)) << line << ": " << error;
+        ASSERT_TRUE(capture::parseCaptureOptions(static_cast<int>(argv.size()), argv.data(), back, error)) << line << ": " << error;
         EXPECT_TRUE(back == c) << line;
     }
 }
 
 struct Planned {
     bool ok;
-    CapturePlan plan;
+    capture::CapturePlan plan;
     std::string error;
 };
 
@@ -210,7 +210,7 @@ Planned planFor(std::vector<const char*> args, bool haveFfmpeg, int32_t soundtra
     const Parsed p = parse(std::move(args));
     EXPECT_TRUE(p.ok) << p.error;
     Planned r{};
-    r.ok = makeCapturePlan(p.options, haveFfmpeg, soundtrackMs, r.plan, r.error);
+    r.ok = capture::makeCapturePlan(p.options, haveFfmpeg, soundtrackMs, r.plan, r.error);
     return r;
 }
 
@@ -219,17 +219,17 @@ TEST(CapturePlan, OutputKindFollowsThePathAndFfmpeg)
     const struct {
         std::vector<const char*> args;
         bool haveFfmpeg;
-        OutputKind kind;
+        capture::OutputKind kind;
         const char* output;
     } cases[] = {
-        {{}, true, OutputKind::video, "invite.mp4"},
-        {{}, false, OutputKind::pictures, "invite-frames"},
-        {{"--png"}, true, OutputKind::pictures, "invite-frames"},
-        {{"--output", "out/invite.mp4"}, true, OutputKind::video, "out/invite.mp4"},
-        {{"--output", "out/INVITE.MP4"}, true, OutputKind::video, "out/INVITE.MP4"},
-        {{"--output", "out/capture"}, true, OutputKind::pictures, "out/capture"},
-        {{"--output", "out/capture"}, false, OutputKind::pictures, "out/capture"},
-        {{"--output", "mp4"}, true, OutputKind::pictures, "mp4"},
+        {{}, true, capture::OutputKind::video, "invite.mp4"},
+        {{}, false, capture::OutputKind::pictures, "invite-frames"},
+        {{"--png"}, true, capture::OutputKind::pictures, "invite-frames"},
+        {{"--output", "out/invite.mp4"}, true, capture::OutputKind::video, "out/invite.mp4"},
+        {{"--output", "out/INVITE.MP4"}, true, capture::OutputKind::video, "out/INVITE.MP4"},
+        {{"--output", "out/capture"}, true, capture::OutputKind::pictures, "out/capture"},
+        {{"--output", "out/capture"}, false, capture::OutputKind::pictures, "out/capture"},
+        {{"--output", "mp4"}, true, capture::OutputKind::pictures, "mp4"},
     };
     for (const auto& c : cases) {
         const Planned r = planFor(c.args, c.haveFfmpeg);
@@ -300,11 +300,11 @@ TEST(CapturePlan, RefusesWhatCannotBeDone)
 TEST(CapturePlan, FfmpegsImageCheck)
 {
     // (w + 128) * (h + 128) < 2^31 / 8, as ffmpeg's av_image_check_size.
-    EXPECT_TRUE(ffmpegTakesSize(16384, 16128));
-    EXPECT_FALSE(ffmpegTakesSize(16384, 16129));
-    EXPECT_FALSE(ffmpegTakesSize(16384, 16384));
-    EXPECT_TRUE(ffmpegTakesSize(1, 1));
-    EXPECT_FALSE(ffmpegTakesSize(2000000, 200));
+    EXPECT_TRUE(capture::ffmpegTakesSize(16384, 16128));
+    EXPECT_FALSE(capture::ffmpegTakesSize(16384, 16129));
+    EXPECT_FALSE(capture::ffmpegTakesSize(16384, 16384));
+    EXPECT_TRUE(capture::ffmpegTakesSize(1, 1));
+    EXPECT_FALSE(capture::ffmpegTakesSize(2000000, 200));
 }
 
 TEST(CapturePlan, JobsSoundOnlyAndNoSound)
@@ -315,7 +315,7 @@ TEST(CapturePlan, JobsSoundOnlyAndNoSound)
     EXPECT_FALSE(planFor({"--no-sound"}, true).plan.sound);
     const Planned s = planFor({"--sound-only", "--jobs", "4"}, true);
     ASSERT_TRUE(s.ok) << s.error;
-    EXPECT_EQ(s.plan.kind, OutputKind::sound);
+    EXPECT_EQ(s.plan.kind, capture::OutputKind::sound);
     EXPECT_EQ(s.plan.output, "soundtrack.wav");
     EXPECT_EQ(s.plan.jobs, 1);
     EXPECT_EQ(planFor({"--sound-only", "--output", "x/y.wav"}, false).plan.output, "x/y.wav");
@@ -345,29 +345,29 @@ TEST(SplitRange, SegmentsAreRunsThatDrawTheWholeCapturesFrames)
     for (const audio::Farewell& farewell : {audio::farewell, longer})
     for (const auto& c : cases) {
         const int32_t exitMs = static_cast<int32_t>(audio::farewellMs(farewell));
-        CapturePlan plan;
+        capture::CapturePlan plan;
         plan.fps = c.fps;
         plan.startMs = c.startMs;
         plan.endMs = c.endMs;
         plan.withExit = c.withExit;
         plan.farewell = farewell;
-        const int64_t total = framesBefore(c.startMs, c.withExit ? c.endMs + exitMs : c.endMs, c.fps);
-        const std::vector<Segment> segments = splitRange(plan, c.jobs);
+        const int64_t total = capture::framesBefore(c.startMs, c.withExit ? c.endMs + exitMs : c.endMs, c.fps);
+        const std::vector<capture::Segment> segments = capture::splitRange(plan, c.jobs);
         const std::string what = std::to_string(c.fps) + " fps " + std::to_string(c.startMs) + "-" +
                                  std::to_string(c.endMs) + " ms, " + std::to_string(c.jobs) + " jobs, an exit of " + std::to_string(exitMs) + " ms";
         ASSERT_EQ(segments.size(), c.segments) << what;
         int64_t next = 0;
         for (size_t k = 0; k < segments.size(); ++k) {
-            const Segment& s = segments[k];
+            const capture::Segment& s = segments[k];
             const bool last = k + 1 == segments.size();
             EXPECT_EQ(s.firstFrame, next) << what << ", segment " << k;
             EXPECT_GT(s.frames, 0) << what << ", segment " << k;
             EXPECT_EQ(s.withExit, last && c.withExit) << what;
-            EXPECT_EQ(s.endMs, last ? c.endMs : frameTimeMs(s.firstFrame + s.frames, c.fps, c.startMs));
-            const int64_t own = framesBefore(s.startMs, s.withExit ? s.endMs + exitMs : s.endMs, c.fps);
+            EXPECT_EQ(s.endMs, last ? c.endMs : capture::frameTimeMs(s.firstFrame + s.frames, c.fps, c.startMs));
+            const int64_t own = capture::framesBefore(s.startMs, s.withExit ? s.endMs + exitMs : s.endMs, c.fps);
             EXPECT_EQ(own, s.frames) << what << ", segment " << k;
             for (int64_t m = 0; m < s.frames; ++m)
-                ASSERT_EQ(frameTimeMs(m, c.fps, s.startMs), frameTimeMs(s.firstFrame + m, c.fps, c.startMs))
+                ASSERT_EQ(capture::frameTimeMs(m, c.fps, s.startMs), capture::frameTimeMs(s.firstFrame + m, c.fps, c.startMs))
                     << what << ", segment " << k << ", frame " << m;
             next += s.frames;
         }
@@ -377,12 +377,12 @@ TEST(SplitRange, SegmentsAreRunsThatDrawTheWholeCapturesFrames)
 
 TEST(FindProgram, LooksInEveryFolderOfThePath)
 {
-    EXPECT_TRUE(findProgram("sh", "/nonexistent:/bin:/usr/bin"));
-    EXPECT_FALSE(findProgram("sh", "/nonexistent"));
-    EXPECT_FALSE(findProgram("sh", ""));
-    EXPECT_FALSE(findProgram("sh", nullptr));
+    EXPECT_TRUE(capture::findProgram("sh", "/nonexistent:/bin:/usr/bin"));
+    EXPECT_FALSE(capture::findProgram("sh", "/nonexistent"));
+    EXPECT_FALSE(capture::findProgram("sh", ""));
+    EXPECT_FALSE(capture::findProgram("sh", nullptr));
     // A folder of that name is no program.
-    EXPECT_FALSE(findProgram("bin", "/"));
+    EXPECT_FALSE(capture::findProgram("bin", "/"));
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 namespace {
 
 // A picture whose every channel says where it is: (x, y, channel index).
-Picture coordinates(int32_t w, int32_t h, int32_t channels)
+png::Picture coordinates(int32_t w, int32_t h, int32_t channels)
 {
-    Picture p;
+    png::Picture p;
     p.width = w;
     p.height = h;
     p.channels = channels;
@@ -23,7 +23,7 @@ Picture coordinates(int32_t w, int32_t h, int32_t channels)
     return p;
 }
 
-const uint8_t* at(const Picture& p, int32_t x, int32_t y)
+const uint8_t* at(const png::Picture& p, int32_t x, int32_t y)
 {
     return &p.pixels[static_cast<size_t>((y * p.width + x) * p.channels)];
 }
@@ -31,8 +31,8 @@ const uint8_t* at(const Picture& p, int32_t x, int32_t y)
 TEST(FramePixels, FlipPutsTheBottomRowOnTop)
 {
     for (int32_t h : {1, 2, 5, 256}) {
-        Picture p = coordinates(3, h, 4);
-        flipRows(p);
+        png::Picture p = coordinates(3, h, 4);
+        capture::flipRows(p);
         for (int32_t y = 0; y < h; ++y) {
             EXPECT_EQ(at(p, 2, y)[0], 2);
             EXPECT_EQ(at(p, 2, y)[1], h - 1 - y) << "row " << y << " of " << h;
@@ -42,8 +42,8 @@ TEST(FramePixels, FlipPutsTheBottomRowOnTop)
 
 TEST(FramePixels, WholeFactorRepeatsEachPixelInABlock)
 {
-    const Picture src = coordinates(4, 3, 4);
-    const Picture big = upscaleNearest(src, 8, 6);
+    const png::Picture src = coordinates(4, 3, 4);
+    const png::Picture big = capture::upscaleNearest(src, 8, 6);
     ASSERT_EQ(big.width, 8);
     ASSERT_EQ(big.height, 6);
     ASSERT_EQ(big.pixels.size(), 8u * 6u * 4u);
@@ -57,21 +57,21 @@ TEST(FramePixels, WholeFactorRepeatsEachPixelInABlock)
 
 TEST(FramePixels, AnySizeTakesTheNearestSourcePixelToTheLeftAndAbove)
 {
-    const Picture src = coordinates(512, 256, 3);
-    const Picture out = upscaleNearest(src, 1280, 720);
+    const png::Picture src = coordinates(512, 256, 3);
+    const png::Picture out = capture::upscaleNearest(src, 1280, 720);
     for (int32_t y : {0, 1, 2, 359, 719})
         for (int32_t x : {0, 1, 2, 3, 640, 1279}) {
             EXPECT_EQ(at(out, x, y)[0], static_cast<uint8_t>(x * 512 / 1280));
             EXPECT_EQ(at(out, x, y)[1], static_cast<uint8_t>(y * 256 / 720));
         }
     // The same size gives the same picture.
-    EXPECT_EQ(upscaleNearest(src, 512, 256).pixels, src.pixels);
+    EXPECT_EQ(capture::upscaleNearest(src, 512, 256).pixels, src.pixels);
 }
 
 TEST(FramePixels, DropAlphaKeepsColours)
 {
-    const Picture rgba = coordinates(5, 4, 4);
-    const Picture rgb = dropAlpha(rgba);
+    const png::Picture rgba = coordinates(5, 4, 4);
+    const png::Picture rgb = capture::dropAlpha(rgba);
     ASSERT_EQ(rgb.channels, 3);
     ASSERT_EQ(rgb.pixels.size(), 5u * 4u * 3u);
     for (int32_t y = 0; y < 4; ++y)
@@ -81,14 +81,14 @@ TEST(FramePixels, DropAlphaKeepsColours)
 
 TEST(FramePixels, DownsampleAveragesBlocks)
 {
-    Picture p;
+    png::Picture p;
     p.width = 4;
     p.height = 2;
     p.channels = 3;
     // Two 2x2 blocks: {0, 10, 20, 31} and a flat 200.
     p.pixels = {0, 0, 0, 10, 10, 10, 200, 200, 200, 200, 200, 200,
                 20, 20, 20, 31, 31, 31, 200, 200, 200, 200, 200, 200};
-    const Picture small = downsample(p, 2);
+    const png::Picture small = capture::downsample(p, 2);
     ASSERT_EQ(small.width, 2);
     ASSERT_EQ(small.height, 1);
     EXPECT_EQ(small.pixels, (std::vector<uint8_t>{15, 15, 15, 200, 200, 200}));  // 61 / 4 rounds to 15
@@ -96,22 +96,22 @@ TEST(FramePixels, DownsampleAveragesBlocks)
 
 TEST(PngFile, RoundTripsAndGivesTheSameBytesEveryTime)
 {
-    const Picture rgba = coordinates(37, 19, 4);
-    const Picture rgb = coordinates(16, 9, 3);
+    const png::Picture rgba = coordinates(37, 19, 4);
+    const png::Picture rgb = coordinates(16, 9, 3);
     const std::string a = testTempPath("png_file_a.png");
     const std::string b = testTempPath("png_file_b.png");
     std::string error;
-    for (const Picture* p : {&rgba, &rgb}) {
-        ASSERT_TRUE(writePng(a.c_str(), *p, 6, error)) << error;
-        ASSERT_TRUE(writePng(b.c_str(), *p, 6, error)) << error;
-        Picture back;
-        ASSERT_TRUE(readPng(a.c_str(), back, error)) << error;
+    for (const png::Picture* p : {&rgba, &rgb}) {
+        ASSERT_TRUE(png::writePng(a.c_str(), *p, 6, error)) << error;
+        ASSERT_TRUE(png::writePng(b.c_str(), *p, 6, error)) << error;
+        png::Picture back;
+        ASSERT_TRUE(png::readPng(a.c_str(), back, error)) << error;
         EXPECT_EQ(back.width, p->width);
         EXPECT_EQ(back.height, p->height);
         EXPECT_EQ(back.channels, p->channels);
         EXPECT_EQ(back.pixels, p->pixels);
-        Picture again;
-        ASSERT_TRUE(readPng(b.c_str(), again, error)) << error;
+        png::Picture again;
+        ASSERT_TRUE(png::readPng(b.c_str(), again, error)) << error;
         EXPECT_EQ(again.pixels, back.pixels);
     }
     std::remove(a.c_str());
@@ -121,20 +121,20 @@ TEST(PngFile, RoundTripsAndGivesTheSameBytesEveryTime)
 TEST(PngFile, ReportsWhatFails)
 {
     std::string error;
-    Picture p = coordinates(4, 4, 4);
-    EXPECT_FALSE(writePng("/nonexistent/folder/x.png", p, 6, error));
+    png::Picture p = coordinates(4, 4, 4);
+    EXPECT_FALSE(png::writePng("/nonexistent/folder/x.png", p, 6, error));
     // The path and the system's reason.
     EXPECT_EQ(error, "cannot write /nonexistent/folder/x.png: No such file or directory");
     p.pixels.pop_back();
-    EXPECT_FALSE(writePng(testTempPath("short.png").c_str(), p, 6, error));
-    Picture back;
-    EXPECT_FALSE(readPng("/nonexistent.png", back, error));
+    EXPECT_FALSE(png::writePng(testTempPath("short.png").c_str(), p, 6, error));
+    png::Picture back;
+    EXPECT_FALSE(png::readPng("/nonexistent.png", back, error));
     const std::string notPng = testTempPath("not_a_png.png");
     std::FILE* f = std::fopen(notPng.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("GIF89a and more bytes", f);
     std::fclose(f);
-    EXPECT_FALSE(readPng(notPng.c_str(), back, error));
+    EXPECT_FALSE(png::readPng(notPng.c_str(), back, error));
     EXPECT_NE(error.find("is not a PNG"), std::string::npos);
     std::remove(notPng.c_str());
 }

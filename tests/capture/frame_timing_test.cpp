@@ -16,7 +16,7 @@ TEST(FrameTiming, FrameTimesAreFlooredFromTheStart)
         {60, 60, 0, 1000},   {4199, 60, 0, 69983}, {1, 10, 0, 100},   {7, 30, 0, 233}, {1, 7, 0, 142},
         {3, 24, 1500, 1625}, {0, 60, 33500, 33500}, {1000000, 60, 0, 16666666},
     };
-    for (const auto& c : cases) EXPECT_EQ(frameTimeMs(c.frame, c.fps, c.startMs), c.timeMs) << c.frame << "@" << c.fps;
+    for (const auto& c : cases) EXPECT_EQ(capture::frameTimeMs(c.frame, c.fps, c.startMs), c.timeMs) << c.frame << "@" << c.fps;
 }
 
 TEST(FrameTiming, RangeHoldsTheFramesBeforeItsEnd)
@@ -29,13 +29,13 @@ TEST(FrameTiming, RangeHoldsTheFramesBeforeItsEnd)
         {0, 1000, 7, 7},   {0, 1001, 7, 8},      {1500, 2000, 24, 12}, {100, 100, 60, 0}, {200, 100, 60, 0},
     };
     for (const auto& c : cases) {
-        const int64_t n = framesBefore(c.startMs, c.endMs, c.fps);
+        const int64_t n = capture::framesBefore(c.startMs, c.endMs, c.fps);
         EXPECT_EQ(n, c.frames) << c.startMs << ".." << c.endMs << "@" << c.fps;
         // The last frame lies inside the range, the next one does not.
         if (n > 0) {
-            EXPECT_LT(frameTimeMs(n - 1, c.fps, c.startMs), c.endMs);
+            EXPECT_LT(capture::frameTimeMs(n - 1, c.fps, c.startMs), c.endMs);
         }
-        EXPECT_GE(frameTimeMs(n, c.fps, c.startMs), c.endMs);
+        EXPECT_GE(capture::frameTimeMs(n, c.fps, c.startMs), c.endMs);
     }
 }
 
@@ -45,8 +45,8 @@ TEST(FrameTiming, PlayPositionReadsBackAsTheFrameTime)
 {
     for (int32_t rate : {44100, 48000, 22050, 8000}) {
         for (int32_t t = 0; t <= 200000; ++t) {
-            const int64_t s = samplesThrough(t, rate);
-            ASSERT_EQ(positionMs(s, rate), t) << t << " ms at " << rate;
+            const int64_t s = capture::samplesThrough(t, rate);
+            ASSERT_EQ(capture::positionMs(s, rate), t) << t << " ms at " << rate;
             // Other ways to turn sound frames into milliseconds agree.
             ASSERT_EQ(static_cast<int32_t>(static_cast<double>(s) * 1000.0 / rate), t) << t;
             ASSERT_EQ(static_cast<int32_t>(static_cast<double>(s * 4) / (rate * 4.0) * 1000.0), t) << t << " in bytes";
@@ -56,17 +56,17 @@ TEST(FrameTiming, PlayPositionReadsBackAsTheFrameTime)
 
 TEST(FrameTiming, SoundFramesOfARange)
 {
-    EXPECT_EQ(samplesBefore(0, 44100), 0);
-    EXPECT_EQ(samplesBefore(500, 44100), 22050);
-    EXPECT_EQ(samplesBefore(1, 44100), 45);  // 44.1 rounded up
-    EXPECT_EQ(samplesBefore(70000, 44100), 3087000);
-    EXPECT_EQ(samplesThrough(0, 44100), 1);
-    EXPECT_EQ(samplesThrough(1, 44100), 45);
-    EXPECT_EQ(samplesThrough(10, 44100), 442);
+    EXPECT_EQ(capture::samplesBefore(0, 44100), 0);
+    EXPECT_EQ(capture::samplesBefore(500, 44100), 22050);
+    EXPECT_EQ(capture::samplesBefore(1, 44100), 45);  // 44.1 rounded up
+    EXPECT_EQ(capture::samplesBefore(70000, 44100), 3087000);
+    EXPECT_EQ(capture::samplesThrough(0, 44100), 1);
+    EXPECT_EQ(capture::samplesThrough(1, 44100), 45);
+    EXPECT_EQ(capture::samplesThrough(10, 44100), 442);
     // The sound pulled for a frame never reaches past the range's end, even
     // for a frame one millisecond before it.
     for (int32_t rate : {44100, 48000, 22050})
-        for (int32_t t = 0; t < 3000; ++t) ASSERT_LE(samplesThrough(t, rate), samplesBefore(t + 1, rate)) << t;
+        for (int32_t t = 0; t < 3000; ++t) ASSERT_LE(capture::samplesThrough(t, rate), capture::samplesBefore(t + 1, rate)) << t;
 }
 
 }  // namespace

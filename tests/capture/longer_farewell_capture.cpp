@@ -8,5 +8,5 @@
 int main(int argc, char** argv)
 {
     constexpr audio::Farewell longer = {1000.0f, 600, 500, -1.0f, 350, 1};
-    return runCapture(argc, argv, longer);
+    return capture::runCapture(argc, argv, longer);
 }

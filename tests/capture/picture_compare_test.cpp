@@ -16,9 +16,9 @@ struct Disc {
 
 // A frame-sized stand-in: a smooth sky-like gradient with an anti-aliased
 // disc (a model) on it.
-Picture scene(const Disc& disc)
+png::Picture scene(const Disc& disc)
 {
-    Picture p;
+    png::Picture p;
     p.width = 512;
     p.height = 256;
     p.channels = 4;
@@ -38,7 +38,7 @@ Picture scene(const Disc& disc)
 
 const Disc model = {200, 128, 30, 230, 60, 40};
 
-Picture withNoise(Picture p, int amplitude, unsigned seed)
+png::Picture withNoise(png::Picture p, int amplitude, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> noise(-amplitude, amplitude);
@@ -47,15 +47,15 @@ Picture withNoise(Picture p, int amplitude, unsigned seed)
     return p;
 }
 
-bool matches(const Picture& a, const Picture& b)
+bool matches(const png::Picture& a, const png::Picture& b)
 {
-    return withinTolerance(comparePictures(a, b, PictureTolerance{}.threshold), PictureTolerance{});
+    return capture::withinTolerance(capture::comparePictures(a, b, capture::PictureTolerance{}.threshold), capture::PictureTolerance{});
 }
 
 TEST(PictureCompare, SamePictureIsNoDifference)
 {
-    const Picture a = scene(model);
-    const PictureDifference d = comparePictures(a, a, 0);
+    const png::Picture a = scene(model);
+    const capture::PictureDifference d = capture::comparePictures(a, a, 0);
     EXPECT_TRUE(d.sameSize);
     EXPECT_EQ(d.largest, 0);
     EXPECT_EQ(d.mean, 0);
@@ -64,7 +64,7 @@ TEST(PictureCompare, SamePictureIsNoDifference)
 
 TEST(PictureCompare, RasteriserNoiseAndAOnePixelShiftPass)
 {
-    const Picture reference = scene(model);
+    const png::Picture reference = scene(model);
     EXPECT_TRUE(matches(reference, withNoise(reference, 12, 1)));
     Disc nudged = model;
     nudged.x += 1;
@@ -75,7 +75,7 @@ TEST(PictureCompare, RasteriserNoiseAndAOnePixelShiftPass)
 
 TEST(PictureCompare, MovedModelWrongColourOrMissingModelFail)
 {
-    const Picture reference = scene(model);
+    const png::Picture reference = scene(model);
     Disc moved = model;
     moved.x += 20;
     Disc recoloured = model;
@@ -84,16 +84,16 @@ TEST(PictureCompare, MovedModelWrongColourOrMissingModelFail)
     Disc missing = model;
     missing.radius = 0;
     for (const Disc& d : {moved, recoloured, missing}) {
-        const PictureDifference diff = comparePictures(reference, scene(d), PictureTolerance{}.threshold);
-        EXPECT_FALSE(withinTolerance(diff, PictureTolerance{})) << diff.fractionOff;
+        const capture::PictureDifference diff = capture::comparePictures(reference, scene(d), capture::PictureTolerance{}.threshold);
+        EXPECT_FALSE(capture::withinTolerance(diff, capture::PictureTolerance{})) << diff.fractionOff;
     }
     // A wrong colour over the whole frame (channels swapped).
-    Picture swapped = reference;
+    png::Picture swapped = reference;
     for (size_t i = 0; i < swapped.pixels.size(); i += 4) std::swap(swapped.pixels[i], swapped.pixels[i + 2]);
     EXPECT_FALSE(matches(reference, swapped));
 }
 
-Picture scaled(Picture p, double gain, int offset = 0)
+png::Picture scaled(png::Picture p, double gain, int offset = 0)
 {
     for (size_t i = 0; i < p.pixels.size(); ++i)
         if (i % 4 != 3) p.pixels[i] = static_cast<uint8_t>(std::clamp(std::lround(p.pixels[i] * gain) + offset, 0L, 255L));
@@ -105,21 +105,21 @@ Picture scaled(Picture p, double gain, int offset = 0)
 // 5 % more or less red, fails; so does the same shift as an offset.
 TEST(PictureCompare, AnEvenShiftOfTheLevelOrOneChannelFails)
 {
-    const Picture reference = scene(model);
+    const png::Picture reference = scene(model);
     for (double gain : {1.05, 0.95}) {
-        const PictureDifference d = comparePictures(reference, scaled(reference, gain), PictureTolerance{}.threshold);
+        const capture::PictureDifference d = capture::comparePictures(reference, scaled(reference, gain), capture::PictureTolerance{}.threshold);
         EXPECT_EQ(d.fractionOff, 0) << gain;
-        EXPECT_FALSE(withinTolerance(d, PictureTolerance{})) << gain;
+        EXPECT_FALSE(capture::withinTolerance(d, capture::PictureTolerance{})) << gain;
     }
     for (int offset : {13, -13}) EXPECT_FALSE(matches(reference, scaled(reference, 1, offset))) << offset;
     for (double gain : {1.05, 0.95}) {
-        Picture tinted = reference;
+        png::Picture tinted = reference;
         for (size_t i = 0; i < tinted.pixels.size(); i += 4)
             tinted.pixels[i] = static_cast<uint8_t>(std::min(255L, std::lround(tinted.pixels[i] * gain)));
-        const PictureDifference d = comparePictures(reference, tinted, PictureTolerance{}.threshold);
+        const capture::PictureDifference d = capture::comparePictures(reference, tinted, capture::PictureTolerance{}.threshold);
         EXPECT_GT(std::fabs(d.meanShift[0]), 1.0) << gain;
         EXPECT_EQ(d.meanShift[1], 0) << gain;
-        EXPECT_FALSE(withinTolerance(d, PictureTolerance{})) << gain;
+        EXPECT_FALSE(capture::withinTolerance(d, capture::PictureTolerance{})) << gain;
     }
     // What the rasteriser does between runs and versions stays inside: a
     // level of rounding on every pixel, up or down.
@@ -129,23 +129,23 @@ TEST(PictureCompare, AnEvenShiftOfTheLevelOrOneChannelFails)
 
 TEST(PictureCompare, MeanShiftIsSignedPerChannelAndTheLevelIsBothMeans)
 {
-    Picture a = scene(model), b = a;
+    png::Picture a = scene(model), b = a;
     for (size_t i = 0; i < b.pixels.size(); i += 4) {
         b.pixels[i] = static_cast<uint8_t>(b.pixels[i] + 2);       // red up by 2 (no pixel is near 255)
         b.pixels[i + 2] = static_cast<uint8_t>(b.pixels[i + 2] - 3); // blue down by 3 (all at least 40)
     }
-    const PictureDifference d = comparePictures(a, b, 40);
+    const capture::PictureDifference d = capture::comparePictures(a, b, 40);
     EXPECT_DOUBLE_EQ(d.meanShift[0], -2);
     EXPECT_DOUBLE_EQ(d.meanShift[1], 0);
     EXPECT_DOUBLE_EQ(d.meanShift[2], 3);
-    EXPECT_DOUBLE_EQ(d.meanLevel[2], comparePictures(b, b, 40).meanLevel[2] + 1.5);
+    EXPECT_DOUBLE_EQ(d.meanLevel[2], capture::comparePictures(b, b, 40).meanLevel[2] + 1.5);
 }
 
 // The mean can stay while the picture changes: the same pixels with less
 // contrast have about the same mean level but another mix of dark and light.
 TEST(PictureCompare, LessContrastAtTheSameMeanFailsByTheHistogram)
 {
-    Picture a, b;
+    png::Picture a, b;
     a.width = b.width = 64;
     a.height = b.height = 64;
     a.channels = b.channels = 3;
@@ -156,11 +156,11 @@ TEST(PictureCompare, LessContrastAtTheSameMeanFailsByTheHistogram)
             b.pixels.push_back(dark ? 100 : 156);  // the same, flatter
         }
     }
-    const PictureDifference d = comparePictures(a, b, 80);
+    const capture::PictureDifference d = capture::comparePictures(a, b, 80);
     EXPECT_EQ(d.fractionOff, 0);
     EXPECT_EQ(d.meanShift[0], 0);
     EXPECT_DOUBLE_EQ(d.histogramShift, 1.0);
-    EXPECT_FALSE(withinTolerance(d, PictureTolerance{}));
+    EXPECT_FALSE(capture::withinTolerance(d, capture::PictureTolerance{}));
 }
 
 // A blur lost or added moves every pixel of a fine texture a little and
@@ -169,7 +169,7 @@ TEST(PictureCompare, LessContrastAtTheSameMeanFailsByTheHistogram)
 // averages the same change away) leaves open.
 TEST(PictureCompare, ABlurLostShowsOnlyInTheMeanDifference)
 {
-    Picture sharp, soft;
+    png::Picture sharp, soft;
     sharp.width = soft.width = 128;
     sharp.height = soft.height = 64;
     sharp.channels = soft.channels = 3;
@@ -178,44 +178,44 @@ TEST(PictureCompare, ABlurLostShowsOnlyInTheMeanDifference)
             sharp.pixels.push_back(i % 2 == 0 ? 100 : 124);   // fine stripes
             soft.pixels.push_back(112);                       // the same, blurred
         }
-    const PictureDifference d = comparePictures(sharp, soft, PictureTolerance{}.threshold);
+    const capture::PictureDifference d = capture::comparePictures(sharp, soft, capture::PictureTolerance{}.threshold);
     EXPECT_EQ(d.fractionOff, 0);
     EXPECT_EQ(d.meanShift[1], 0);
     EXPECT_DOUBLE_EQ(d.mean, 12);
-    EXPECT_TRUE(withinTolerance(d, PictureTolerance{}));
-    PictureTolerance part;
+    EXPECT_TRUE(capture::withinTolerance(d, capture::PictureTolerance{}));
+    capture::PictureTolerance part;
     part.meanDifference = 4;
-    EXPECT_FALSE(withinTolerance(d, part));
-    EXPECT_TRUE(withinTolerance(comparePictures(sharp, sharp, part.threshold), part));
+    EXPECT_FALSE(capture::withinTolerance(d, part));
+    EXPECT_TRUE(capture::withinTolerance(capture::comparePictures(sharp, sharp, part.threshold), part));
     // Reduced, the stripes average out to the blurred picture itself.
-    EXPECT_EQ(comparePictures(downsample(sharp, 2), downsample(soft, 2), part.threshold).mean, 0);
+    EXPECT_EQ(capture::comparePictures(capture::downsample(sharp, 2), capture::downsample(soft, 2), part.threshold).mean, 0);
 }
 
 TEST(PictureCompare, DownsampledFramesCompareLikeTheFullOnes)
 {
-    const Picture reference = downsample(scene(model), 4);
-    EXPECT_TRUE(matches(reference, downsample(withNoise(scene(model), 12, 3), 4)));
+    const png::Picture reference = capture::downsample(scene(model), 4);
+    EXPECT_TRUE(matches(reference, capture::downsample(withNoise(scene(model), 12, 3), 4)));
     Disc moved = model;
     moved.y -= 20;
-    EXPECT_FALSE(matches(reference, downsample(scene(moved), 4)));
+    EXPECT_FALSE(matches(reference, capture::downsample(scene(moved), 4)));
 }
 
 TEST(PictureCompare, DifferentSizesNeverMatch)
 {
-    const Picture a = scene(model);
-    const Picture b = downsample(a, 2);
-    const PictureDifference d = comparePictures(a, b, 255);
+    const png::Picture a = scene(model);
+    const png::Picture b = capture::downsample(a, 2);
+    const capture::PictureDifference d = capture::comparePictures(a, b, 255);
     EXPECT_FALSE(d.sameSize);
-    EXPECT_FALSE(withinTolerance(d, PictureTolerance{}));
-    EXPECT_TRUE(differencePicture(a, b).pixels.empty());
+    EXPECT_FALSE(capture::withinTolerance(d, capture::PictureTolerance{}));
+    EXPECT_TRUE(capture::differencePicture(a, b).pixels.empty());
 }
 
 TEST(PictureCompare, DifferencePictureShowsWhereAndHowMuch)
 {
-    const Picture a = scene(model);
+    const png::Picture a = scene(model);
     Disc moved = model;
     moved.x += 100;
-    const Picture diff = differencePicture(a, scene(moved));
+    const png::Picture diff = capture::differencePicture(a, scene(moved));
     ASSERT_EQ(diff.width, 512);
     ASSERT_EQ(diff.channels, 3);
     auto red = [&](int x, int y) { return diff.pixels[static_cast<size_t>((y * 512 + x) * 3)]; };

@@ -24,8 +24,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const int32_t reduction = std::atoi(argv[1]);
-    const int32_t threshold = PictureTolerance{}.threshold;
-    PictureDifference worst;
+    const int32_t threshold = capture::PictureTolerance{}.threshold;
+    capture::PictureDifference worst;
     worst.fractionOff = 0;
     worst.histogramShift = 0;
     for (double& s : worst.meanShift) s = 0;
@@ -34,17 +34,17 @@ int main(int argc, char** argv)
     for (int n = 0;; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%06d.png", n);
-        Picture a, b;
+        png::Picture a, b;
         std::string error;
-        if (!readPng((std::string(argv[2]) + name).c_str(), a, error)) break;
-        if (!readPng((std::string(argv[3]) + name).c_str(), b, error)) {
+        if (!png::readPng((std::string(argv[2]) + name).c_str(), a, error)) break;
+        if (!png::readPng((std::string(argv[3]) + name).c_str(), b, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
         for (uint8_t& v : b.pixels) v = static_cast<uint8_t>(std::clamp(std::lround(v * gain), 0L, 255L));
-        a = downsample(dropAlpha(a), reduction);
-        b = downsample(dropAlpha(b), reduction);
-        const PictureDifference d = comparePictures(a, b, threshold);
+        a = capture::downsample(capture::dropAlpha(a), reduction);
+        b = capture::downsample(capture::dropAlpha(b), reduction);
+        const capture::PictureDifference d = capture::comparePictures(a, b, threshold);
         std::printf("%s largest %3d mean %.3f off %.4f meanShift %+.3f %+.3f %+.3f histogram %.4f\n",
                     name + 1, d.largest, d.mean, d.fractionOff, d.meanShift[0], d.meanShift[1], d.meanShift[2],
                     d.histogramShift);
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         for (int c = 0; c < 3; ++c) worst.meanShift[c] = std::max(worst.meanShift[c], std::fabs(d.meanShift[c]));
         worst.histogramShift = std::max(worst.histogramShift, d.histogramShift);
         ++frames;
-        passed += withinTolerance(d, PictureTolerance{});
+        passed += capture::withinTolerance(d, capture::PictureTolerance{});
     }
     std::printf("largest over %d frames: largest %d mean %.3f off %.4f |meanShift| %.3f %.3f %.3f histogram %.4f; "
                 "%d pass\n",

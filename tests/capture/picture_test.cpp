@@ -73,9 +73,9 @@ constexpr int32_t reduction = 4;
 // blur lost or added moves every pixel of a texture by a few levels (the
 // depth-of-field missing: 9.8 levels); softpipe's largest on these parts is
 // 2.6 (tests/capture/README.md).
-PictureTolerance toleranceFor(const Shot& shot)
+capture::PictureTolerance toleranceFor(const Shot& shot)
 {
-    PictureTolerance t;
+    capture::PictureTolerance t;
     if (shot.part.width != 0) t.meanDifference = 4;
     return t;
 }
@@ -86,10 +86,10 @@ std::string referencePath(const char* name)
 }
 
 // The part of an RGB picture (top row first) that a shot compares.
-Picture partOf(const Picture& frame, const Part& part)
+png::Picture partOf(const png::Picture& frame, const Part& part)
 {
-    if (part.width == 0) return downsample(frame, reduction);
-    Picture out;
+    if (part.width == 0) return capture::downsample(frame, reduction);
+    png::Picture out;
     out.width = part.width;
     out.height = part.height;
     out.channels = frame.channels;
@@ -103,13 +103,13 @@ Picture partOf(const Picture& frame, const Part& part)
 }
 
 // Every channel of every pixel scaled by gain, rounded and held to 0..255.
-Picture brightened(Picture p, double gain)
+png::Picture brightened(png::Picture p, double gain)
 {
     for (uint8_t& v : p.pixels) v = static_cast<uint8_t>(std::clamp(std::lround(v * gain), 0L, 255L));
     return p;
 }
 
-std::string describe(const PictureDifference& d, const PictureTolerance& t)
+std::string describe(const capture::PictureDifference& d, const capture::PictureTolerance& t)
 {
     std::ostringstream s;
     s << d.fractionOff * 100 << "% of the pixels off by more than " << t.threshold << " (largest " << d.largest
@@ -144,49 +144,49 @@ protected:
     {
         std::string error;
         samples_.clear();
-        ASSERT_TRUE(sound_.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples_, error)) << error;
+        ASSERT_TRUE(sound_.pullTo(capture::samplesThrough(t, capture::SoundtrackCapture::rate), samples_, error)) << error;
     }
 
     // The whole frame at t (later than the last one), RGB.
-    Picture fullFrameAt(int32_t t)
+    png::Picture fullFrameAt(int32_t t)
     {
         pullThrough(t);
         EXPECT_EQ(recorder_.drawFrame(t), t);
-        Picture frame;
+        png::Picture frame;
         recorder_.readFrame(frame);
-        return dropAlpha(frame);
+        return capture::dropAlpha(frame);
     }
     // The frame at t, reduced.
-    Picture frameAt(int32_t t) { return downsample(fullFrameAt(t), reduction); }
+    png::Picture frameAt(int32_t t) { return capture::downsample(fullFrameAt(t), reduction); }
 
-    SoundtrackCapture sound_;   // outlives the scene, whose end fades the soundtrack out
-    SceneRecorder recorder_;
+    capture::SoundtrackCapture sound_;   // outlives the scene, whose end fades the soundtrack out
+    capture::SceneRecorder recorder_;
     std::vector<int16_t> samples_;
 };
 
 TEST_F(PictureTest, FramesMatchTheirReferences)
 {
     const bool update = std::getenv("INVITE_UPDATE_REFERENCES") != nullptr;
-    Picture full;
+    png::Picture full;
     int32_t drawnMs = -1;
     for (const Shot& shot : shots) {
         SCOPED_TRACE(::testing::Message() << shot.name << " at " << shot.timeMs << " ms");
-        const PictureTolerance tolerance = toleranceFor(shot);
+        const capture::PictureTolerance tolerance = toleranceFor(shot);
         if (shot.timeMs != drawnMs) full = fullFrameAt(shot.timeMs), drawnMs = shot.timeMs;
-        const Picture frame = partOf(full, shot.part);
+        const png::Picture frame = partOf(full, shot.part);
         std::string error;
         const std::string path = referencePath(shot.name);
         if (update) {
-            ASSERT_TRUE(writePng(path.c_str(), frame, 9, error)) << error;
+            ASSERT_TRUE(png::writePng(path.c_str(), frame, 9, error)) << error;
         }
-        Picture reference;
-        ASSERT_TRUE(readPng(path.c_str(), reference, error)) << error;
-        const PictureDifference d = comparePictures(frame, reference, tolerance.threshold);
-        const bool match = withinTolerance(d, tolerance);
+        png::Picture reference;
+        ASSERT_TRUE(png::readPng(path.c_str(), reference, error)) << error;
+        const capture::PictureDifference d = capture::comparePictures(frame, reference, tolerance.threshold);
+        const bool match = capture::withinTolerance(d, tolerance);
         if (!match) {
             const std::string out = std::string(INVITE_BINARY_DIR) + "/tests/capture/" + shot.name;
-            writePng((out + "_actual.png").c_str(), frame, 6, error);
-            writePng((out + "_difference.png").c_str(), differencePicture(frame, reference), 6, error);
+            png::writePng((out + "_actual.png").c_str(), frame, 6, error);
+            png::writePng((out + "_difference.png").c_str(), capture::differencePicture(frame, reference), 6, error);
         }
         EXPECT_TRUE(match) << describe(d, tolerance) << "; see " << INVITE_BINARY_DIR << "/tests/capture/"
                            << shot.name << "_actual.png";
@@ -202,19 +202,19 @@ TEST_F(PictureTest, FramesMatchTheirReferences)
 // more than 13 levels, far under the outlier threshold.
 TEST_F(PictureTest, AFivePercentShiftOfTheLevelFailsEveryShot)
 {
-    Picture full;
+    png::Picture full;
     int32_t drawnMs = -1;
     for (const Shot& shot : shots) {
         SCOPED_TRACE(::testing::Message() << shot.name << " at " << shot.timeMs << " ms");
-        const PictureTolerance tolerance = toleranceFor(shot);
+        const capture::PictureTolerance tolerance = toleranceFor(shot);
         if (shot.timeMs != drawnMs) full = fullFrameAt(shot.timeMs), drawnMs = shot.timeMs;
-        Picture reference;
+        png::Picture reference;
         std::string error;
-        ASSERT_TRUE(readPng(referencePath(shot.name).c_str(), reference, error)) << error;
+        ASSERT_TRUE(png::readPng(referencePath(shot.name).c_str(), reference, error)) << error;
         for (double gain : {1.05, 0.95}) {
-            const PictureDifference d = comparePictures(partOf(brightened(full, gain), shot.part), reference,
+            const capture::PictureDifference d = capture::comparePictures(partOf(brightened(full, gain), shot.part), reference,
                                                         tolerance.threshold);
-            EXPECT_FALSE(withinTolerance(d, tolerance)) << "gain " << gain << ": " << describe(d, tolerance);
+            EXPECT_FALSE(capture::withinTolerance(d, tolerance)) << "gain " << gain << ": " << describe(d, tolerance);
         }
     }
 }
@@ -223,24 +223,24 @@ TEST_F(PictureTest, AFivePercentShiftOfTheLevelFailsEveryShot)
 // gone wrong, fails the comparison in the real scene too.
 TEST_F(PictureTest, MotionOrAWrongColourFailsTheComparison)
 {
-    const PictureTolerance tolerance;
+    const capture::PictureTolerance tolerance;
     std::string error;
     const struct {
         const char* reference;
         int32_t timeMs;
     } moved[] = {{"models_landing", 12100}, {"chip_closeup", 28100}};
     for (const auto& m : moved) {
-        Picture reference;
-        ASSERT_TRUE(readPng(referencePath(m.reference).c_str(), reference, error)) << error;
-        const PictureDifference d = comparePictures(frameAt(m.timeMs), reference, tolerance.threshold);
-        EXPECT_FALSE(withinTolerance(d, tolerance)) << m.reference << ": " << d.fractionOff;
+        png::Picture reference;
+        ASSERT_TRUE(png::readPng(referencePath(m.reference).c_str(), reference, error)) << error;
+        const capture::PictureDifference d = capture::comparePictures(frameAt(m.timeMs), reference, tolerance.threshold);
+        EXPECT_FALSE(capture::withinTolerance(d, tolerance)) << m.reference << ": " << d.fractionOff;
     }
-    Picture reference;
-    ASSERT_TRUE(readPng(referencePath("first_text").c_str(), reference, error)) << error;
-    Picture frame = frameAt(44000);
-    EXPECT_TRUE(withinTolerance(comparePictures(frame, reference, tolerance.threshold), tolerance));
+    png::Picture reference;
+    ASSERT_TRUE(png::readPng(referencePath("first_text").c_str(), reference, error)) << error;
+    png::Picture frame = frameAt(44000);
+    EXPECT_TRUE(capture::withinTolerance(capture::comparePictures(frame, reference, tolerance.threshold), tolerance));
     for (size_t i = 0; i < frame.pixels.size(); i += 3) std::swap(frame.pixels[i], frame.pixels[i + 2]);
-    EXPECT_FALSE(withinTolerance(comparePictures(frame, reference, tolerance.threshold), tolerance));
+    EXPECT_FALSE(capture::withinTolerance(capture::comparePictures(frame, reference, tolerance.threshold), tolerance));
 }
 
 }  // namespace

@@ -10,22 +10,22 @@ namespace {
 
 TEST(ProgressBar, LineShowsShareFramesTimeAndRate)
 {
-    EXPECT_EQ(formatProgress(270, 600, 4500, 5.6, 20), "[#########...........]  45%  270/600 frames  4.500 s  48.2 frames/s");
-    EXPECT_EQ(formatProgress(0, 600, 0, 0.0, 4), "[....]   0%  0/600 frames  0.000 s  0.0 frames/s");
-    EXPECT_EQ(formatProgress(600, 600, 10000, 2.0, 4), "[####] 100%  600/600 frames  10.000 s  300.0 frames/s");
+    EXPECT_EQ(capture::formatProgress(270, 600, 4500, 5.6, 20), "[#########...........]  45%  270/600 frames  4.500 s  48.2 frames/s");
+    EXPECT_EQ(capture::formatProgress(0, 600, 0, 0.0, 4), "[....]   0%  0/600 frames  0.000 s  0.0 frames/s");
+    EXPECT_EQ(capture::formatProgress(600, 600, 10000, 2.0, 4), "[####] 100%  600/600 frames  10.000 s  300.0 frames/s");
 }
 
 // Segments finishing out of order: the frames count every finished one,
 // the time only those done from the first on, so it never goes back.
 TEST(SegmentProgress, TimeIsThatOfTheFramesDoneWithoutAGap)
 {
-    CapturePlan plan;
+    capture::CapturePlan plan;
     plan.startMs = 10000;
     plan.endMs = 20000;
     plan.fps = 60;
-    const std::vector<Segment> segments = splitRange(plan, 4);
+    const std::vector<capture::Segment> segments = capture::splitRange(plan, 4);
     ASSERT_EQ(segments.size(), 4u);
-    SegmentProgress progress(segments, plan.startMs);
+    capture::SegmentProgress progress(segments, plan.startMs);
     EXPECT_EQ(progress.framesDone(), 0);
     EXPECT_EQ(progress.doneThroughMs(), 10000);
     const struct {

@@ -33,8 +33,8 @@ TEST_F(SceneRecorderTest, FramesAreReadTopRowFirst)
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 
-    Picture frame;
-    readFramePixels(512, 256, frame);
+    png::Picture frame;
+    capture::readFramePixels(512, 256, frame);
     ASSERT_EQ(frame.width, 512);
     ASSERT_EQ(frame.height, 256);
     ASSERT_EQ(frame.pixels.size(), 512u * 256u * 4u);
@@ -56,10 +56,10 @@ TEST_F(SceneRecorderTest, FramesAreReadTopRowFirst)
 // the draw and the viewport covers the window again.
 TEST_F(SceneRecorderTest, LoopFramesRunAtTheTimeHandedIn)
 {
-    SoundtrackCapture sound;
+    capture::SoundtrackCapture sound;
     std::string error;
     ASSERT_TRUE(sound.open(error)) << error;
-    SceneRecorder recorder;
+    capture::SceneRecorder recorder;
     ASSERT_TRUE(recorder.build(512, 256, 1500));
     sound.follow(recorder.music());
     std::vector<int16_t> samples;
@@ -71,8 +71,8 @@ TEST_F(SceneRecorderTest, LoopFramesRunAtTheTimeHandedIn)
     EXPECT_EQ(recorder.framesDrawn(), 1);
 
     for (int32_t t : {1500, 1516, 1533, 40000}) {
-        ASSERT_TRUE(sound.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples, error)) << error;
-        setViewport(0, 0, 10, 10);
+        ASSERT_TRUE(sound.pullTo(capture::samplesThrough(t, capture::SoundtrackCapture::rate), samples, error)) << error;
+        base::setViewport(0, 0, 10, 10);
         EXPECT_EQ(recorder.drawFrame(t), t);
         GLint box[4] = {};
         glGetIntegerv(GL_VIEWPORT, box);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t rate = SoundtrackCapture::rate;
+constexpr int32_t rate = capture::SoundtrackCapture::rate;
 
 class SoundtrackCaptureTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
     }
     // The engine offline, then the track started on it, as the scene starts
     // its soundtrack.
-    void start(SoundtrackCapture& sound, MusicTrack& track)
+    void start(capture::SoundtrackCapture& sound, audio::MusicTrack& track)
     {
         std::string error;
         ASSERT_TRUE(sound.open(error)) << error;
@@ -56,16 +56,16 @@ TEST_F(SoundtrackCaptureTest, ClockReadsEveryFrameTime)
 {
     for (int32_t fps : {60, 30, 24, 7}) {
         SCOPED_TRACE(::testing::Message() << fps << " fps");
-        SoundtrackCapture sound;
-        MusicTrack track;
+        capture::SoundtrackCapture sound;
+        audio::MusicTrack track;
         start(sound, track);
         EXPECT_EQ(sound.lengthMs(), 7680);
         std::vector<int16_t> samples;
         std::string error;
-        for (int64_t n = 0; frameTimeMs(n, fps, 0) < 7600; ++n) {
-            const int32_t t = frameTimeMs(n, fps, 0);
-            ASSERT_TRUE(sound.pullTo(samplesThrough(t, rate), samples, error)) << error;
-            FrameClock clock;
+        for (int64_t n = 0; capture::frameTimeMs(n, fps, 0) < 7600; ++n) {
+            const int32_t t = capture::frameTimeMs(n, fps, 0);
+            ASSERT_TRUE(sound.pullTo(capture::samplesThrough(t, rate), samples, error)) << error;
+            base::FrameClock clock;
             clock.timeMs = -1;
             track.syncClock(clock);
             ASSERT_EQ(clock.timeMs, t) << "frame " << n;
@@ -79,8 +79,8 @@ TEST_F(SoundtrackCaptureTest, SameSoundEveryRunWhateverTheSteps)
 {
     std::vector<int16_t> runs[2];
     for (int run = 0; run < 2; ++run) {
-        SoundtrackCapture sound;
-        MusicTrack track;
+        capture::SoundtrackCapture sound;
+        audio::MusicTrack track;
         start(sound, track);
         std::string error;
         // Different step sizes on the two runs: the sound does not depend on them.
@@ -98,12 +98,12 @@ TEST_F(SoundtrackCaptureTest, SameSoundEveryRunWhateverTheSteps)
 // clock slow down with the pitch; it ends in silence after 500 ms.
 TEST_F(SoundtrackCaptureTest, FarewellSlowsTheClockAndEndsInSilence)
 {
-    SoundtrackCapture sound;
-    MusicTrack track;
+    capture::SoundtrackCapture sound;
+    audio::MusicTrack track;
     start(sound, track);
     std::vector<int16_t> samples;
     std::string error;
-    ASSERT_TRUE(sound.pullTo(samplesBefore(2000, rate), samples, error));
+    ASSERT_TRUE(sound.pullTo(capture::samplesBefore(2000, rate), samples, error));
     const int64_t fadeStart = sound.pulled();
     int64_t elapsedMs = 0;
     std::vector<int32_t> clockEvery50ms;
@@ -112,7 +112,7 @@ TEST_F(SoundtrackCaptureTest, FarewellSlowsTheClockAndEndsInSilence)
             ++elapsedMs;
             ASSERT_TRUE(sound.pullTo(fadeStart + elapsedMs * rate / 1000, samples, error));
             if (elapsedMs % 50 == 0) {
-                FrameClock clock;
+                base::FrameClock clock;
                 track.syncClock(clock);
                 clockEvery50ms.push_back(clock.timeMs);
             }
@@ -140,7 +140,7 @@ TEST_F(SoundtrackCaptureTest, FarewellSlowsTheClockAndEndsInSilence)
 
 TEST_F(SoundtrackCaptureTest, WithoutATrackTheSoundIsSilenceOfTheLengthAsked)
 {
-    SoundtrackCapture sound;
+    capture::SoundtrackCapture sound;
     std::string error;
     ASSERT_TRUE(sound.open(error)) << error;
     sound.follow(nullptr);

@@ -22,7 +22,7 @@ std::vector<uint8_t> fileBytes(const std::string& path)
 
 TEST(WavHeader, CanonicalPcmHeader)
 {
-    const auto h = makeWavHeader(WavFormat{44100, 2}, 22050);
+    const auto h = capture::makeWavHeader(capture::WavFormat{44100, 2}, 22050);
     // clang-format off
     const uint8_t expected[44] = {
         'R', 'I', 'F', 'F',  0xAC, 0x58, 0x01, 0x00,  'W', 'A', 'V', 'E',
@@ -41,7 +41,7 @@ TEST(WavHeader, SizesFollowFormatAndLength)
         uint32_t frames;
     } cases[] = {{44100, 2, 0}, {48000, 1, 1}, {22050, 2, 3087000}, {8000, 6, 12345}};
     for (const auto& c : cases) {
-        const auto h = makeWavHeader(WavFormat{c.rate, c.channels}, c.frames);
+        const auto h = capture::makeWavHeader(capture::WavFormat{c.rate, c.channels}, c.frames);
         const uint32_t data = c.frames * c.channels * 2;
         EXPECT_EQ(read32(&h[4]), 36 + data);
         EXPECT_EQ(read16(&h[22]), c.channels);
@@ -55,8 +55,8 @@ TEST(WavHeader, SizesFollowFormatAndLength)
 TEST(WavWriter, WritesSamplesLittleEndianAndSettlesTheHeader)
 {
     const std::string path = testTempPath("wav_writer_test.wav");
-    WavWriter wav;
-    ASSERT_TRUE(wav.open(path.c_str(), WavFormat{44100, 2}));
+    capture::WavWriter wav;
+    ASSERT_TRUE(wav.open(path.c_str(), capture::WavFormat{44100, 2}));
     const int16_t first[] = {1, -1, 0x1234, -32768};
     const int16_t second[] = {32767, 0};
     ASSERT_TRUE(wav.write(first, 2));
@@ -67,7 +67,7 @@ TEST(WavWriter, WritesSamplesLittleEndianAndSettlesTheHeader)
 
     const std::vector<uint8_t> bytes = fileBytes(path);
     ASSERT_EQ(bytes.size(), 44u + 12u);
-    const auto header = makeWavHeader(WavFormat{44100, 2}, 3);
+    const auto header = capture::makeWavHeader(capture::WavFormat{44100, 2}, 3);
     EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
     const uint8_t samples[] = {1, 0, 0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80, 0xFF, 0x7F, 0, 0};
     for (size_t i = 0; i < sizeof samples; ++i) EXPECT_EQ(bytes[44 + i], samples[i]) << i;
@@ -77,8 +77,8 @@ TEST(WavWriter, WritesSamplesLittleEndianAndSettlesTheHeader)
 TEST(WavWriter, LongWritesAndFailures)
 {
     const std::string path = testTempPath("wav_writer_long.wav");
-    WavWriter wav;
-    ASSERT_TRUE(wav.open(path.c_str(), WavFormat{48000, 1}));
+    capture::WavWriter wav;
+    ASSERT_TRUE(wav.open(path.c_str(), capture::WavFormat{48000, 1}));
     // More than the writer's buffer at once.
     std::vector<int16_t> ramp(10007);
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i * 7);
@@ -91,8 +91,8 @@ TEST(WavWriter, LongWritesAndFailures)
         EXPECT_EQ(static_cast<int16_t>(read16(&bytes[44 + 2 * i])), ramp[i]) << i;
     std::remove(path.c_str());
 
-    WavWriter nowhere;
-    EXPECT_FALSE(nowhere.open("/nonexistent/folder/x.wav", WavFormat{}));
+    capture::WavWriter nowhere;
+    EXPECT_FALSE(nowhere.open("/nonexistent/folder/x.wav", capture::WavFormat{}));
     EXPECT_FALSE(nowhere.write(ramp.data(), 1));
     EXPECT_FALSE(nowhere.close());
 }

@@ -77,9 +77,9 @@ private:
 };
 
 // A picture whose PNG is large: noise does not compress.
-Picture noise(int32_t w, int32_t h)
+png::Picture noise(int32_t w, int32_t h)
 {
-    Picture p;
+    png::Picture p;
     p.width = w;
     p.height = h;
     p.channels = 4;
@@ -102,10 +102,10 @@ TEST(WriteFailure, WavHeaderCountsWhatReachedTheFile)
     std::vector<int16_t> samples(2 * 5000, 7);
     // Room for the header and 2489.5 stereo frames: the torn one goes.
     const rlim_t limit = 10002;
-    WavWriter wav;
+    capture::WavWriter wav;
     {
         FileSizeLimit small(limit);
-        ASSERT_TRUE(wav.open(path.c_str(), WavFormat{44100, 2}));
+        ASSERT_TRUE(wav.open(path.c_str(), capture::WavFormat{44100, 2}));
         EXPECT_FALSE(wav.write(samples.data(), 5000));
         EXPECT_FALSE(wav.close());
     }
@@ -123,8 +123,8 @@ TEST(WriteFailure, CutWavFileShortensOnlyAndSettlesTheHeader)
     ASSERT_FALSE(folder.path().empty());
     const std::string path = folder.path() + "/cut.wav";
     std::vector<int16_t> samples(2 * 100, 3);
-    WavWriter wav;
-    ASSERT_TRUE(wav.open(path.c_str(), WavFormat{44100, 2}));
+    capture::WavWriter wav;
+    ASSERT_TRUE(wav.open(path.c_str(), capture::WavFormat{44100, 2}));
     ASSERT_TRUE(wav.write(samples.data(), 100));
     ASSERT_TRUE(wav.close());
     const struct {
@@ -133,7 +133,7 @@ TEST(WriteFailure, CutWavFileShortensOnlyAndSettlesTheHeader)
     } cases[] = {{1000, 100}, {40, 40}, {40, 40}, {0, 0}};
     for (const auto& c : cases) {
         std::string error;
-        ASSERT_TRUE(cutWavFile(path, c.most, error)) << error;
+        ASSERT_TRUE(capture::cutWavFile(path, c.most, error)) << error;
         const std::vector<uint8_t> bytes = fileBytes(path);
         ASSERT_EQ(bytes.size(), 44 + 4 * c.frames) << c.most;
         EXPECT_EQ(read32(&bytes[4]), bytes.size() - 8);
@@ -141,7 +141,7 @@ TEST(WriteFailure, CutWavFileShortensOnlyAndSettlesTheHeader)
         EXPECT_EQ(read32(&bytes[24]), 44100u);
     }
     std::string error;
-    EXPECT_FALSE(cutWavFile(folder.path() + "/none.wav", 1, error));
+    EXPECT_FALSE(capture::cutWavFile(folder.path() + "/none.wav", 1, error));
     EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
 }
 
@@ -153,7 +153,7 @@ TEST(WriteFailure, PngThatDoesNotFitLeavesNoFile)
     std::string error;
     {
         FileSizeLimit small(20000);
-        EXPECT_FALSE(writePng(path.c_str(), noise(128, 128), 3, error));
+        EXPECT_FALSE(png::writePng(path.c_str(), noise(128, 128), 3, error));
     }
     EXPECT_EQ(error, "cannot write " + path + ": " + tooLarge);
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -164,11 +164,11 @@ TEST(WriteFailure, FrameWriterStopsAtTheFirstFrameThatFails)
     Folder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string frames = folder.path() + "/frames";
-    PngFrameWriter writer;
+    capture::PngFrameWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(frames, error, 2));
-    const Picture small = noise(16, 16);
-    const Picture large = noise(128, 128);
+    const png::Picture small = noise(16, 16);
+    const png::Picture large = noise(128, 128);
     bool failed = false;
     {
         FileSizeLimit limit(20000);
@@ -183,11 +183,11 @@ TEST(WriteFailure, FrameWriterStopsAtTheFirstFrameThatFails)
     EXPECT_EQ(error.rfind("cannot write " + frames + "/frame_0000", 0), 0u) << error;
     // The small frames are whole; no file of a large one is left.
     for (const auto& entry : std::filesystem::directory_iterator(frames)) {
-        Picture back;
-        ASSERT_TRUE(readPng(entry.path().c_str(), back, error)) << entry.path() << ": " << error;
+        png::Picture back;
+        ASSERT_TRUE(png::readPng(entry.path().c_str(), back, error)) << entry.path() << ": " << error;
         EXPECT_EQ(back.width, 16) << entry.path();
     }
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::filesystem::exists(frames + "/" + PngFrameWriter::frameName(i)));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::filesystem::exists(frames + "/" + capture::PngFrameWriter::frameName(i)));
 }
 
 TEST(WriteFailure, FramesWrittenPastTheOneThatFailedAreTakenAway)
@@ -198,11 +198,11 @@ TEST(WriteFailure, FramesWrittenPastTheOneThatFailedAreTakenAway)
     Folder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string frames = folder.path() + "/frames";
-    PngFrameWriter writer;
+    capture::PngFrameWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(frames, error, 2));
-    const Picture small = noise(16, 16);
-    const Picture large = noise(256, 256);
+    const png::Picture small = noise(16, 16);
+    const png::Picture large = noise(256, 256);
     {
         FileSizeLimit limit(20000);
         bool handedIn = true;
@@ -215,8 +215,8 @@ TEST(WriteFailure, FramesWrittenPastTheOneThatFailedAreTakenAway)
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(frames)) left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    const std::vector<std::string> expected = {PngFrameWriter::frameName(0), PngFrameWriter::frameName(1),
-                                               PngFrameWriter::frameName(2)};
+    const std::vector<std::string> expected = {capture::PngFrameWriter::frameName(0), capture::PngFrameWriter::frameName(1),
+                                               capture::PngFrameWriter::frameName(2)};
     EXPECT_EQ(left, expected);
 }
 

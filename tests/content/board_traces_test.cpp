@@ -24,15 +24,15 @@ struct TexCoord {
 
 // The top face's texture coordinate at board point (x, z), interpolated in
 // the triangle of the fan that holds it, as GL draws the surface.
-std::optional<TexCoord> topFaceTexCoord(const Model& board, float x, float z)
+std::optional<TexCoord> topFaceTexCoord(const models::Model& board, float x, float z)
 {
-    for (const ModelObject& object : board.objects) {
-        for (const ModelSurface& surface : object.surfaces) {
+    for (const models::ModelObject& object : board.objects) {
+        for (const models::ModelSurface& surface : object.surfaces) {
             if (surface.normal.y < 0.99f || surface.refs.size() < 3) continue;
             auto corner = [&](size_t i) {
-                const SurfaceRef& r = surface.refs[i];
-                const Vec3 p = object.vertices[static_cast<size_t>(r.vertexIndex)].position + object.location;
-                return std::pair<Vec3, TexCoord>{p, {r.u, r.v}};
+                const models::SurfaceRef& r = surface.refs[i];
+                const base::Vec3 p = object.vertices[static_cast<size_t>(r.vertexIndex)].position + object.location;
+                return std::pair<base::Vec3, TexCoord>{p, {r.u, r.v}};
             };
             const auto [p0, t0] = corner(0);
             if (std::fabs(p0.y) > 1e-6f) continue;
@@ -60,17 +60,17 @@ protected:
     {
         board_.load(INVITE_BINARY_DIR "/data/data2.dat", "");
         ASSERT_FALSE(board_.objects.empty()) << "the build writes data/data2.dat";
-        image_ = makeOwnedImage(1024, 1024);
+        image_ = base::makeOwnedImage(1024, 1024);
         ASSERT_EQ(image_.count, 1024 * 1024);
-        paintBoardImage(image_, padPointTable(), tracePointTable(), traceLinkTable());
+        textures::paintBoardImage(image_, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     }
-    void TearDown() override { releaseImage(image_); }
+    void TearDown() override { base::releaseImage(image_); }
 
     // Where the spark at distance d along path p meets the board: its
     // doubled point placed as the sparks are placed, then taken into the
     // board's own frame (the board is drawn at (-10.2, 0, 17.5) + (-3.5, 0, -8)).
     struct Hit {
-        Vec3 doubled;
+        base::Vec3 doubled;
         float x = 0, z = 0;   // board frame
         int row = 0, column = 0;
         bool onTop = false;
@@ -78,9 +78,9 @@ protected:
     Hit hitAt(int p, float d) const
     {
         Hit h;
-        h.doubled = pointAtDistance(points_, paths_, p, d);
+        h.doubled = models::pointAtDistance(points_, paths_, p, d);
         const float s = 1.0f / 1024;
-        const Vec3 e = board_.extent;
+        const base::Vec3 e = board_.extent;
         const float worldX = h.doubled.x * s * e.x / 4 - 48.2f - 3.5f;
         const float worldZ = h.doubled.z * s * e.z / 4 - 8.5f - 8.0f;
         h.x = worldX - (-10.2f - 3.5f);
@@ -97,9 +97,9 @@ protected:
 
     // Distance in texels from a doubled point to the nearest pad centre,
     // counting the copies one texture away in each direction.
-    double padDistance(const Vec3& doubled) const
+    double padDistance(const base::Vec3& doubled) const
     {
-        const IntPairTable pads = padPointTable();
+        const base::IntPairTable pads = models::padPointTable();
         double best = 1e9;
         for (int32_t k = 0; k < pads.count; ++k) {
             const double dr = std::remainder(doubled.z - 2.0 * pads.first(k), 1024.0);
@@ -109,10 +109,10 @@ protected:
         return best;
     }
 
-    Model board_;
-    RgbaImage image_{};
-    IntPairTable points_ = tracePointTable();
-    IntGrid paths_ = tracePathGrid();
+    models::Model board_;
+    base::RgbaImage image_{};
+    base::IntPairTable points_ = models::tracePointTable();
+    base::IntGrid paths_ = models::tracePathGrid();
 };
 
 // FNV-1a over 32-bit words, each taken least significant byte first, after
@@ -134,9 +134,9 @@ uint64_t checksum(const Word* words, int32_t count)
 
 #ifndef _WIN32
 // The board as an opaque RGB picture, to look at.
-Picture boardPicture(const RgbaImage& image)
+png::Picture boardPicture(const base::RgbaImage& image)
 {
-    Picture p{image.columns, image.rows, 3, {}};
+    png::Picture p{image.columns, image.rows, 3, {}};
     for (int32_t r = 0; r < image.rows; ++r)
         for (int32_t c = 0; c < image.columns; ++c)
             for (int shift = 0; shift < 24; shift += 8) p.pixels.push_back(static_cast<uint8_t>(image.at(r, c) >> shift));
@@ -167,7 +167,7 @@ TEST_F(BoardTraces, TopFaceMapsEachTracePointOntoItsOwnTexel)
     // A doubled point (X, Y) is painted at row 2x = X, column Y - 600, then
     // flipped to row 1023 - X.
     for (int p = 0; p < 8; ++p) {
-        const float length = pathLength(points_, paths_, p);
+        const float length = models::pathLength(points_, paths_, p);
         for (float d = 0; d < length; d += 7.5f) {
             const Hit h = hitAt(p, d);
             ASSERT_TRUE(h.onTop) << "path " << p << " at " << d << " runs off the board";
@@ -182,7 +182,7 @@ TEST_F(BoardTraces, SparksRunOnBrightTraceAndEndInPadHoles)
 {
     int offTrace = 0;
     for (int p = 0; p < 8; ++p) {
-        const float length = pathLength(points_, paths_, p);
+        const float length = models::pathLength(points_, paths_, p);
         for (float d = 0; d <= length; d += 2.0f) {
             const Hit h = hitAt(p, d);
             ASSERT_TRUE(h.onTop);
@@ -218,10 +218,10 @@ TEST_F(BoardTraces, SparksRunOnBrightTraceAndEndInPadHoles)
 // (written to the build folder whenever it no longer matches).
 TEST_F(BoardTraces, EveryTableEntryAndThePaintedBoardArePinned)
 {
-    const IntPairTable pads = padPointTable();
-    const IntPairTable points = tracePointTable();
-    const IntPairTable links = traceLinkTable();
-    const IntGrid grid = tracePathGrid();
+    const base::IntPairTable pads = models::padPointTable();
+    const base::IntPairTable points = models::tracePointTable();
+    const base::IntPairTable links = models::traceLinkTable();
+    const base::IntGrid grid = models::tracePathGrid();
     struct Pinned {
         const char* name;
         uint64_t actual;
@@ -245,7 +245,7 @@ TEST_F(BoardTraces, EveryTableEntryAndThePaintedBoardArePinned)
     if (pinned[4].actual != pinned[4].expected) {
         const std::string path = INVITE_BINARY_DIR "/tests/board_texture_actual.png";
         std::string error;
-        EXPECT_TRUE(writePng(path.c_str(), boardPicture(image_), 6, error)) << error;
+        EXPECT_TRUE(png::writePng(path.c_str(), boardPicture(image_), 6, error)) << error;
         ADD_FAILURE() << "the painted board is in " << path;
     }
 #endif

@@ -16,18 +16,18 @@
 namespace {
 
 struct Span {
-    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    base::Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
 };
 
 // The box of all corners, or of the corners of surfaces with one material.
-Span span(const Model& m, int material = -1)
+Span span(const models::Model& m, int material = -1)
 {
     Span s;
-    for (const ModelObject& o : m.objects)
-        for (const ModelSurface& f : o.surfaces) {
+    for (const models::ModelObject& o : m.objects)
+        for (const models::ModelSurface& f : o.surfaces) {
             if (material >= 0 && f.materialIndex != material) continue;
-            for (const SurfaceRef& r : f.refs) {
-                const Vec3 p = o.vertices[static_cast<size_t>(r.vertexIndex)].position + o.location;
+            for (const models::SurfaceRef& r : f.refs) {
+                const base::Vec3 p = o.vertices[static_cast<size_t>(r.vertexIndex)].position + o.location;
                 s.lo = {std::min(s.lo.x, p.x), std::min(s.lo.y, p.y), std::min(s.lo.z, p.z)};
                 s.hi = {std::max(s.hi.x, p.x), std::max(s.hi.y, p.y), std::max(s.hi.z, p.z)};
             }
@@ -35,28 +35,28 @@ Span span(const Model& m, int material = -1)
     return s;
 }
 
-bool usesMaterial(const Model& m, int material)
+bool usesMaterial(const models::Model& m, int material)
 {
-    for (const ModelObject& o : m.objects)
-        for (const ModelSurface& f : o.surfaces)
+    for (const models::ModelObject& o : m.objects)
+        for (const models::ModelSurface& f : o.surfaces)
             if (f.materialIndex == material) return true;
     return false;
 }
 
-int objectsNamed(const Model& m, const std::string& texture)
+int objectsNamed(const models::Model& m, const std::string& texture)
 {
     return static_cast<int>(std::count_if(m.objects.begin(), m.objects.end(),
-                                          [&](const ModelObject& o) { return o.textureFile == texture; }));
+                                          [&](const models::ModelObject& o) { return o.textureFile == texture; }));
 }
 
 // Closed and turned outwards: every edge a -> b of a polygon is matched by an
 // edge b -> a of another one, and the enclosed volume is positive.
-void expectClosedAndOutward(const Model& m, const char* name)
+void expectClosedAndOutward(const models::Model& m, const char* name)
 {
-    for (const ModelObject& o : m.objects) {
+    for (const models::ModelObject& o : m.objects) {
         std::map<std::pair<int, int>, int> edges;
         double volume = 0;
-        for (const ModelSurface& f : o.surfaces) {
+        for (const models::ModelSurface& f : o.surfaces) {
             const size_t n = f.refs.size();
             ASSERT_GE(n, 3u);
             EXPECT_NEAR(std::sqrt(f.normal.x * f.normal.x + f.normal.y * f.normal.y + f.normal.z * f.normal.z), 1.0,
@@ -67,10 +67,10 @@ void expectClosedAndOutward(const Model& m, const char* name)
                 ++edges[{a, b}];
                 --edges[{b, a}];
             }
-            const Vec3 p0 = o.vertices[static_cast<size_t>(f.refs[0].vertexIndex)].position;
+            const base::Vec3 p0 = o.vertices[static_cast<size_t>(f.refs[0].vertexIndex)].position;
             for (size_t i = 1; i + 1 < n; ++i) {
-                const Vec3 p1 = o.vertices[static_cast<size_t>(f.refs[i].vertexIndex)].position;
-                const Vec3 p2 = o.vertices[static_cast<size_t>(f.refs[i + 1].vertexIndex)].position;
+                const base::Vec3 p1 = o.vertices[static_cast<size_t>(f.refs[i].vertexIndex)].position;
+                const base::Vec3 p2 = o.vertices[static_cast<size_t>(f.refs[i + 1].vertexIndex)].position;
                 volume += (double(p0.x) * (double(p1.y) * p2.z - double(p1.z) * p2.y) -
                            double(p0.y) * (double(p1.x) * p2.z - double(p1.z) * p2.x) +
                            double(p0.z) * (double(p1.x) * p2.y - double(p1.y) * p2.x)) /
@@ -85,7 +85,7 @@ void expectClosedAndOutward(const Model& m, const char* name)
 
 class ModelFiles : public ::testing::Test {
 protected:
-    static void load(Model& m, const char* file)
+    static void load(models::Model& m, const char* file)
     {
         m.load((std::string(INVITE_BINARY_DIR "/data/") + file).c_str(), "");
         ASSERT_FALSE(m.objects.empty()) << file;
@@ -98,7 +98,7 @@ protected:
         load(spark_, "data4.dat");
         load(chip_, "data5.dat");
     }
-    Model arm_, board_, button_, spark_, chip_;
+    models::Model arm_, board_, button_, spark_, chip_;
 };
 
 }  // namespace
@@ -118,8 +118,8 @@ TEST_F(ModelFiles, ArmGripsAtItsOriginAndWearsTheVignette)
     // The claw tips stand clear of the chip's body, which they hold between
     // them, and on the flat of the button's cap, which they carry.
     float tipsInner = 1e9f, tipsOuter = 0;
-    for (const ModelObject& o : arm_.objects)
-        for (const ModelVertex& v : o.vertices)
+    for (const models::ModelObject& o : arm_.objects)
+        for (const models::ModelVertex& v : o.vertices)
             if (v.position.y + o.location.y == 0.0f) {
                 tipsInner = std::min(tipsInner, std::fabs(v.position.x + o.location.x));
                 tipsOuter = std::max(tipsOuter, std::hypot(v.position.x + o.location.x, v.position.z + o.location.z));
@@ -127,10 +127,10 @@ TEST_F(ModelFiles, ArmGripsAtItsOriginAndWearsTheVignette)
     EXPECT_GT(tipsInner, span(chip_, 0).hi.x);
     const Span cap = span(button_, 1);
     float flatRadius = 0;
-    for (const ModelObject& o : button_.objects)
-        for (const ModelSurface& f : o.surfaces)
-            for (const SurfaceRef& r : f.refs) {
-                const Vec3 p = o.vertices[static_cast<size_t>(r.vertexIndex)].position;
+    for (const models::ModelObject& o : button_.objects)
+        for (const models::ModelSurface& f : o.surfaces)
+            for (const models::SurfaceRef& r : f.refs) {
+                const base::Vec3 p = o.vertices[static_cast<size_t>(r.vertexIndex)].position;
                 if (f.materialIndex == 1 && p.y == cap.hi.y) flatRadius = std::max(flatRadius, std::hypot(p.x, p.z));
             }
     EXPECT_LE(tipsOuter, flatRadius);
@@ -172,7 +172,7 @@ TEST_F(ModelFiles, SparkIsThreeCrossedGlowQuads)
     ASSERT_EQ(quads.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(quads[i].refs.size(), 4u);
-        const Vec3 a = quads[i].normal, b = quads[(i + 1) % 3].normal;
+        const base::Vec3 a = quads[i].normal, b = quads[(i + 1) % 3].normal;
         EXPECT_NEAR(a.x * b.x + a.y * b.y + a.z * b.z, 0.0f, 1e-6f);
     }
     const Span s = span(spark_);

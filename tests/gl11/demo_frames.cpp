@@ -66,8 +66,8 @@ int main(int argc, char** argv)
 #endif
     int failures = 0;
     {
-        SoundtrackCapture sound;
-        SceneRecorder recorder;
+        capture::SoundtrackCapture sound;
+        capture::SceneRecorder recorder;
         std::string error;
         std::vector<int16_t> samples;
         if (!sound.open(error) || !recorder.build(512, 256, 0)) {
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         sound.follow(recorder.music());
         auto pullThrough = [&](int32_t t) {
             samples.clear();
-            return sound.pullTo(samplesThrough(t, SoundtrackCapture::rate), samples, error);
+            return sound.pullTo(capture::samplesThrough(t, capture::SoundtrackCapture::rate), samples, error);
         };
         pullThrough(0);
         recorder.drawFirst();
@@ -90,19 +90,19 @@ int main(int argc, char** argv)
             // a figure to read, never judged.
             const auto start = std::chrono::steady_clock::now();
             recorder.drawFrame(shot.timeMs);
-            Picture frame;
+            png::Picture frame;
             recorder.readFrame(frame);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             std::printf("%-16s %6d ms: drawn and read in %.1f ms\n", shot.name, shot.timeMs, ms);
             const std::string path = folder + "/" + shot.name + ".png";
-            if (!writePng(path.c_str(), frame, 3, error)) {
+            if (!png::writePng(path.c_str(), frame, 3, error)) {
                 std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
                 return 1;
             }
             if (argc < 3) continue;
-            Picture reference;
+            png::Picture reference;
             const std::string referencePath = std::string(argv[2]) + "/" + shot.name + ".png";
-            if (!readPng(referencePath.c_str(), reference, error) || reference.pixels.size() != frame.pixels.size()) {
+            if (!png::readPng(referencePath.c_str(), reference, error) || reference.pixels.size() != frame.pixels.size()) {
                 std::fprintf(stderr, "%s: %s\n", referencePath.c_str(), error.c_str());
                 return 1;
             }

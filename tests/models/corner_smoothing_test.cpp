@@ -17,19 +17,19 @@
 
 namespace {
 
-bool sameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+bool sameBits(base::Vec3 a, base::Vec3 b) { return std::memcmp(&a, &b, sizeof(base::Vec3)) == 0; }
 
 // Runs both smoothings on copies of the object (face normals and links as
 // the reader makes them) and counts the corners whose normals differ in any bit.
-size_t differingCorners(const ModelObject& prepared, std::string* first = nullptr)
+size_t differingCorners(const models::ModelObject& prepared, std::string* first = nullptr)
 {
-    ModelObject ours = prepared, reference = prepared;
-    computeCornerNormals(ours);
+    models::ModelObject ours = prepared, reference = prepared;
+    models::computeCornerNormals(ours);
     referenceCornerNormals(reference);
     size_t differing = 0;
     for (size_t i = 0; i < ours.surfaces.size(); ++i) {
         for (size_t r = 0; r < ours.surfaces[i].refs.size(); ++r) {
-            Vec3 a = ours.surfaces[i].refs[r].normal, b = reference.surfaces[i].refs[r].normal;
+            base::Vec3 a = ours.surfaces[i].refs[r].normal, b = reference.surfaces[i].refs[r].normal;
             if (sameBits(a, b)) continue;
             if (differing++ == 0 && first != nullptr) {
                 char text[320];
@@ -64,9 +64,9 @@ struct FanCase {
     int kinds = 0;       // stacked: that many different triangles of a shallow cone, mixed at random
 };
 
-ModelObject fan(const FanCase& c)
+models::ModelObject fan(const FanCase& c)
 {
-    std::vector<Vec3> positions;
+    std::vector<base::Vec3> positions;
     std::vector<std::vector<int32_t>> corners;
     Lcg random{12345};
     if (c.stacked && c.kinds > 0) {
@@ -113,15 +113,15 @@ class CrowdedVertices : public ::testing::TestWithParam<FanCase> {};
 
 // The largest angle, in radians, between a corner's normal and the first
 // way's, over the whole object.
-double widestCornerAngle(const ModelObject& prepared)
+double widestCornerAngle(const models::ModelObject& prepared)
 {
-    ModelObject ours = prepared, reference = prepared;
-    computeCornerNormals(ours);
+    models::ModelObject ours = prepared, reference = prepared;
+    models::computeCornerNormals(ours);
     referenceCornerNormals(reference);
     double widest = 0.0;
     for (size_t i = 0; i < ours.surfaces.size(); ++i) {
         for (size_t r = 0; r < ours.surfaces[i].refs.size(); ++r) {
-            const Vec3 a = ours.surfaces[i].refs[r].normal, b = reference.surfaces[i].refs[r].normal;
+            const base::Vec3 a = ours.surfaces[i].refs[r].normal, b = reference.surfaces[i].refs[r].normal;
             const double d = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
             widest = std::max(widest, std::acos(std::min(d, 1.0)));
         }
@@ -135,11 +135,11 @@ TEST(CornerSmoothing, ShippedModelsGiveTheFirstWaysNormals)
 {
     for (const char* file : {"data1.dat", "data2.dat", "data3.dat", "data4.dat", "data5.dat"}) {
         TestModel model;
-        readModelFile(model, (std::string(INVITE_BINARY_DIR "/data/") + file).c_str());
+        models::readModelFile(model, (std::string(INVITE_BINARY_DIR "/data/") + file).c_str());
         ASSERT_FALSE(model.objects.empty()) << file;
         size_t corners = 0;
-        for (const ModelObject& object : model.objects) {
-            for (const ModelSurface& surface : object.surfaces) corners += surface.refs.size();
+        for (const models::ModelObject& object : model.objects) {
+            for (const models::ModelSurface& surface : object.surfaces) corners += surface.refs.size();
             std::string first;
             EXPECT_EQ(differingCorners(object, &first), 0u) << file << ": " << first;
         }
@@ -150,12 +150,12 @@ TEST(CornerSmoothing, ShippedModelsGiveTheFirstWaysNormals)
 TEST_P(CrowdedVertices, GiveTheFirstWaysNormals)
 {
     const FanCase& c = GetParam();
-    ModelObject object = fan(c);
+    models::ModelObject object = fan(c);
     std::string first;
     EXPECT_EQ(differingCorners(object, &first), 0u) << first;
     // The crowd is there: some vertex carries every surface.
     size_t longest = 0;
-    for (const ModelVertex& vertex : object.vertices) longest = std::max(longest, vertex.surfaceIndices.size());
+    for (const models::ModelVertex& vertex : object.vertices) longest = std::max(longest, vertex.surfaceIndices.size());
     EXPECT_GE(longest, size_t(c.triangles));
 }
 

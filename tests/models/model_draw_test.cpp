@@ -82,10 +82,10 @@ protected:
     // A texture holding one colour: an 8 x 8 image of it.
     static uint32_t solidTexture(uint32_t colour)
     {
-        RgbaImage image = makeOwnedImage(8, 8);
+        base::RgbaImage image = base::makeOwnedImage(8, 8);
         for (int i = 0; i < image.count; ++i) image.pixels[i] = colour;
-        uint32_t name = makeMipmappedTexture(image);
-        releaseImage(image);
+        uint32_t name = textures::makeMipmappedTexture(image);
+        base::releaseImage(image);
         return name;
     }
 };
@@ -105,12 +105,12 @@ TEST_F(ModelDraw, TexturedQuadLandsWhereItsLocationPutsIt)
 {
     auto model = loadModelText(world({quadObject(0.25f, 0.25f, 0)}, fourMaterials));
     // Bottom half (texture rows 0-3, t < 0.5) red and green, top half blue and white.
-    RgbaImage image = makeOwnedImage(8, 8);
+    base::RgbaImage image = base::makeOwnedImage(8, 8);
     for (int row = 0; row < 8; ++row)
         for (int column = 0; column < 8; ++column)
             image.set(row, column, row < 4 ? (column < 4 ? red : green) : (column < 4 ? blue : white));
     model->replaceTexture("quad.tga", image);
-    releaseImage(image);
+    base::releaseImage(image);
     ASSERT_NE(model->objects[0].texture, 0u);
 
     glEnable(GL_TEXTURE_2D);
@@ -312,7 +312,7 @@ TEST_F(ModelDraw, ModelWithoutObjectsMakesNoGlCall)
 // vertices in object space (the projection is the identity box scaled by 4)
 // with their texture coordinates.
 struct SentVertex {
-    Vec3 position;
+    base::Vec3 position;
     float s;
     float t;
 };
@@ -355,7 +355,7 @@ protected:
     }
 };
 
-void expectVertex(const SentVertex& v, Vec3 p, float s, float t)
+void expectVertex(const SentVertex& v, base::Vec3 p, float s, float t)
 {
     EXPECT_NEAR(v.position.x, p.x, 1e-4f);
     EXPECT_NEAR(v.position.y, p.y, 1e-4f);

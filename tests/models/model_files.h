@@ -23,7 +23,7 @@ inline std::string writeTempFile(const std::string& bytes, const char* suffix = 
 
 // Model's destructor is not virtual: the tests hold their models as this
 // final type.
-class TestModel final : public Model {};
+class TestModel final : public models::Model {};
 
 // A model loaded from the text with the empty texture prefix.
 inline std::unique_ptr<TestModel> loadModelText(const std::string& text)
@@ -43,17 +43,17 @@ inline std::string oneObject(const std::string& objectLines)
 // Positions and corner lists (vertex indices) to an object with its face
 // normals and its vertices' surface links, as the reader leaves it before
 // the corners are smoothed.
-inline ModelObject linkedObject(const std::vector<Vec3>& positions, const std::vector<std::vector<int32_t>>& corners)
+inline models::ModelObject linkedObject(const std::vector<base::Vec3>& positions, const std::vector<std::vector<int32_t>>& corners)
 {
-    ModelObject object;
-    for (Vec3 p : positions) object.vertices.push_back(ModelVertex{p, {}});
+    models::ModelObject object;
+    for (base::Vec3 p : positions) object.vertices.push_back(models::ModelVertex{p, {}});
     for (const auto& list : corners) {
-        ModelSurface surface;
-        for (int32_t index : list) surface.refs.push_back(SurfaceRef{index, 0, 0, {}});
+        models::ModelSurface surface;
+        for (int32_t index : list) surface.refs.push_back(models::SurfaceRef{index, 0, 0, {}});
         object.surfaces.push_back(surface);
     }
-    computeFaceNormals(object);
-    linkVertexSurfaces(object);
+    models::computeFaceNormals(object);
+    models::linkVertexSurfaces(object);
     return object;
 }
 

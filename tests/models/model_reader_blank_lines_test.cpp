@@ -72,13 +72,13 @@ TEST_P(BlankLines, BetweenVertexAndCornerLinesAreSkipped)
                    "numsurf 1\nSURF 0x10\nrefs 3\n" + b + "2 0.5 0.25\n" + b + "1 0 1\n" + b + b + "0 1 0\nkids 0\n");
     ASSERT_TRUE(file.ok());
     TestModel model;
-    readModelFile(model, file.path());
+    models::readModelFile(model, file.path());
     ASSERT_EQ(model.objects.size(), 1u);
-    const ModelObject& object = model.objects[0];
+    const models::ModelObject& object = model.objects[0];
     ASSERT_EQ(object.vertices.size(), 3u);
-    EXPECT_EQ(object.vertices[0].position, (Vec3{1, 2, 3}));
-    EXPECT_EQ(object.vertices[1].position, (Vec3{4, 5, 6}));
-    EXPECT_EQ(object.vertices[2].position, (Vec3{7, 8, 9}));
+    EXPECT_EQ(object.vertices[0].position, (base::Vec3{1, 2, 3}));
+    EXPECT_EQ(object.vertices[1].position, (base::Vec3{4, 5, 6}));
+    EXPECT_EQ(object.vertices[2].position, (base::Vec3{7, 8, 9}));
     ASSERT_EQ(object.surfaces.size(), 1u);
     const auto& refs = object.surfaces[0].refs;
     ASSERT_EQ(refs.size(), 3u);
@@ -105,14 +105,14 @@ TEST_P(CountThenBlankLines, MakeNoMoreThanTheRunOfACutFile)
     ModelFile file(text);
     ASSERT_TRUE(file.ok());
     TestModel model;
-    readModelFile(model, file.path());
+    models::readModelFile(model, file.path());
     ASSERT_EQ(model.objects.size(), 1u);
-    const ModelObject& object = model.objects[0];
+    const models::ModelObject& object = model.objects[0];
     size_t corners = 0;
-    for (const ModelSurface& surface : object.surfaces) corners += surface.refs.size();
-    EXPECT_LE(object.vertices.size(), size_t(maxRecordsPastEnd) + 1);
-    EXPECT_LE(object.surfaces.size(), size_t(maxRecordsPastEnd) + 1);
-    EXPECT_LE(corners, size_t(maxRecordsPastEnd) + 1);
+    for (const models::ModelSurface& surface : object.surfaces) corners += surface.refs.size();
+    EXPECT_LE(object.vertices.size(), size_t(models::maxRecordsPastEnd) + 1);
+    EXPECT_LE(object.surfaces.size(), size_t(models::maxRecordsPastEnd) + 1);
+    EXPECT_LE(corners, size_t(models::maxRecordsPastEnd) + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelReader, CountThenBlankLines,

@@ -14,7 +14,6 @@
 #include "model_files.h"
 #include "models/model_reader.h"
 #include "scene/missing_file_box.h"
-#include "base/program_records.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ TEST(ModelReader, ReadsMaterialsObjectsVerticesAndSurfaces)
 {
     auto model = loadModelText(twoMaterialsOneQuad);
     ASSERT_EQ(model->materials.size(), 2u);
-    const ModelMaterial& glass = model->materials[1];
+    const models::ModelMaterial& glass = model->materials[1];
     EXPECT_EQ(glass.diffuse[0], 0.25f);
     EXPECT_EQ(glass.diffuse[1], 0.5f);
     EXPECT_EQ(glass.diffuse[2], 0.75f);
@@ -61,29 +60,29 @@ TEST(ModelReader, ReadsMaterialsObjectsVerticesAndSurfaces)
     EXPECT_EQ(model->materials[0].shininess, 32);
 
     ASSERT_EQ(model->objects.size(), 1u);
-    const ModelObject& plate = model->objects[0];
+    const models::ModelObject& plate = model->objects[0];
     EXPECT_EQ(plate.textureFile, "plate.tga");
     EXPECT_EQ(plate.texture, 0u);   // no such file beside the tests
-    EXPECT_EQ(plate.location, (Vec3{1.5f, -2.0f, 3.0f}));
+    EXPECT_EQ(plate.location, (base::Vec3{1.5f, -2.0f, 3.0f}));
     ASSERT_EQ(plate.vertices.size(), 4u);
-    EXPECT_EQ(plate.vertices[2].position, (Vec3{1, 1, 0}));
+    EXPECT_EQ(plate.vertices[2].position, (base::Vec3{1, 1, 0}));
     ASSERT_EQ(plate.surfaces.size(), 1u);
-    const ModelSurface& quad = plate.surfaces[0];
+    const models::ModelSurface& quad = plate.surfaces[0];
     EXPECT_EQ(quad.materialIndex, 1);
     ASSERT_EQ(quad.refs.size(), 4u);
     EXPECT_EQ(quad.refs[3].vertexIndex, 3);
     EXPECT_EQ(quad.refs[3].u, 0.0f);
     EXPECT_EQ(quad.refs[3].v, 1.0f);
-    EXPECT_EQ(quad.normal, (Vec3{0, 0, 1}));
-    EXPECT_EQ(quad.refs[0].normal, (Vec3{0, 0, 1}));
+    EXPECT_EQ(quad.normal, (base::Vec3{0, 0, 1}));
+    EXPECT_EQ(quad.refs[0].normal, (base::Vec3{0, 0, 1}));
     // Extent over the corners, location included.
-    EXPECT_EQ(model->extent, (Vec3{2, 2, 0}));
+    EXPECT_EQ(model->extent, (base::Vec3{2, 2, 0}));
 }
 
 struct LineCase {
     const char* name;
     const char* objectLines;
-    Vec3 location;
+    base::Vec3 location;
     size_t vertices;
 };
 
@@ -131,7 +130,7 @@ TEST_P(EndOfObject, NeedsTheExactLine)
                                "OBJECT poly\nnumvert 1\n1 0 0\n" + ending + "\n"
                                "OBJECT poly\nloc 5 0 0\nnumvert 1\n2 0 0\nkids 0\n");
     ASSERT_EQ(model->objects.size(), 2u);
-    const ModelObject& first = model->objects[0];
+    const models::ModelObject& first = model->objects[0];
     ASSERT_EQ(first.vertices.size(), 2u);
     EXPECT_EQ(first.vertices[1].position.x, 2.0f);
     EXPECT_EQ(first.location.x, 5.0f);
@@ -162,8 +161,8 @@ TEST(ModelReader, GroupObjectTakesItsFirstChildAndSkipsTheRest)
                                "OBJECT poly\nloc 9 9 9\nnumvert 4\n0 0 0\n1 0 0\n0 1 0\n7 7 7\n"
                                "numsurf 1\nSURF 0x10\nrefs 3\n0 0 0\n1 0 0\n2 0 0\nkids 0\n");
     ASSERT_EQ(model->objects.size(), 1u);
-    const ModelObject& group = model->objects[0];
-    EXPECT_EQ(group.location, (Vec3{0, 2, 0}));
+    const models::ModelObject& group = model->objects[0];
+    EXPECT_EQ(group.location, (base::Vec3{0, 2, 0}));
     EXPECT_EQ(group.vertices.size(), 3u);
     EXPECT_EQ(group.surfaces.size(), 1u);
 }
@@ -201,7 +200,7 @@ TEST_P(MaterialLine, TakesValuesByPosition)
     const MaterialCase& c = GetParam();
     auto model = loadModelText(std::string(c.line) + "\n");
     ASSERT_EQ(model->materials.size(), 1u);
-    const ModelMaterial& m = model->materials[0];
+    const models::ModelMaterial& m = model->materials[0];
     EXPECT_EQ(m.diffuse[0], c.diffuseRed);
     EXPECT_EQ(m.specular[2], c.specularBlue);
     EXPECT_EQ(m.shininess, c.shininess);
@@ -260,23 +259,23 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 // The whole model as one comparable text.
-std::string describe(const Model& model)
+std::string describe(const models::Model& model)
 {
     std::ostringstream out;
-    for (const ModelMaterial& m : model.materials) {
+    for (const models::ModelMaterial& m : model.materials) {
         for (const float* c : {m.diffuse, m.ambient, m.emission, m.specular}) out << c[0] << ' ' << c[1] << ' ' << c[2] << ' ';
         out << m.shininess << ' ' << m.transparency << '\n';
     }
-    for (const ModelObject& o : model.objects) {
+    for (const models::ModelObject& o : model.objects) {
         out << "object [" << o.textureFile << "] " << o.location.x << ' ' << o.location.y << ' ' << o.location.z << '\n';
-        for (const ModelVertex& v : o.vertices) {
+        for (const models::ModelVertex& v : o.vertices) {
             out << v.position.x << ' ' << v.position.y << ' ' << v.position.z << " :";
             for (int32_t s : v.surfaceIndices) out << ' ' << s;
             out << '\n';
         }
-        for (const ModelSurface& s : o.surfaces) {
+        for (const models::ModelSurface& s : o.surfaces) {
             out << "surface " << s.materialIndex << ' ' << s.normal.x << ' ' << s.normal.y << ' ' << s.normal.z << '\n';
-            for (const SurfaceRef& r : s.refs)
+            for (const models::SurfaceRef& r : s.refs)
                 out << r.vertexIndex << ' ' << r.u << ' ' << r.v << ' ' << r.normal.x << ' ' << r.normal.y << ' '
                     << r.normal.z << '\n';
         }
@@ -311,7 +310,7 @@ TEST(ModelReader, CrLfLinesReadAsLfLines)
     EXPECT_EQ(describe(*pair), describe(*loadModelText(twoObjects)));
     ASSERT_EQ(pair->objects.size(), 2u);
     EXPECT_EQ(pair->objects[0].textureFile, "texture wood.tga");
-    EXPECT_EQ(pair->objects[1].location, (Vec3{1, 2, 3}));
+    EXPECT_EQ(pair->objects[1].location, (base::Vec3{1, 2, 3}));
 }
 
 TEST(ModelReader, CarriageReturnInsideALineStays)
@@ -327,12 +326,12 @@ TEST(ModelReader, CountsAreHonouredAtTheEndOfTheFile)
     auto model = loadModelText("OBJECT world\nkids 3\nOBJECT poly\nloc 1 0 0\n"
                                "numvert 3\n4 5 6\n7 8 9\nnumsurf 2\nSURF 0x10\nmat 1\nrefs 3\n2 0.5 0.25");
     ASSERT_EQ(model->objects.size(), 3u);
-    const ModelObject& cut = model->objects[0];
+    const models::ModelObject& cut = model->objects[0];
     EXPECT_EQ(cut.location.x, 1.0f);
     // "numsurf 2" stands where the third vertex should: it reads as (0, 0, 0).
     ASSERT_EQ(cut.vertices.size(), 3u);
-    EXPECT_EQ(cut.vertices[1].position, (Vec3{7, 8, 9}));
-    EXPECT_EQ(cut.vertices[2].position, (Vec3{}));
+    EXPECT_EQ(cut.vertices[1].position, (base::Vec3{7, 8, 9}));
+    EXPECT_EQ(cut.vertices[2].position, (base::Vec3{}));
     EXPECT_TRUE(cut.surfaces.empty());
     EXPECT_TRUE(model->objects[1].vertices.empty());
     EXPECT_TRUE(model->objects[2].surfaces.empty());
@@ -340,9 +339,9 @@ TEST(ModelReader, CountsAreHonouredAtTheEndOfTheFile)
     auto surfaces = loadModelText("OBJECT world\nkids 1\nOBJECT poly\nnumsurf 2\nSURF 0x10\nmat 1\nrefs 3\n"
                                   "2 0.5 0.25");
     ASSERT_EQ(surfaces->objects.size(), 1u);
-    const ModelObject& object = surfaces->objects[0];
+    const models::ModelObject& object = surfaces->objects[0];
     ASSERT_EQ(object.surfaces.size(), 2u);
-    const ModelSurface& first = object.surfaces[0];
+    const models::ModelSurface& first = object.surfaces[0];
     EXPECT_EQ(first.materialIndex, 1);
     ASSERT_EQ(first.refs.size(), 3u);
     EXPECT_EQ(first.refs[0].vertexIndex, 2);
@@ -358,9 +357,9 @@ TEST(ModelReader, HugeCountInACutFileStopsAfterABoundedRun)
 {
     auto model = loadModelText("OBJECT world\nkids 2000000000\nOBJECT poly\n"
                                "numvert 2000000000\n1 2 3\n4 5 6\n");
-    ASSERT_EQ(model->objects.size(), 1u + maxRecordsPastEnd);
-    EXPECT_EQ(model->objects[0].vertices.size(), 2u + maxRecordsPastEnd);
-    EXPECT_EQ(model->objects[0].vertices[1].position, (Vec3{4, 5, 6}));
+    ASSERT_EQ(model->objects.size(), 1u + models::maxRecordsPastEnd);
+    EXPECT_EQ(model->objects[0].vertices.size(), 2u + models::maxRecordsPastEnd);
+    EXPECT_EQ(model->objects[0].vertices[1].position, (base::Vec3{4, 5, 6}));
 }
 
 TEST(ModelReader, SurfaceBlockAndCornerLines)
@@ -383,7 +382,7 @@ TEST(ModelReader, SurfaceBlockAndCornerLines)
 struct ValueCase {
     const char* name;
     const char* vertexLine;
-    Vec3 position;
+    base::Vec3 position;
 };
 
 class VertexLine : public ::testing::TestWithParam<ValueCase> {};
@@ -392,7 +391,7 @@ TEST_P(VertexLine, UnreadableValuesStayZero)
 {
     const ValueCase& c = GetParam();
     std::istringstream in(std::string(c.vertexLine) + "\nnext line\n");
-    ModelVertex vertex = readVertex(in);
+    models::ModelVertex vertex = models::readVertex(in);
     EXPECT_EQ(vertex.position, c.position);
     EXPECT_TRUE(vertex.surfaceIndices.empty());
     // Exactly one line was taken.
@@ -445,20 +444,20 @@ TEST(ModelReader, NumbersReadInTheCLocaleWhateverTheGlobalLocale)
 {
     std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
     std::istringstream in("0.5 1.25 1000\n");
-    ModelVertex vertex = readVertex(in);
+    models::ModelVertex vertex = models::readVertex(in);
     std::locale::global(previous);
-    EXPECT_EQ(vertex.position, (Vec3{0.5f, 1.25f, 1000.0f}));
+    EXPECT_EQ(vertex.position, (base::Vec3{0.5f, 1.25f, 1000.0f}));
 }
 
 TEST(ModelReader, CornerLineReadsIndexAndCoordinates)
 {
     std::istringstream in("5 0.25 0.75 9 9\nx 0.5 0.5\n");
-    SurfaceRef first = readSurfaceRef(in);
+    models::SurfaceRef first = models::readSurfaceRef(in);
     EXPECT_EQ(first.vertexIndex, 5);
     EXPECT_EQ(first.u, 0.25f);
     EXPECT_EQ(first.v, 0.75f);
-    EXPECT_EQ(first.normal, (Vec3{}));
-    SurfaceRef second = readSurfaceRef(in);
+    EXPECT_EQ(first.normal, (base::Vec3{}));
+    models::SurfaceRef second = models::readSurfaceRef(in);
     EXPECT_EQ(second.vertexIndex, 0);
     EXPECT_EQ(second.u, 0.0f);
     EXPECT_EQ(second.v, 0.0f);
@@ -468,7 +467,7 @@ TEST(ModelReader, SurfaceWithoutRefsLineRunsToTheEnd)
 {
     // No look-ahead: the surface takes every line up to its refs line.
     std::istringstream in("SURF 0x10\nmat 3\nkids 0\nmat 4\nrefs 1\n7 0 0\nafter\n");
-    ModelSurface surface = readSurface(in);
+    models::ModelSurface surface = models::readSurface(in);
     EXPECT_EQ(surface.materialIndex, 4);
     ASSERT_EQ(surface.refs.size(), 1u);
     EXPECT_EQ(surface.refs[0].vertexIndex, 7);
@@ -488,7 +487,7 @@ class TexturePath : public ::testing::TestWithParam<PathCase> {};
 TEST_P(TexturePath, JoinsPrefixAndName)
 {
     const PathCase& c = GetParam();
-    EXPECT_EQ(texturePath(c.prefix, c.file), c.path);
+    EXPECT_EQ(models::texturePath(c.prefix, c.file), c.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelReader, TexturePath,
@@ -507,17 +506,17 @@ protected:
             saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
             unsetenv(name);
         }
-        quitRequested = 0;
         // The programs' own report, as the shell and the capture give it.
-        setMissingFileReporter(showMissingFileBox);
+        scene::reportMissingFilesTo(missingFiles_);
     }
     void TearDown() override
     {
-        setMissingFileReporter(nullptr);
+        scene::stopReportingMissingFiles();
         for (const Saved& s : saved_)
             if (s.present) setenv(s.name, s.value.c_str(), 1);
-        quitRequested = 0;
     }
+
+    scene::MissingFileRecord missingFiles_;
 
 private:
     struct Saved {
@@ -531,34 +530,34 @@ private:
 TEST_F(MissingModelFile, ShowsTheNameAndAsksToQuit)
 {
     const std::string missing = testTempPath("no_such_model.dat");
-    Model model;
+    models::Model model;
     ::testing::internal::CaptureStderr();
     model.load(missing.c_str(), "");
     const std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("File not found:\n" + missing), std::string::npos) << shown;
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(missingFiles_.fileMissing);
     EXPECT_TRUE(model.materials.empty());
     EXPECT_TRUE(model.objects.empty());
-    EXPECT_EQ(model.extent, (Vec3{}));
+    EXPECT_EQ(model.extent, (base::Vec3{}));
 
     // A folder where the file should be is no model file either; it is
     // named as what it is.
     const std::string folder = testTempPath("model_folder.dat");
     ASSERT_TRUE(std::filesystem::create_directory(folder));
-    quitRequested = 0;
-    Model fromFolder;
+    missingFiles_.fileMissing = false;
+    models::Model fromFolder;
     ::testing::internal::CaptureStderr();
     fromFolder.load(folder.c_str(), "");
     const std::string shownForFolder = ::testing::internal::GetCapturedStderr();
     std::filesystem::remove(folder);
     EXPECT_NE(shownForFolder.find("Folder, not a file:\n" + folder), std::string::npos) << shownForFolder;
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(missingFiles_.fileMissing);
     EXPECT_TRUE(fromFolder.objects.empty());
 
-    // The next model still loads, and quitRequested stays set.
+    // The next model still loads, and the record stays marked.
     auto next = loadModelText(twoMaterialsOneQuad);
     EXPECT_EQ(next->objects.size(), 1u);
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(missingFiles_.fileMissing);
 }
 
 // A name that stands for no model text is reported as a missing file is,
@@ -585,13 +584,13 @@ TEST_F(MissingModelFile, AFileThatIsNoModelTextIsNamedAndAsksToQuit)
 #endif
     for (const auto& [path, what] : cases) {
         SCOPED_TRACE(path);
-        quitRequested = 0;
-        Model model;
+        missingFiles_.fileMissing = false;
+        models::Model model;
         ::testing::internal::CaptureStderr();
         model.load(path.c_str(), "");
         const std::string shown = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(shown.find(what + path), std::string::npos) << shown;
-        EXPECT_EQ(quitRequested, 1);
+        EXPECT_TRUE(missingFiles_.fileMissing);
         EXPECT_TRUE(model.objects.empty());
         std::filesystem::remove(path);
     }
@@ -601,7 +600,7 @@ TEST_F(MissingModelFile, PresentFileLeavesQuitAlone)
 {
     auto model = loadModelText(twoMaterialsOneQuad);
     EXPECT_EQ(model->objects.size(), 1u);
-    EXPECT_EQ(quitRequested, 0);
+    EXPECT_FALSE(missingFiles_.fileMissing);
 }
 
 }  // namespace

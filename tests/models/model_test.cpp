@@ -28,9 +28,9 @@ GLint textureWidth(uint32_t name)
 
 TEST_F(ModelTextures, ReplaceTextureMatchesTheWholeNameExactly)
 {
-    Model model;
+    models::Model model;
     for (const char* name : {"arm.tga", "ARM.TGA", "data/arm.tga", "arm.tga", "arm.tga.bak", ""}) {
-        ModelObject object;
+        models::ModelObject object;
         object.textureFile = name;
         model.objects.push_back(object);
     }
@@ -41,13 +41,13 @@ TEST_F(ModelTextures, ReplaceTextureMatchesTheWholeNameExactly)
     model.objects[0].texture = held;
     model.objects[1].texture = 77;
 
-    RgbaImage image = makeOwnedImage(4, 16);
+    base::RgbaImage image = base::makeOwnedImage(4, 16);
     model.replaceTexture("none.tga", image);
     EXPECT_EQ(model.objects[0].texture, held);
     for (size_t i = 2; i < model.objects.size(); ++i) EXPECT_EQ(model.objects[i].texture, 0u) << i;
 
     model.replaceTexture("arm.tga", image);
-    releaseImage(image);
+    base::releaseImage(image);
     const uint32_t first = model.objects[0].texture, second = model.objects[3].texture;
     EXPECT_NE(first, held);
     EXPECT_NE(first, 0u);
@@ -88,7 +88,7 @@ TEST_F(ModelTextures, LoadGivesEachObjectWithAReadableFileItsOwnTexture)
                              "OBJECT poly\ntexture \"\"\nkids 0\n";
     const std::string file = writeTempFile(text);
     // The prefix has no separator of its own: "/" is put between.
-    Model model;
+    models::Model model;
     model.load(file.c_str(), folder.c_str());
     ASSERT_EQ(model.objects.size(), 4u);
     EXPECT_NE(model.objects[0].texture, 0u);
@@ -100,9 +100,9 @@ TEST_F(ModelTextures, LoadGivesEachObjectWithAReadableFileItsOwnTexture)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     // Without the prefix the names are relative to the working folder.
-    Model unprefixed;
+    models::Model unprefixed;
     unprefixed.load(file.c_str(), "");
-    for (const ModelObject& o : unprefixed.objects) EXPECT_EQ(o.texture, 0u);
+    for (const models::ModelObject& o : unprefixed.objects) EXPECT_EQ(o.texture, 0u);
 }
 
 class BoardModelTest : public GlTest {};
@@ -111,16 +111,16 @@ TEST_F(BoardModelTest, RefersToTheConstantTraceTablesAndOwnsItsTexture)
 {
     GLuint name = 0;
     {
-        BoardModel board;
+        models::BoardModel board;
         EXPECT_TRUE(board.objects.empty());
-        EXPECT_EQ(board.extent, (Vec3{}));
-        EXPECT_EQ(board.padPoints.pairs, padPointTable().pairs);
+        EXPECT_EQ(board.extent, (base::Vec3{}));
+        EXPECT_EQ(board.padPoints.pairs, models::padPointTable().pairs);
         EXPECT_EQ(board.padPoints.count, 69);
-        EXPECT_EQ(board.tracePoints.pairs, tracePointTable().pairs);
+        EXPECT_EQ(board.tracePoints.pairs, models::tracePointTable().pairs);
         EXPECT_EQ(board.tracePoints.count, 153);
-        EXPECT_EQ(board.traceLinks.pairs, traceLinkTable().pairs);
+        EXPECT_EQ(board.traceLinks.pairs, models::traceLinkTable().pairs);
         EXPECT_EQ(board.traceLinks.count, 125);
-        EXPECT_EQ(board.tracePaths.pixels, tracePathGrid().pixels);
+        EXPECT_EQ(board.tracePaths.pixels, models::tracePathGrid().pixels);
         EXPECT_EQ(board.tracePaths.count, 128);
         EXPECT_EQ(board.tracePaths.rows, 8);
         EXPECT_EQ(board.tracePaths.columns, 16);
@@ -135,18 +135,18 @@ TEST_F(BoardModelTest, RefersToTheConstantTraceTablesAndOwnsItsTexture)
     EXPECT_FALSE(glIsTexture(name));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     // The tables are program data and outlive the board.
-    EXPECT_EQ(tracePointTable().first(0), 60);
+    EXPECT_EQ(models::tracePointTable().first(0), 60);
 }
 
 TEST_F(BoardModelTest, LoadsAndDrawsLikeAModel)
 {
-    BoardModel board;
+    models::BoardModel board;
     board.load(writeTempFile("OBJECT world\nkids 1\nOBJECT poly\nloc 0 0 0\nnumvert 3\n"
                              "-70 0 -100\n70 0 -100\n0 0 100\nnumsurf 1\nSURF 0x10\nrefs 3\n0 0 0\n1 0 0\n2 0 0\nkids 0\n")
                    .c_str(),
                "");
-    EXPECT_EQ(board.extent, (Vec3{140, 0, 200}));
-    Model& asModel = board;
+    EXPECT_EQ(board.extent, (base::Vec3{140, 0, 200}));
+    models::Model& asModel = board;
     asModel.draw(true, -1, board.boardTexture.name);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));

@@ -61,10 +61,10 @@ struct Shown {
 
 // The frame's letters again, as the frame placed them, over the frame's
 // depth: lit with the gold (lit) or flat white (for where they are).
-Shown drawLettersAgain(const DemoScene& scene, int32_t timeMs, bool lit)
+Shown drawLettersAgain(const scene::DemoScene& scene, int32_t timeMs, bool lit)
 {
-    const TimelineState s = evaluateTimeline(timeMs, scene.model3.extent.y);
-    const Vec3 start = s.model5Follows ? s.model1Pos : s.model5Pos;
+    const timeline::TimelineState s = timeline::evaluateTimeline(timeMs, scene.model3.extent.y);
+    const base::Vec3 start = s.model5Follows ? s.model1Pos : s.model5Pos;
     GLfloat view[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, view);
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -81,20 +81,20 @@ Shown drawLettersAgain(const DemoScene& scene, int32_t timeMs, bool lit)
     }
     Shown shown;
     const int32_t rows = scene.board.tracePaths.rows;
-    for (size_t k = 0; rows >= 1 && k < letters.size(); ++k) {
-        const LetterRecord& letter = letters[k];
+    for (size_t k = 0; rows >= 1 && k < timeline::letters.size(); ++k) {
+        const timeline::LetterRecord& letter = timeline::letters[k];
         if (letter.character == ' ') continue;
-        const float length = scene.board.pathLength(pathSlot(k, rows));
-        const float d = letterDistance(letter, timeMs);
-        const LetterPose pose = placeLetter(letter, timeMs, length, view, start);
+        const float length = scene.board.pathLength(timeline::pathSlot(k, rows));
+        const float d = timeline::letterDistance(letter, timeMs);
+        const timeline::LetterPose pose = timeline::placeLetter(letter, timeMs, length, view, start);
         if (d < 0.0f || !pose.shown) continue;
         ++shown.letters;
-        if (flightWeight(d, length) < 1.0f) ++shown.flying;
+        if (timeline::flightWeight(d, length) < 1.0f) ++shown.flying;
         glPushMatrix();
         glTranslatef(pose.translation.x, pose.translation.y, pose.translation.z);
         glMultMatrixf(pose.facing);
         glRotatef(pose.rockDegrees, 1.0f, 0.0f, 0.0f);
-        drawGlyph(scene.font, static_cast<unsigned char>(letter.character));
+        timeline::drawGlyph(scene.font, static_cast<unsigned char>(letter.character));
         glPopMatrix();
     }
     glPopAttrib();
@@ -142,22 +142,22 @@ protected:
     {
         GlTest::SetUp();
         if (HasFatalFailure()) return;
-        applyGlDefaults();
-        setViewport(0, 0, width, height);
-        scene_ = std::make_unique<DemoScene>();
+        base::applyGlDefaults();
+        base::setViewport(0, 0, width, height);
+        scene_ = std::make_unique<scene::DemoScene>();
         scene_->music.channel = 0;   // no soundtrack: the clock's time is the demo time
-        letters.clear();
+        timeline::letters.clear();
     }
     void TearDown() override
     {
         scene_.reset();
-        letters.clear();
+        timeline::letters.clear();
         GlTest::TearDown();
     }
 
     Comparison frameAt(int32_t timeMs)
     {
-        drawLoopFrame(*scene_, width, height, timeMs);
+        scene::drawLoopFrame(*scene_, width, height, timeMs);
         const Pixels frame = readFrame();
         // The frame leaves its view, its lights and the material state the
         // letters were drawn over as they were.
@@ -171,7 +171,7 @@ protected:
         return compare(frame, mask, expected, shown);
     }
 
-    std::unique_ptr<DemoScene> scene_;
+    std::unique_ptr<scene::DemoScene> scene_;
 };
 
 TEST_F(LetterColour, LettersShowTheirGoldWhereTheyFlyAndWhereTheyRest)

@@ -66,7 +66,7 @@ protected:
     void send(const Event& e) { takeInput(input, e, frame); }
 
     InputState input;
-    PointerFrame frame{Viewport{0, 0, 512, 256}, 256};
+    PointerFrame frame{base::Viewport{0, 0, 512, 256}, 256};
 };
 
 TEST_F(InputStateTest, HitTestCountsRowsFromTheBottom)
@@ -78,7 +78,7 @@ TEST_F(InputStateTest, HitTestCountsRowsFromTheBottom)
     for (const Case& c : cases) EXPECT_EQ(insideViewport(frame, c.x, c.y), c.inside) << c.x << "," << c.y;
 
     // A viewport that leaves the window's lower part uncovered.
-    frame.viewport = Viewport{10, 20, 100, 50};
+    frame.viewport = base::Viewport{10, 20, 100, 50};
     EXPECT_TRUE(insideViewport(frame, 10, 256 - 20 - 1));
     EXPECT_FALSE(insideViewport(frame, 10, 256 - 20));
     EXPECT_FALSE(insideViewport(frame, 9, 200));

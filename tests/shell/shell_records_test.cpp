@@ -17,7 +17,7 @@ TEST(TextBuffer, CapacityIsAWholeMultipleOfTheGrowth)
     } cases[] = {{0, 0}, {1, 256}, {256, 256}, {257, 512}, {600, 768}};
     for (const Case& c : cases) {
         std::string text(static_cast<size_t>(c.n), 'x');
-        TextBuffer b(text.c_str());
+        shell::TextBuffer b(text.c_str());
         EXPECT_EQ(b.capacity, c.capacity) << c.n;
         EXPECT_EQ(b.length, c.n);
         EXPECT_EQ(b.data == nullptr, c.n == 0) << c.n;
@@ -27,15 +27,15 @@ TEST(TextBuffer, CapacityIsAWholeMultipleOfTheGrowth)
 TEST(TextBuffer, CopyToCutsAndTerminates)
 {
     std::string text(300, 'a');
-    TextBuffer b(text.c_str());
+    shell::TextBuffer b(text.c_str());
     char out[256];
     b.copyTo(out, sizeof out);
     EXPECT_EQ(std::string(out), std::string(255, 'a'));
-    TextBuffer same(text.c_str());
-    TextBuffer other("b");
+    shell::TextBuffer same(text.c_str());
+    shell::TextBuffer other("b");
     EXPECT_TRUE(b.equals(same));
     EXPECT_FALSE(b.equals(other));
-    TextBuffer empty("");
+    shell::TextBuffer empty("");
     empty.copyTo(out, sizeof out);
     EXPECT_EQ(out[0], 0);
 }
@@ -48,7 +48,7 @@ uint32_t fakeTimer() { return readings[nextReading++]; }
 
 TEST(FrameClock, FirstLoopFrameStartsOnATickEdge)
 {
-    FrameClock clock;
+    base::FrameClock clock;
     readings = {1000, 1000, 1000, 1001, 1500};
     nextReading = 0;
     clock.timeMs = 77;

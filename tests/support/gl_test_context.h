@@ -4,9 +4,7 @@
 
 #include "platform/linux/offscreen_gl.h"
 #include "base/gl_defaults.h"
-#include "models/model_reader.h"
 #include "scene/missing_file_box.h"
-#include "base/program_records.h"
 
 // Base fixture for tests that need a current GL context: a fresh headless
 // compatibility context of 512 x 256 per test.
@@ -18,27 +16,27 @@ protected:
     }
     void TearDown() override { gl_.close(); }
 
-    OffscreenGl gl_;
+    platform::OffscreenGl gl_;
 };
 
 // A context set up as the program sets its own up before building the scene:
-// its GL defaults and viewport, its report of a missing data file, and no
-// quit asked for before or after.
+// its GL defaults and viewport, its report of a missing data file into a
+// record of the test's own.
 class SceneGlTest : public GlTest {
 protected:
     void SetUp() override
     {
         GlTest::SetUp();
         if (HasFatalFailure()) return;
-        quitRequested = 0;
-        setMissingFileReporter(showMissingFileBox);
-        applyGlDefaults();
-        setViewport(0, 0, 512, 256);
+        scene::reportMissingFilesTo(missingFiles_);
+        base::applyGlDefaults();
+        base::setViewport(0, 0, 512, 256);
     }
     void TearDown() override
     {
-        setMissingFileReporter(nullptr);
-        quitRequested = 0;
+        scene::stopReportingMissingFiles();
         GlTest::TearDown();
     }
+
+    scene::MissingFileRecord missingFiles_;  // what the box reported while the scene was built
 };

@@ -12,7 +12,7 @@
 namespace {
 
 // FNV-1a over the pixel words, byte by byte in memory order (R, G, B, A).
-uint64_t hashPixels(const RgbaImage& image)
+uint64_t hashPixels(const base::RgbaImage& image)
 {
     uint64_t h = 14695981039346656037ull;
     for (int32_t i = 0; i < image.count; ++i) {
@@ -29,16 +29,16 @@ uint64_t hashPixels(const RgbaImage& image)
 int main()
 {
     for (int32_t face = 0; face < 6; ++face) {
-        RgbaImage sky = makeOwnedImage(256, 256);
+        base::RgbaImage sky = base::makeOwnedImage(256, 256);
         if (sky.count == 0) return 1;
-        paintSkyFace(sky, face);
+        textures::paintSkyFace(sky, face);
         std::printf("sky face %" PRId32 " %016" PRIx64 "\n", face, hashPixels(sky));
-        releaseImage(sky);
+        base::releaseImage(sky);
     }
-    RgbaImage board = makeOwnedImage(1024, 1024);
+    base::RgbaImage board = base::makeOwnedImage(1024, 1024);
     if (board.count == 0) return 1;
-    paintBoardImage(board, padPointTable(), tracePointTable(), traceLinkTable());
+    textures::paintBoardImage(board, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     std::printf("board %016" PRIx64 "\n", hashPixels(board));
-    releaseImage(board);
+    base::releaseImage(board);
     return 0;
 }

@@ -32,7 +32,7 @@ const std::vector<Line> table2 = {
 };
 
 template <int N>
-void expectTable(const Caption (&table)[N], const std::vector<Line>& expected)
+void expectTable(const timeline::Caption (&table)[N], const std::vector<Line>& expected)
 {
     ASSERT_EQ(size_t(N), expected.size());
     for (int i = 0; i < N; ++i) {
@@ -51,12 +51,12 @@ void expectTable(const Caption (&table)[N], const std::vector<Line>& expected)
 void expectLetters(int32_t table, const std::vector<Line>& lines, size_t count)
 {
     SCOPED_TRACE("table " + std::to_string(table));
-    buildLetters(table);
-    ASSERT_EQ(letters.size(), count);
+    timeline::buildLetters(table);
+    ASSERT_EQ(timeline::letters.size(), count);
     size_t k = 0;
     for (const Line& line : lines) {
         for (size_t i = 0; i < line.text.size(); ++i, ++k) {
-            const LetterRecord& r = letters[k];
+            const timeline::LetterRecord& r = timeline::letters[k];
             EXPECT_EQ(r.character, line.text[i]) << k;
             EXPECT_EQ(r.row, line.row) << k;
             EXPECT_EQ(r.column, int32_t(i)) << k;
@@ -69,38 +69,38 @@ void expectLetters(int32_t table, const std::vector<Line>& lines, size_t count)
 
 TEST(Captions, Tables)
 {
-    expectTable(captionTable1, table1);
-    expectTable(captionTable2, table2);
+    expectTable(timeline::captionTable1, table1);
+    expectTable(timeline::captionTable2, table2);
 }
 
 TEST(Captions, LettersOfBothTables)
 {
     expectLetters(1, table1, 67);
     // The first eight letters are spaces; the "H" spawns at 36 s on path 0.
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(letters[k].character, ' ') << k;
-    EXPECT_EQ(letters[8].character, 'H');
-    EXPECT_EQ(letters[8].spawnMs, 36000.0f);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(timeline::letters[k].character, ' ') << k;
+    EXPECT_EQ(timeline::letters[8].character, 'H');
+    EXPECT_EQ(timeline::letters[8].spawnMs, 36000.0f);
     // Spaces take path slots: the "W" is letter 17 + 2 and runs on path 3.
-    EXPECT_EQ(letters[19].character, 'W');
-    EXPECT_EQ(letters[19].row, 1);
-    EXPECT_EQ(19 % tracePathGrid().rows, 3);
+    EXPECT_EQ(timeline::letters[19].character, 'W');
+    EXPECT_EQ(timeline::letters[19].row, 1);
+    EXPECT_EQ(19 % models::tracePathGrid().rows, 3);
 
     expectLetters(2, table2, 117);
-    EXPECT_EQ(letters[0].character, 'M');
-    EXPECT_EQ(letters[0].spawnMs, 52400.0f);
+    EXPECT_EQ(timeline::letters[0].character, 'M');
+    EXPECT_EQ(timeline::letters[0].spawnMs, 52400.0f);
 
-    buildLetters(0);
-    EXPECT_TRUE(letters.empty());
+    timeline::buildLetters(0);
+    EXPECT_TRUE(timeline::letters.empty());
 }
 
 TEST(Captions, RebuildKeepsStorage)
 {
-    buildLetters(2);
-    const size_t capacity = letters.capacity();
-    const LetterRecord* storage = letters.data();
+    timeline::buildLetters(2);
+    const size_t capacity = timeline::letters.capacity();
+    const timeline::LetterRecord* storage = timeline::letters.data();
     for (int32_t table : {1, 2, 1, 2}) {
-        buildLetters(table);
-        EXPECT_EQ(letters.capacity(), capacity) << table;
-        EXPECT_EQ(letters.data(), storage) << table;
+        timeline::buildLetters(table);
+        EXPECT_EQ(timeline::letters.capacity(), capacity) << table;
+        EXPECT_EQ(timeline::letters.data(), storage) << table;
     }
 }

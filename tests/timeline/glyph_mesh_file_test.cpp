@@ -32,15 +32,15 @@ bool sameBytes(const std::vector<T>& a, const std::vector<T>& b)
 }
 
 // Every mesh, flag and metric equal bit for bit.
-::testing::AssertionResult sameGlyphs(const OutlineGlyphs& a, const OutlineGlyphs& b)
+::testing::AssertionResult sameGlyphs(const timeline::OutlineGlyphs& a, const timeline::OutlineGlyphs& b)
 {
     if (a.found != b.found) return ::testing::AssertionFailure() << "found differs";
     for (int code = 0; code < 256; ++code) {
-        const GlyphMesh &ma = a.meshes[code], &mb = b.meshes[code];
+        const timeline::GlyphMesh &ma = a.meshes[code], &mb = b.meshes[code];
         if (!sameBytes(ma.capTriangles, mb.capTriangles)) return ::testing::AssertionFailure() << "caps of " << code;
         if (!sameBytes(ma.walls, mb.walls)) return ::testing::AssertionFailure() << "walls of " << code;
         if (ma.tessellated != mb.tessellated) return ::testing::AssertionFailure() << "flag of " << code;
-        if (std::memcmp(&a.metrics[code], &b.metrics[code], sizeof(GlyphMetricsFloat)) != 0) {
+        if (std::memcmp(&a.metrics[code], &b.metrics[code], sizeof(timeline::GlyphMetricsFloat)) != 0) {
             return ::testing::AssertionFailure() << "metrics of " << code;
         }
     }
@@ -48,7 +48,7 @@ bool sameBytes(const std::vector<T>& a, const std::vector<T>& b)
 }
 
 // No font: nothing found, every mesh and metric empty.
-::testing::AssertionResult noFont(const OutlineGlyphs& g)
+::testing::AssertionResult noFont(const timeline::OutlineGlyphs& g)
 {
     if (g.found) return ::testing::AssertionFailure() << "a font was found";
     for (int code = 0; code < 256; ++code) {
@@ -62,22 +62,22 @@ bool sameBytes(const std::vector<T>& a, const std::vector<T>& b)
     return ::testing::AssertionSuccess();
 }
 
-std::unique_ptr<OutlineGlyphs> fontGlyphs()
+std::unique_ptr<timeline::OutlineGlyphs> fontGlyphs()
 {
-    auto glyphs = std::make_unique<OutlineGlyphs>();
-    buildOutlineGlyphs(*glyphs, findLetterFontFile());
+    auto glyphs = std::make_unique<timeline::OutlineGlyphs>();
+    timeline::buildOutlineGlyphs(*glyphs, timeline::findLetterFontFile());
     return glyphs;
 }
 
 // A small font of awkward values: signed zero, a subnormal, the extremes,
 // an untessellated glyph; every other code has metrics and no shape.
-std::unique_ptr<OutlineGlyphs> smallGlyphs()
+std::unique_ptr<timeline::OutlineGlyphs> smallGlyphs()
 {
-    auto g = std::make_unique<OutlineGlyphs>();
+    auto g = std::make_unique<timeline::OutlineGlyphs>();
     g->found = true;
     for (int code = 0; code < 256; ++code) {
         const float f = static_cast<float>(code);
-        g->metrics[code] = GlyphMetricsFloat{f / 512, f / 1024, GlyphPoint{-f / 4096, f / 2048}, 0.25f + f / 300, -0.0f};
+        g->metrics[code] = timeline::GlyphMetricsFloat{f / 512, f / 1024, timeline::GlyphPoint{-f / 4096, f / 2048}, 0.25f + f / 300, -0.0f};
     }
     g->meshes['A'].capTriangles = {{0, 0}, {1, 0}, {0, 1}, {-0.0f, 1e-40f}, {FLT_MAX, -FLT_MIN}, {0.1f, 0.7f}};
     g->meshes['A'].walls = {{{0, 0}, {1, 0}, {0, -1}}, {{1, 0}, {0, 1}, {0.70710677f, 0.70710677f}}};
@@ -120,29 +120,29 @@ TEST(GlyphMeshFile, RoundTripKeepsEveryBit)
 {
     struct Case {
         const char* name;
-        std::unique_ptr<OutlineGlyphs> glyphs;
+        std::unique_ptr<timeline::OutlineGlyphs> glyphs;
     };
     Case cases[] = {{"small font of awkward values", smallGlyphs()}, {"the letters' font", fontGlyphs()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.glyphs->found);
-        const std::vector<uint8_t> bytes = glyphMeshBytes(*c.glyphs);
+        const std::vector<uint8_t> bytes = timeline::glyphMeshBytes(*c.glyphs);
         ASSERT_EQ(std::memcmp(bytes.data(), "GLYPHMSH\x01\0\0\0\0\x01\0\0", 16), 0);
-        auto back = std::make_unique<OutlineGlyphs>();
-        ASSERT_TRUE(readGlyphMeshes(bytes.data(), bytes.size(), *back));
+        auto back = std::make_unique<timeline::OutlineGlyphs>();
+        ASSERT_TRUE(timeline::readGlyphMeshes(bytes.data(), bytes.size(), *back));
         EXPECT_TRUE(sameGlyphs(*c.glyphs, *back));
-        EXPECT_TRUE(glyphMeshBytes(*back) == bytes) << "written again, the bytes differ";
+        EXPECT_TRUE(timeline::glyphMeshBytes(*back) == bytes) << "written again, the bytes differ";
     }
     // The small font's layout, counted by hand: the header, 256 glyph
     // records, and the points and walls of 'A', 'B' and 255.
-    EXPECT_EQ(glyphMeshBytes(*smallGlyphs()).size(), 16u + 256 * 36 + (6 + 3) * 8 + (2 + 1) * 24);
-    EXPECT_TRUE(glyphMeshBytes(OutlineGlyphs{}).empty());
+    EXPECT_EQ(timeline::glyphMeshBytes(*smallGlyphs()).size(), 16u + 256 * 36 + (6 + 3) * 8 + (2 + 1) * 24);
+    EXPECT_TRUE(timeline::glyphMeshBytes(timeline::OutlineGlyphs{}).empty());
 }
 
 TEST(GlyphMeshFile, TheBuildsFileHoldsTheFontsMeshes)
 {
-    auto fromFile = std::make_unique<OutlineGlyphs>();
-    ASSERT_TRUE(readGlyphMeshFile(builtFile.c_str(), *fromFile)) << builtFile;
+    auto fromFile = std::make_unique<timeline::OutlineGlyphs>();
+    ASSERT_TRUE(timeline::readGlyphMeshFile(builtFile.c_str(), *fromFile)) << builtFile;
     EXPECT_TRUE(sameGlyphs(*fontGlyphs(), *fromFile));
     EXPECT_FALSE(fromFile->meshes['H'].capTriangles.empty());
     EXPECT_FALSE(fromFile->meshes['H'].walls.empty());
@@ -150,7 +150,7 @@ TEST(GlyphMeshFile, TheBuildsFileHoldsTheFontsMeshes)
 
 TEST(GlyphMeshFile, DamagedBytesGiveNoFont)
 {
-    const std::vector<uint8_t> good = glyphMeshBytes(*smallGlyphs());
+    const std::vector<uint8_t> good = timeline::glyphMeshBytes(*smallGlyphs());
     const size_t size = good.size();
     using Damage = std::function<void(std::vector<uint8_t>&)>;
     auto cut = [](size_t keep) -> Damage { return [keep](std::vector<uint8_t>& b) { b.resize(keep); }; };
@@ -188,29 +188,29 @@ TEST(GlyphMeshFile, DamagedBytesGiveNoFont)
         {"point at infinity", number(pointsA + 4, std::numeric_limits<float>::infinity())},
         {"wall normal at minus infinity", number(pointsA + 6 * 8 + 20, -std::numeric_limits<float>::infinity())},
     };
-    auto glyphs = std::make_unique<OutlineGlyphs>();
+    auto glyphs = std::make_unique<timeline::OutlineGlyphs>();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
         ASSERT_NE(bytes, good);
         *glyphs = *smallGlyphs();   // what was there before goes
-        EXPECT_FALSE(readGlyphMeshes(bytes.data(), bytes.size(), *glyphs));
+        EXPECT_FALSE(timeline::readGlyphMeshes(bytes.data(), bytes.size(), *glyphs));
         EXPECT_TRUE(noFont(*glyphs));
     }
-    EXPECT_TRUE(readGlyphMeshes(good.data(), good.size(), *glyphs));
+    EXPECT_TRUE(timeline::readGlyphMeshes(good.data(), good.size(), *glyphs));
 }
 
 TEST(GlyphMeshFile, FilesThatCannotBeReadGiveNoFont)
 {
     const std::string path = testTempPath("glyph_mesh_file_test.dat");
     auto small = smallGlyphs();
-    ASSERT_TRUE(writeGlyphMeshFile(path.c_str(), *small));
-    auto glyphs = std::make_unique<OutlineGlyphs>();
-    ASSERT_TRUE(readGlyphMeshFile(path.c_str(), *glyphs));
+    ASSERT_TRUE(timeline::writeGlyphMeshFile(path.c_str(), *small));
+    auto glyphs = std::make_unique<timeline::OutlineGlyphs>();
+    ASSERT_TRUE(timeline::readGlyphMeshFile(path.c_str(), *glyphs));
     EXPECT_TRUE(sameGlyphs(*small, *glyphs));
 
-    std::vector<uint8_t> bytes = glyphMeshBytes(*small);
+    std::vector<uint8_t> bytes = timeline::glyphMeshBytes(*small);
     bytes.resize(bytes.size() / 2);
     writeBytes(path, bytes);
     const struct {
@@ -225,22 +225,22 @@ TEST(GlyphMeshFile, FilesThatCannotBeReadGiveNoFont)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         *glyphs = *small;
-        EXPECT_FALSE(readGlyphMeshFile(c.path.c_str(), *glyphs));
+        EXPECT_FALSE(timeline::readGlyphMeshFile(c.path.c_str(), *glyphs));
         EXPECT_TRUE(noFont(*glyphs));
     }
     std::remove(path.c_str());
 
     // Nothing is written for no font, nor where no file can be.
-    EXPECT_FALSE(writeGlyphMeshFile(path.c_str(), OutlineGlyphs{}));
+    EXPECT_FALSE(timeline::writeGlyphMeshFile(path.c_str(), timeline::OutlineGlyphs{}));
     EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
-    EXPECT_FALSE(writeGlyphMeshFile(testTempDir().c_str(), *small));
+    EXPECT_FALSE(timeline::writeGlyphMeshFile(testTempDir().c_str(), *small));
 }
 
 namespace {
 
 // A few letters turned and lit as the letters in flight are, so the caps,
 // the walls and their normals all show: the picture's red, green and blue.
-std::vector<unsigned char> drawLetters(const OutlineFont& font)
+std::vector<unsigned char> drawLetters(const timeline::OutlineFont& font)
 {
     glViewport(0, 0, 512, 256);
     glMatrixMode(GL_PROJECTION);
@@ -269,7 +269,7 @@ std::vector<unsigned char> drawLetters(const OutlineFont& font)
         glRotatef(-50.0f + 25.0f * static_cast<float>(i), 0, 1, 0);
         glRotatef(25.0f, 1, 0, 0);
         glScalef(1.3f, 1.3f, 1.3f);
-        drawGlyph(font, letters[i]);
+        timeline::drawGlyph(font, letters[i]);
         glPopMatrix();
     }
     glDisable(GL_LIGHTING);
@@ -287,11 +287,11 @@ using GlyphMeshFileGl = GlTest;
 TEST_F(GlyphMeshFileGl, ListsFromTheFileDrawTheFontsPixels)
 {
     auto fromFont = fontGlyphs();
-    auto fromFile = std::make_unique<OutlineGlyphs>();
-    ASSERT_TRUE(readGlyphMeshFile(builtFile.c_str(), *fromFile)) << builtFile;
-    OutlineFont direct, read;
-    ASSERT_TRUE(compileOutlineFont(direct, *fromFont));
-    ASSERT_TRUE(compileOutlineFont(read, *fromFile));
+    auto fromFile = std::make_unique<timeline::OutlineGlyphs>();
+    ASSERT_TRUE(timeline::readGlyphMeshFile(builtFile.c_str(), *fromFile)) << builtFile;
+    timeline::OutlineFont direct, read;
+    ASSERT_TRUE(timeline::compileOutlineFont(direct, *fromFont));
+    ASSERT_TRUE(timeline::compileOutlineFont(read, *fromFile));
     const std::vector<unsigned char> expected = drawLetters(direct);
     const std::vector<unsigned char> got = drawLetters(read);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

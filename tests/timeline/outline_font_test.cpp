@@ -12,22 +12,22 @@
 
 namespace {
 
-double cross(GlyphPoint o, GlyphPoint a, GlyphPoint b)
+double cross(timeline::GlyphPoint o, timeline::GlyphPoint a, timeline::GlyphPoint b)
 {
     return (static_cast<double>(a.x) - o.x) * (static_cast<double>(b.y) - o.y) -
            (static_cast<double>(a.y) - o.y) * (static_cast<double>(b.x) - o.x);
 }
 
-bool capCovers(const GlyphMesh& mesh, GlyphPoint q)
+bool capCovers(const timeline::GlyphMesh& mesh, timeline::GlyphPoint q)
 {
     for (size_t i = 0; i + 2 < mesh.capTriangles.size(); i += 3) {
-        const GlyphPoint a = mesh.capTriangles[i], b = mesh.capTriangles[i + 1], c = mesh.capTriangles[i + 2];
+        const timeline::GlyphPoint a = mesh.capTriangles[i], b = mesh.capTriangles[i + 1], c = mesh.capTriangles[i + 2];
         if (cross(a, b, q) >= 0 && cross(b, c, q) >= 0 && cross(c, a, q) >= 0) return true;
     }
     return false;
 }
 
-double capArea(const GlyphMesh& mesh)
+double capArea(const timeline::GlyphMesh& mesh)
 {
     double area = 0;
     for (size_t i = 0; i + 2 < mesh.capTriangles.size(); i += 3) {
@@ -36,25 +36,25 @@ double capArea(const GlyphMesh& mesh)
     return area;
 }
 
-double outlineArea(const GlyphContours& glyph)
+double outlineArea(const timeline::GlyphContours& glyph)
 {
     double area = 0;
-    for (const auto& contour : glyph.contours) area += signedArea(contour);
+    for (const auto& contour : glyph.contours) area += timeline::signedArea(contour);
     return std::fabs(area);
 }
 
-size_t edgeCount(const GlyphContours& glyph)
+size_t edgeCount(const timeline::GlyphContours& glyph)
 {
     size_t n = 0;
     for (const auto& contour : glyph.contours) n += contour.size();
     return n;
 }
 
-GlyphPoint centroid(const std::vector<GlyphPoint>& contour)
+timeline::GlyphPoint centroid(const std::vector<timeline::GlyphPoint>& contour)
 {
     double cx = 0, cy = 0, twice = 0;
     for (size_t i = 0; i < contour.size(); ++i) {
-        const GlyphPoint a = contour[i], b = contour[(i + 1) % contour.size()];
+        const timeline::GlyphPoint a = contour[i], b = contour[(i + 1) % contour.size()];
         const double c = static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
         twice += c;
         cx += (a.x + b.x) * c;
@@ -88,11 +88,11 @@ constexpr char conic = FT_CURVE_TAG_CONIC;
 constexpr char cubic = FT_CURVE_TAG_CUBIC;
 
 // Farthest any flattened piece strays from the arc it replaces, sampled.
-double worstChordError(const std::vector<GlyphPoint>& polyline, GlyphPoint (*curve)(double), double scale)
+double worstChordError(const std::vector<timeline::GlyphPoint>& polyline, timeline::GlyphPoint (*curve)(double), double scale)
 {
     double worst = 0;
     for (int i = 0; i <= 4000; ++i) {
-        const GlyphPoint c = curve(i / 4000.0);
+        const timeline::GlyphPoint c = curve(i / 4000.0);
         double nearest = 1e30;
         for (size_t j = 0; j + 1 < polyline.size(); ++j) {
             const double ax = polyline[j].x, ay = polyline[j].y;
@@ -108,7 +108,7 @@ double worstChordError(const std::vector<GlyphPoint>& polyline, GlyphPoint (*cur
 
 constexpr int unitsPerEm = 2048;
 
-GlyphPoint conicArc(double t)
+timeline::GlyphPoint conicArc(double t)
 {
     // (0, 0) -> control (1000, 2000) -> (2000, 0), in em units.
     const double s = 1 - t;
@@ -116,7 +116,7 @@ GlyphPoint conicArc(double t)
             static_cast<float>((2 * s * t * 2000) / unitsPerEm)};
 }
 
-GlyphPoint cubicArc(double t)
+timeline::GlyphPoint cubicArc(double t)
 {
     // (0, 0) -> (0, 1800) -> (2000, 1800) -> (2000, 0).
     const double s = 1 - t;
@@ -135,21 +135,21 @@ TEST(Windows1252, MapsCodesToUnicode)
         {0x20, 0x20}, {'H', 'H'}, {0x7E, 0x7E}, {0x80, 0x20AC}, {0x81, 0x81}, {0x85, 0x2026},
         {0x8A, 0x0160}, {0x92, 0x2019}, {0x93, 0x201C}, {0x9F, 0x0178}, {0xA0, 0xA0}, {0xE9, 0xE9}, {0xFF, 0xFF},
     };
-    for (const auto& c : cases) EXPECT_EQ(windows1252ToUnicode(c.code), c.unicode) << int(c.code);
+    for (const auto& c : cases) EXPECT_EQ(timeline::windows1252ToUnicode(c.code), c.unicode) << int(c.code);
 }
 
 TEST(FlattenOutline, ArcsStayWithinOneFontUnit)
 {
     struct Case {
         TestOutline outline;
-        GlyphPoint (*curve)(double);
+        timeline::GlyphPoint (*curve)(double);
     };
     Case cases[] = {
         {TestOutline({{0, 0}, {1000, 2000}, {2000, 0}}, {on, conic, on}), conicArc},
         {TestOutline({{0, 0}, {0, 1800}, {2000, 1800}, {2000, 0}}, {on, cubic, cubic, on}), cubicArc},
     };
     for (Case& c : cases) {
-        const GlyphContours glyph = flattenOutline(c.outline.outline, unitsPerEm);
+        const timeline::GlyphContours glyph = timeline::flattenOutline(c.outline.outline, unitsPerEm);
         ASSERT_EQ(glyph.contours.size(), 1u);
         const auto& points = glyph.contours[0];
         // The arc, then the straight line home; the closing copy of the start is dropped.
@@ -164,41 +164,41 @@ TEST(FlattenOutline, ArcsStayWithinOneFontUnit)
 TEST(FlattenOutline, KeepsTheFillRuleAndDropsEmptyContours)
 {
     TestOutline square({{0, 0}, {0, 1024}, {1024, 1024}, {1024, 0}}, {on, on, on, on}, FT_OUTLINE_EVEN_ODD_FILL);
-    const GlyphContours glyph = flattenOutline(square.outline, unitsPerEm);
+    const timeline::GlyphContours glyph = timeline::flattenOutline(square.outline, unitsPerEm);
     EXPECT_TRUE(glyph.evenOdd);
     ASSERT_EQ(glyph.contours.size(), 1u);
     EXPECT_EQ(glyph.contours[0].size(), 4u);
     EXPECT_FLOAT_EQ(glyph.contours[0][2].x, 0.5f);
 
     TestOutline line({{0, 0}, {100, 0}, {0, 0}}, {on, on, on});
-    EXPECT_TRUE(flattenOutline(line.outline, unitsPerEm).contours.empty());
+    EXPECT_TRUE(timeline::flattenOutline(line.outline, unitsPerEm).contours.empty());
 }
 
 class LetterFont : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        file = findLetterFontFile();
+        file = timeline::findLetterFontFile();
         ASSERT_FALSE(file.path.empty()) << "no bold sans font installed";
         ASSERT_TRUE(face.open(file.path.c_str(), file.index));
     }
-    static GlyphShape glyph(unsigned char code)
+    static timeline::GlyphShape glyph(unsigned char code)
     {
-        GlyphShape shape;
+        timeline::GlyphShape shape;
         EXPECT_TRUE(face.loadGlyph(code, shape));
         return shape;
     }
-    static FontFile file;
-    static FontFace face;
+    static timeline::FontFile file;
+    static timeline::FontFace face;
 };
-FontFile LetterFont::file;
-FontFace LetterFont::face;
+timeline::FontFile LetterFont::file;
+timeline::FontFace LetterFont::face;
 
 TEST_F(LetterFont, CapsFillExactlyTheOutline)
 {
     for (unsigned char code : {'H', 'e', 'o', '#', '"', 'g'}) {
-        const GlyphShape shape = glyph(code);
-        const GlyphMesh mesh = buildGlyphMesh(shape.outline);
+        const timeline::GlyphShape shape = glyph(code);
+        const timeline::GlyphMesh mesh = timeline::buildGlyphMesh(shape.outline);
         EXPECT_TRUE(mesh.tessellated) << code;
         ASSERT_FALSE(mesh.capTriangles.empty()) << code;
         EXPECT_NEAR(capArea(mesh), outlineArea(shape.outline), 1e-4 * outlineArea(shape.outline)) << code;
@@ -214,37 +214,37 @@ TEST_F(LetterFont, CapsFillExactlyTheOutline)
 
 TEST_F(LetterFont, HIsOneContourAndEHasAHole)
 {
-    const GlyphShape h = glyph('H');
+    const timeline::GlyphShape h = glyph('H');
     ASSERT_EQ(h.outline.contours.size(), 1u);
     // Bold capitals are about 0.73 em tall, standing on the baseline.
     EXPECT_NEAR(h.metrics.gmfBlackBoxY, 0.73f, 0.05f);
     EXPECT_NEAR(h.metrics.gmfptGlyphOrigin.y, h.metrics.gmfBlackBoxY, 1e-6f);
     EXPECT_LT(h.metrics.gmfBlackBoxX, h.metrics.gmfCellIncX);
 
-    const GlyphShape e = glyph('e');
+    const timeline::GlyphShape e = glyph('e');
     ASSERT_EQ(e.outline.contours.size(), 2u);
-    const double a0 = signedArea(e.outline.contours[0]), a1 = signedArea(e.outline.contours[1]);
+    const double a0 = timeline::signedArea(e.outline.contours[0]), a1 = timeline::signedArea(e.outline.contours[1]);
     ASSERT_LT(a0 * a1, 0.0) << "outer contour and hole run opposite ways";
     const auto& hole = std::fabs(a0) < std::fabs(a1) ? e.outline.contours[0] : e.outline.contours[1];
-    const GlyphPoint inHole = centroid(hole);
-    const GlyphMesh mesh = buildGlyphMesh(e.outline);
-    EXPECT_FALSE(insideGlyph(e.outline, inHole));
+    const timeline::GlyphPoint inHole = centroid(hole);
+    const timeline::GlyphMesh mesh = timeline::buildGlyphMesh(e.outline);
+    EXPECT_FALSE(timeline::insideGlyph(e.outline, inHole));
     EXPECT_FALSE(capCovers(mesh, inHole));
     // Beside the hole, in the stroke, the cap is there.
-    GlyphPoint top = hole[0];
-    for (const GlyphPoint& p : hole) top = p.y > top.y ? p : top;
+    timeline::GlyphPoint top = hole[0];
+    for (const timeline::GlyphPoint& p : hole) top = p.y > top.y ? p : top;
     EXPECT_TRUE(capCovers(mesh, {top.x, top.y + 0.02f}));
 }
 
 TEST_F(LetterFont, WallsFaceOutOfTheLetter)
 {
     for (unsigned char code : {'H', 'e', 'B'}) {
-        const GlyphShape shape = glyph(code);
-        const GlyphMesh mesh = buildGlyphMesh(shape.outline);
+        const timeline::GlyphShape shape = glyph(code);
+        const timeline::GlyphMesh mesh = timeline::buildGlyphMesh(shape.outline);
         ASSERT_FALSE(mesh.walls.empty());
-        for (const GlyphWall& w : mesh.walls) {
+        for (const timeline::GlyphWall& w : mesh.walls) {
             EXPECT_NEAR(std::hypot(w.normal.x, w.normal.y), 1.0, 1e-5);
-            const GlyphPoint mid{0.5f * (w.from.x + w.to.x), 0.5f * (w.from.y + w.to.y)};
+            const timeline::GlyphPoint mid{0.5f * (w.from.x + w.to.x), 0.5f * (w.from.y + w.to.y)};
             const float step = 3e-4f;
             EXPECT_FALSE(capCovers(mesh, {mid.x + step * w.normal.x, mid.y + step * w.normal.y})) << code;
             EXPECT_TRUE(capCovers(mesh, {mid.x - step * w.normal.x, mid.y - step * w.normal.y})) << code;
@@ -254,10 +254,10 @@ TEST_F(LetterFont, WallsFaceOutOfTheLetter)
 
 TEST_F(LetterFont, SpaceHasAnAdvanceAndNoShape)
 {
-    const GlyphShape space = glyph(' ');
+    const timeline::GlyphShape space = glyph(' ');
     EXPECT_TRUE(space.outline.contours.empty());
     EXPECT_GT(space.metrics.gmfCellIncX, 0.2f);
-    const GlyphMesh mesh = buildGlyphMesh(space.outline);
+    const timeline::GlyphMesh mesh = timeline::buildGlyphMesh(space.outline);
     EXPECT_TRUE(mesh.capTriangles.empty());
     EXPECT_TRUE(mesh.walls.empty());
 }
@@ -301,17 +301,17 @@ using OutlineFontGl = GlTest;
 
 TEST_F(OutlineFontGl, DrawnGlyphCoversItsArea)
 {
-    OutlineFont font;
-    createOutlineFont(font);
+    timeline::OutlineFont font;
+    timeline::createOutlineFont(font);
     ASSERT_NE(font.listBase, 0u);
-    FontFace face;
-    const FontFile file = findLetterFontFile();
+    timeline::FontFace face;
+    const timeline::FontFile file = timeline::findLetterFontFile();
     ASSERT_TRUE(face.open(file.path.c_str(), file.index));
 
     const float pixelsPerEm = 200.0f;
     for (unsigned char code : {'H', 'e'}) {
         SCOPED_TRACE(code);
-        GlyphShape shape;
+        timeline::GlyphShape shape;
         ASSERT_TRUE(face.loadGlyph(code, shape));
         EXPECT_FLOAT_EQ(font.metrics[code].gmfCellIncX, shape.metrics.gmfCellIncX);
 
@@ -319,7 +319,7 @@ TEST_F(OutlineFontGl, DrawnGlyphCoversItsArea)
         lookAtEm(pixelsPerEm, 40.0f);
         glTranslatef((256.0f - 40.0f) / pixelsPerEm, 0, 0);
         glTranslatef(0, 0, -0.1f);   // undo the forward half-extrusion so the slab sits in the clip box
-        drawGlyph(font, code);
+        timeline::drawGlyph(font, code);
         const std::vector<unsigned char> red = readRed();
         const double expected = outlineArea(shape.outline) * pixelsPerEm * pixelsPerEm;
         EXPECT_NEAR(static_cast<double>(litCount(red)), expected, 0.03 * expected);
@@ -341,11 +341,11 @@ TEST_F(OutlineFontGl, DrawnGlyphCoversItsArea)
 
 TEST_F(OutlineFontGl, WithoutAFontNothingIsDrawn)
 {
-    OutlineFont font;
-    EXPECT_FALSE(compileOutlineFont(font, FontFile{"/nonexistent/font.ttf", 0}));
+    timeline::OutlineFont font;
+    EXPECT_FALSE(timeline::compileOutlineFont(font, timeline::FontFile{"/nonexistent/font.ttf", 0}));
     EXPECT_EQ(font.listBase, 0u);
     EXPECT_EQ(font.metrics['H'].gmfCellIncX, 0.0f);
     lookAtEm(200.0f, 40.0f);
-    drawGlyph(font, 'H');
+    timeline::drawGlyph(font, 'H');
     EXPECT_EQ(litCount(readRed()), 0u);
 }

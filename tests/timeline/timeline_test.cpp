@@ -20,10 +20,10 @@ struct Field {
 };
 
 // Every field of the state as a number, for whole-state comparisons.
-std::vector<Field> fieldsOf(const TimelineState& s)
+std::vector<Field> fieldsOf(const timeline::TimelineState& s)
 {
     std::vector<Field> f;
-    auto vec = [&](const char* name, Vec3 v) {
+    auto vec = [&](const char* name, base::Vec3 v) {
         f.push_back({std::string(name) + ".x", v.x});
         f.push_back({std::string(name) + ".y", v.y});
         f.push_back({std::string(name) + ".z", v.z});
@@ -58,7 +58,7 @@ std::vector<Field> fieldsOf(const TimelineState& s)
 }
 
 // Exact equality of every field except those named in `except`.
-void expectSameState(const TimelineState& a, const TimelineState& b, const std::vector<std::string>& except = {})
+void expectSameState(const timeline::TimelineState& a, const timeline::TimelineState& b, const std::vector<std::string>& except = {})
 {
     const std::vector<Field> fa = fieldsOf(a);
     const std::vector<Field> fb = fieldsOf(b);
@@ -71,66 +71,66 @@ void expectSameState(const TimelineState& a, const TimelineState& b, const std::
     }
 }
 
-void expectNear(Vec3 actual, Vec3 expected, float tolerance)
+void expectNear(base::Vec3 actual, base::Vec3 expected, float tolerance)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-void expectNothing3D(const TimelineState& s)
+void expectNothing3D(const timeline::TimelineState& s)
 {
     EXPECT_FALSE(s.showSky || s.showBoard || s.showModel1 || s.showModel3 || s.showModel5);
-    EXPECT_EQ(s.eye, (Vec3{0, 0, 0}));
-    EXPECT_EQ(s.target, (Vec3{0, 0, 0}));
+    EXPECT_EQ(s.eye, (base::Vec3{0, 0, 0}));
+    EXPECT_EQ(s.target, (base::Vec3{0, 0, 0}));
 }
 
-TimelineState startStateWithOverlay()
+timeline::TimelineState startStateWithOverlay()
 {
-    TimelineState s;
+    timeline::TimelineState s;
     s.showOverlay = true;
     return s;
 }
 
 struct Moment {
     int32_t timeMs;
-    void (*check)(const TimelineState& s);
+    void (*check)(const timeline::TimelineState& s);
 };
 
 const Moment moments[] = {
-    {-500, [](const TimelineState& s) {
+    {-500, [](const timeline::TimelineState& s) {
          // No phase has begun: the start values, the overlay at zero opacity.
          expectSameState(s, startStateWithOverlay(), {"phaseTime"});
          EXPECT_FLOAT_EQ(s.phaseTime, -0.5f);
      }},
-    {0, [](const TimelineState& s) {
+    {0, [](const timeline::TimelineState& s) {
          expectSameState(s, startStateWithOverlay(), {"phaseTime"});
          EXPECT_NEAR(s.phaseTime, -1.3f, 1e-6f);   // waiting for the logo
      }},
-    {3990, [](const TimelineState& s) {
+    {3990, [](const timeline::TimelineState& s) {
          EXPECT_FLOAT_EQ(s.greyAlpha, 1);
          EXPECT_FLOAT_EQ(s.logoAlpha, 1);
          EXPECT_NEAR(s.logoTitledAlpha, (1.49f / 1.5f) * (1.49f / 1.5f), 1e-5f);
          EXPECT_TRUE(s.showOverlay);
          expectNothing3D(s);
      }},
-    {4050, [](const TimelineState& s) {
+    {4050, [](const timeline::TimelineState& s) {
          EXPECT_EQ(s.greyAlpha, 0);
          EXPECT_EQ(s.logoAlpha, 0);
          EXPECT_NEAR(s.logoTitledAlpha, 0.92456f, 1e-4f);
-         EXPECT_EQ(s.eye, (Vec3{8, -8, 0}));
+         EXPECT_EQ(s.eye, (base::Vec3{8, -8, 0}));
          EXPECT_TRUE(s.showSky && s.showModel1 && s.showOverlay);
          EXPECT_FALSE(s.showModel3 || s.showBoard || s.showModel5);
      }},
-    {5350, [](const TimelineState& s) {
+    {5350, [](const timeline::TimelineState& s) {
          EXPECT_FALSE(s.showOverlay);
          expectNear(s.eye, {7.1f, -7.5f, 0}, 1e-4f);
      }},
-    {6200, [](const TimelineState& s) {
+    {6200, [](const timeline::TimelineState& s) {
          // Swung out and back: the identity again.
          for (int i = 0; i < 16; ++i) EXPECT_NEAR(s.model1Turn[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-6f) << i;
      }},
-    {7400, [](const TimelineState& s) {
+    {7400, [](const timeline::TimelineState& s) {
          EXPECT_TRUE(s.showModel3);
          EXPECT_NEAR(s.model1Pos.y, 2.0f, 1e-4f);   // on the straight way down from the sharp peak
          EXPECT_NEAR(s.model3Pos.y, 0.5f, 1e-4f);   // on the smooth hop
@@ -138,40 +138,40 @@ const Moment moments[] = {
          EXPECT_EQ(s.model1Pos.z, 0);
          EXPECT_FALSE(s.model3Follows);
      }},
-    {12000, [](const TimelineState& s) {
+    {12000, [](const timeline::TimelineState& s) {
          EXPECT_TRUE(s.skySpin);
          EXPECT_NEAR(s.phaseTime, -0.8f, 1e-5f);
      }},
-    {14950, [](const TimelineState& s) {
+    {14950, [](const timeline::TimelineState& s) {
          expectNear(s.eye, {8, 4, -7}, 1e-5f);
          EXPECT_TRUE(s.skySpin);
          EXPECT_NEAR(s.phaseTime, -0.35f, 1e-5f);
      }},
-    {21800, [](const TimelineState& s) {
-         EXPECT_EQ(s.model3Pos, (Vec3{0, h, 0}));
+    {21800, [](const timeline::TimelineState& s) {
+         EXPECT_EQ(s.model3Pos, (base::Vec3{0, h, 0}));
          for (int i = 0; i < 16; ++i) EXPECT_EQ(s.model3Turn[i], s.model1Turn[i]) << i;
          EXPECT_NEAR(s.model3Turn[8], -1.0f, 1e-5f);   // a quarter turn: column 2 now points along -x
          EXPECT_FALSE(s.model3Follows);
      }},
-    {22600, [](const TimelineState& s) { EXPECT_TRUE(s.model3Follows); }},
-    {22800, [](const TimelineState& s) {
-         EXPECT_EQ(s.model3Pos, (Vec3{0, 0.75f * h, 0}));
+    {22600, [](const timeline::TimelineState& s) { EXPECT_TRUE(s.model3Follows); }},
+    {22800, [](const timeline::TimelineState& s) {
+         EXPECT_EQ(s.model3Pos, (base::Vec3{0, 0.75f * h, 0}));
          EXPECT_FALSE(s.model3Follows);
      }},
-    {34000, [](const TimelineState& s) {
-         EXPECT_EQ(s.model5Pos, (Vec3{0, h, 0}));
+    {34000, [](const timeline::TimelineState& s) {
+         EXPECT_EQ(s.model5Pos, (base::Vec3{0, h, 0}));
          EXPECT_FALSE(s.model5Follows);
          EXPECT_EQ(s.captionTable, 1);
      }},
-    {51000, [](const TimelineState& s) {
+    {51000, [](const timeline::TimelineState& s) {
          EXPECT_EQ(s.captionTable, 2);
          // (15, 15, 15) backed off by a quarter, two full turns, then 0.1 s of the endless orbit.
          const double a = 2 * std::numbers::pi / 7 * 0.1;
          const double r = 18.75;
          expectNear(s.eye, {float(std::cos(a) * r + std::sin(a) * r), 18.75f, float(std::cos(a) * r - std::sin(a) * r)},
                     1e-3f);
-         EXPECT_EQ(s.target, (Vec3{0, 0, 0}));
-         EXPECT_EQ(s.model1Pos, (Vec3{0, 1000, 0}));   // risen out of sight
+         EXPECT_EQ(s.target, (base::Vec3{0, 0, 0}));
+         EXPECT_EQ(s.model1Pos, (base::Vec3{0, 1000, 0}));   // risen out of sight
      }},
 };
 
@@ -181,7 +181,7 @@ TEST(Timeline, NamedMoments)
 {
     for (const Moment& m : moments) {
         SCOPED_TRACE("timeMs " + std::to_string(m.timeMs));
-        m.check(evaluateTimeline(m.timeMs, h));
+        m.check(timeline::evaluateTimeline(m.timeMs, h));
     }
 }
 
@@ -191,7 +191,7 @@ struct ExpectedMoment {
     int phase;
     int32_t timeMs;
     float h;
-    TimelineState state;
+    timeline::TimelineState state;
 };
 
 // Worked out from the choreography's formulas by timeline_expected.py, beside
@@ -214,7 +214,7 @@ TEST(Timeline, FollowsTheFormulasInsideEveryPhase)
         SCOPED_TRACE("phase " + std::to_string(m.phase) + ", timeMs " + std::to_string(m.timeMs) + ", h " +
                      std::to_string(m.h));
         phases.insert(m.phase);
-        const std::vector<Field> actual = fieldsOf(evaluateTimeline(m.timeMs, m.h));
+        const std::vector<Field> actual = fieldsOf(timeline::evaluateTimeline(m.timeMs, m.h));
         const std::vector<Field> expected = fieldsOf(m.state);
         for (size_t i = 0; i < actual.size(); ++i)
             EXPECT_NEAR(actual[i].value, expected[i].value, tolerance(expected[i].value)) << actual[i].name;
@@ -224,9 +224,9 @@ TEST(Timeline, FollowsTheFormulasInsideEveryPhase)
 
 TEST(Timeline, KeepsNoHistory)
 {
-    const TimelineState fresh = evaluateTimeline(10000, h);
-    evaluateTimeline(30000, h);
-    expectSameState(evaluateTimeline(10000, h), fresh);
+    const timeline::TimelineState fresh = timeline::evaluateTimeline(10000, h);
+    timeline::evaluateTimeline(30000, h);
+    expectSameState(timeline::evaluateTimeline(10000, h), fresh);
 }
 
 namespace {
@@ -240,20 +240,20 @@ struct Span {
 
 struct FlagSchedule {
     const char* name;
-    bool TimelineState::*flag;
+    bool timeline::TimelineState::*flag;
     std::vector<Span> spans;
 };
 
 const FlagSchedule schedules[] = {
-    {"showOverlay", &TimelineState::showOverlay, {{INT_MIN, 5300}}},
-    {"showSky", &TimelineState::showSky, {{4000, forever}}},
-    {"showModel1", &TimelineState::showModel1, {{4000, 15300}, {20000, 25200}, {28600, forever}}},
-    {"showModel3", &TimelineState::showModel3, {{6900, 15300}, {20000, 23800}, {32500, forever}}},
-    {"showBoard", &TimelineState::showBoard, {{15300, 23800}, {32500, forever}}},
-    {"showModel5", &TimelineState::showModel5, {{25200, forever}}},
-    {"skySpin", &TimelineState::skySpin, {{11300, 15300}, {23800, 25200}, {30600, 32500}}},
-    {"model3Follows", &TimelineState::model3Follows, {{7900, 21700}, {22500, 22700}}},
-    {"model5Follows", &TimelineState::model5Follows, {{29600, 33500}}},
+    {"showOverlay", &timeline::TimelineState::showOverlay, {{INT_MIN, 5300}}},
+    {"showSky", &timeline::TimelineState::showSky, {{4000, forever}}},
+    {"showModel1", &timeline::TimelineState::showModel1, {{4000, 15300}, {20000, 25200}, {28600, forever}}},
+    {"showModel3", &timeline::TimelineState::showModel3, {{6900, 15300}, {20000, 23800}, {32500, forever}}},
+    {"showBoard", &timeline::TimelineState::showBoard, {{15300, 23800}, {32500, forever}}},
+    {"showModel5", &timeline::TimelineState::showModel5, {{25200, forever}}},
+    {"skySpin", &timeline::TimelineState::skySpin, {{11300, 15300}, {23800, 25200}, {30600, 32500}}},
+    {"model3Follows", &timeline::TimelineState::model3Follows, {{7900, 21700}, {22500, 22700}}},
+    {"model5Follows", &timeline::TimelineState::model5Follows, {{29600, 33500}}},
 };
 
 // Phase starts while the sky spins: the spin time counts up to the next one.
@@ -279,11 +279,11 @@ bool scheduled(int32_t ms, const FlagSchedule& schedule)
 
 TEST(Timeline, EveryMillisecondToSeventySeconds)
 {
-    const TimelineState closing = evaluateTimeline(51000, h);
+    const timeline::TimelineState closing = timeline::evaluateTimeline(51000, h);
     const float closingRadius = std::hypot(closing.eye.x, closing.eye.z);
     // Stops at the first millisecond that fails.
     for (int32_t ms = 0; ms <= 70000 && !HasFailure(); ++ms) {
-        const TimelineState s = evaluateTimeline(ms, h);
+        const timeline::TimelineState s = timeline::evaluateTimeline(ms, h);
         SCOPED_TRACE("timeMs " + std::to_string(ms));
 
         for (const Field& f : fieldsOf(s)) EXPECT_TRUE(std::isfinite(f.value)) << f.name;

@@ -28,14 +28,14 @@ namespace {
 constexpr int32_t reduction = 4;
 constexpr double fullSizeMeanDifference = 3.0;
 
-bool readRgb(const char* path, Picture& picture)
+bool readRgb(const char* path, png::Picture& picture)
 {
     std::string error;
-    if (!readPng(path, picture, error)) {
+    if (!png::readPng(path, picture, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    if (picture.channels == 4) picture = dropAlpha(picture);
+    if (picture.channels == 4) picture = capture::dropAlpha(picture);
     return true;
 }
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s WEB.png OWN.png [OTHER.png...]\n", argv[0]);
         return 2;
     }
-    Picture web, own;
+    png::Picture web, own;
     if (!readRgb(argv[1], web) || !readRgb(argv[2], own)) return 2;
     if (web.width != own.width || web.height != own.height) {
         std::printf("the browser's frame is %d x %d, the capture's %d x %d\n", web.width, web.height, own.width,
@@ -60,32 +60,32 @@ int main(int argc, char** argv)
     }
     std::string error;
     const std::string diffPath = std::string(argv[1]) + ".diff.png";
-    if (!writePng(diffPath.c_str(), differencePicture(web, own), 6, error))
+    if (!png::writePng(diffPath.c_str(), capture::differencePicture(web, own), 6, error))
         std::fprintf(stderr, "%s\n", error.c_str());
 
-    const Picture small = downsample(web, reduction);
-    const PictureTolerance tolerance;
-    const PictureDifference d = comparePictures(small, downsample(own, reduction), tolerance.threshold);
-    const bool within = withinTolerance(d, tolerance);
+    const png::Picture small = capture::downsample(web, reduction);
+    const capture::PictureTolerance tolerance;
+    const capture::PictureDifference d = capture::comparePictures(small, capture::downsample(own, reduction), tolerance.threshold);
+    const bool within = capture::withinTolerance(d, tolerance);
     std::printf("against its own moment: largest %d, mean %.3f, off %.4f, mean shift %+.3f %+.3f %+.3f "
                 "(levels %.1f %.1f %.1f), histogram %.4f: %s\n",
                 d.largest, d.mean, d.fractionOff, d.meanShift[0], d.meanShift[1], d.meanShift[2], d.meanLevel[0],
                 d.meanLevel[1], d.meanLevel[2], d.histogramShift, within ? "within the tolerance" : "OUTSIDE the tolerance");
 
-    const PictureDifference full = comparePictures(web, own, tolerance.threshold);
+    const capture::PictureDifference full = capture::comparePictures(web, own, tolerance.threshold);
     const bool sharpAsOwn = full.mean <= fullSizeMeanDifference;
     std::printf("at full size: largest %d, mean %.3f, off %.4f: %s\n", full.largest, full.mean, full.fractionOff,
                 sharpAsOwn ? "within the tolerance" : "OUTSIDE the tolerance (mean above 3)");
 
     bool nearest = true;
     for (int i = 3; i < argc; ++i) {
-        Picture other;
+        png::Picture other;
         if (!readRgb(argv[i], other)) return 2;
         if (other.width != web.width || other.height != web.height) {
             std::printf("%s is %d x %d, not the frame's size\n", argv[i], other.width, other.height);
             return 2;
         }
-        const PictureDifference o = comparePictures(small, downsample(other, reduction), tolerance.threshold);
+        const capture::PictureDifference o = capture::comparePictures(small, capture::downsample(other, reduction), tolerance.threshold);
         const bool farther = d.mean * 2 < o.mean;
         std::printf("against %s: mean %.3f%s\n", argv[i], o.mean, farther ? "" : ": NOT twice as far as its own");
         nearest = nearest && farther;

@@ -296,20 +296,20 @@ Drawn drawnBy(GLuint list)
 
 TEST_F(Win32Window, OutlineFontListsAreEmUnitGlyphsExtrudedTowardsMinusZThenTheAdvance)
 {
-    OutlineFont font;
-    createOutlineFont(font);
+    timeline::OutlineFont font;
+    timeline::createOutlineFont(font);
     ASSERT_NE(font.listBase, 0u);
 
     // Metrics in em units: advances of a fraction of the em, not pixels of
     // the 12-pixel font.
-    const GlyphMetricsFloat& wide = font.metrics['W'];
-    const GlyphMetricsFloat& narrow = font.metrics['i'];
-    const GlyphMetricsFloat& space = font.metrics[' '];
+    const timeline::GlyphMetricsFloat& wide = font.metrics['W'];
+    const timeline::GlyphMetricsFloat& narrow = font.metrics['i'];
+    const timeline::GlyphMetricsFloat& space = font.metrics[' '];
     EXPECT_GT(wide.gmfCellIncX, narrow.gmfCellIncX);
     EXPECT_GT(narrow.gmfCellIncX, 0.1f);
     EXPECT_LT(wide.gmfCellIncX, 1.5f);
     EXPECT_GT(space.gmfCellIncX, 0.1f);
-    const GlyphMetricsFloat& h = font.metrics['H'];
+    const timeline::GlyphMetricsFloat& h = font.metrics['H'];
     EXPECT_GT(h.gmfBlackBoxY, 0.5f);
     EXPECT_LT(h.gmfBlackBoxY, 1.0f);
 
@@ -343,8 +343,8 @@ TEST_F(Win32Window, OutlineFontListsAreEmUnitGlyphsExtrudedTowardsMinusZThenTheA
 TEST(Win32OutlineFont, WithoutTheWindowThereAreNoLetters)
 {
     ASSERT_EQ(windowDeviceContext(), nullptr);
-    OutlineFont font;
-    createOutlineFont(font);
+    timeline::OutlineFont font;
+    timeline::createOutlineFont(font);
     EXPECT_EQ(font.listBase, 0u);
 }
 

@@ -4,6 +4,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+namespace timeline {
+
 namespace {
 
 // Windows-1252 codes 0x80 to 0x9F; the rest of the page is Latin-1.
@@ -143,3 +145,5 @@ const char* FontFace::familyName() const
 {
     return face_ != nullptr && face_->family_name != nullptr ? face_->family_name : "";
 }
+
+}  // namespace timeline

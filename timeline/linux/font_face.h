@@ -9,6 +9,8 @@
 #include "timeline/linux/glyph_outline.h"
 #include "timeline/outline_font.h"
 
+namespace timeline {
+
 struct FontFile {
     std::string path;   // empty: none found
     int index = 0;      // face within the file
@@ -52,3 +54,5 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
 };
+
+}  // namespace timeline

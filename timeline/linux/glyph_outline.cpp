@@ -9,6 +9,8 @@
 
 #include "base/gl.h"
 
+namespace timeline {
+
 namespace {
 
 // Upper bound on the pieces of one arc, against absurd control points.
@@ -285,3 +287,5 @@ bool insideGlyph(const GlyphContours& glyph, GlyphPoint point)
     const int w = winding(glyph, point);
     return glyph.evenOdd ? (w % 2) != 0 : w != 0;
 }
+
+}  // namespace timeline

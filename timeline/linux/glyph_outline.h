@@ -8,6 +8,8 @@
 #include "timeline/glyph_mesh.h"
 #include "timeline/outline_font.h"
 
+namespace timeline {
+
 // The geometry of one extruded letter, built in memory without GL: a glyph
 // outline flattened into closed polygons, the cap triangles that fill them
 // and the wall quads around them. Everything is in em units (em height 1.0).
@@ -34,3 +36,5 @@ double signedArea(const std::vector<GlyphPoint>& contour);
 
 // Whether the point lies in the filled part of the glyph, by its fill rule.
 bool insideGlyph(const GlyphContours& glyph, GlyphPoint point);
+
+}  // namespace timeline

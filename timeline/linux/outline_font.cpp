@@ -5,6 +5,8 @@
 
 #include "timeline/linux/glyph_lists.h"
 
+namespace timeline {
+
 void buildOutlineGlyphs(OutlineGlyphs& glyphs, const FontFile& file)
 {
     glyphs.found = false;
@@ -46,3 +48,5 @@ void createOutlineFont(OutlineFont& font, const OutlineGlyphs* glyphs)
     // Made once at start-up, so this is said once; the demo goes on without letters.
     std::fprintf(stderr, "No outline font (Verdana Bold or DejaVu Sans Bold) could be loaded: the captions stay blank.\n");
 }
+
+}  // namespace timeline

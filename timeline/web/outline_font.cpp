@@ -7,6 +7,8 @@
 #include "timeline/glyph_mesh.h"
 #include "timeline/glyph_mesh_file.h"
 
+namespace timeline {
+
 namespace {
 
 // The letters' glyph meshes, written at build time from the font the Linux
@@ -32,3 +34,5 @@ void createOutlineFont(OutlineFont& font, const OutlineGlyphs* glyphs)
     // Made once at start-up, so this is said once; the demo goes on without letters.
     std::fprintf(stderr, "No outline font could be read from %s: the captions stay blank.\n", glyphMeshFile);
 }
+
+}  // namespace timeline

@@ -6,6 +6,8 @@
 #include "base/gl.h"
 #include "platform/win32/window_device.h"
 
+namespace timeline {
+
 // GDI's outline glyphs through WGL: 256 display lists of filled glyphs in em
 // units, extruded 0.2 deep towards -z, each ending with the move by its
 // advance, and their metrics in the same units.
@@ -50,3 +52,5 @@ void createOutlineFont(OutlineFont& font)
 std::shared_ptr<const OutlineGlyphs> prepareOutlineGlyphs() { return nullptr; }
 
 void createOutlineFont(OutlineFont& font, const OutlineGlyphs*) { createOutlineFont(font); }
+
+}  // namespace timeline

@@ -18,19 +18,19 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* output = argv[1];
-    const FontFile file = findLetterFontFile();
-    auto glyphs = std::make_unique<OutlineGlyphs>();
-    buildOutlineGlyphs(*glyphs, file);
+    const timeline::FontFile file = timeline::findLetterFontFile();
+    auto glyphs = std::make_unique<timeline::OutlineGlyphs>();
+    timeline::buildOutlineGlyphs(*glyphs, file);
     if (!glyphs->found) {
         std::fprintf(stderr, "invite_glyph_meshes: no letter font (Verdana Bold or DejaVu Sans Bold) could be loaded\n");
         return 1;
     }
-    if (!writeGlyphMeshFile(output, *glyphs)) {
+    if (!timeline::writeGlyphMeshFile(output, *glyphs)) {
         std::fprintf(stderr, "invite_glyph_meshes: cannot write %s\n", output);
         return 1;
     }
-    auto back = std::make_unique<OutlineGlyphs>();
-    if (!readGlyphMeshFile(output, *back)) {
+    auto back = std::make_unique<timeline::OutlineGlyphs>();
+    if (!timeline::readGlyphMeshFile(output, *back)) {
         std::fprintf(stderr, "invite_glyph_meshes: %s does not read back from %s\n", output, file.path.c_str());
         std::remove(output);
         return 1;

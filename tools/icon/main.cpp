@@ -28,9 +28,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s icon.ico\n", argv[0]);
         return 2;
     }
-    constexpr uint32_t n = programIconSize;
+    constexpr uint32_t n = platform::programIconSize;
     std::vector<uint8_t> rgba(n * n * 4);
-    drawProgramIcon(rgba.data());
+    platform::drawProgramIcon(rgba.data());
 
     // The image: a bitmap header whose height counts the colour rows and the
     // transparency mask rows, the colour rows bottom first as B, G, R, A, then

@@ -16,9 +16,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: invite_letterbox IN.png OUT.png WxH\n");
         return 2;
     }
-    Picture in;
+    png::Picture in;
     std::string error;
-    if (!readPng(argv[1], in, error)) {
+    if (!png::readPng(argv[1], in, error)) {
         std::fprintf(stderr, "invite_letterbox: %s\n", error.c_str());
         return 1;
     }
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
                      height);
         return 1;
     }
-    Picture out;
+    png::Picture out;
     out.width = width;
     out.height = height;
     out.channels = 3;
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
             to[2] = from[in.channels >= 3 ? 2 : 0];
         }
     }
-    if (!writePng(argv[2], out, 9, error)) {
+    if (!png::writePng(argv[2], out, 9, error)) {
         std::fprintf(stderr, "invite_letterbox: %s\n", error.c_str());
         return 1;
     }

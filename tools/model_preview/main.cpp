@@ -34,28 +34,28 @@ bool save(const std::string& path)
 {
     std::vector<uint8_t> px(512 * 256 * 3);
     glReadPixels(0, 0, 512, 256, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-    Picture flipped{512, 256, 3, std::vector<uint8_t>(px.size())};
+    png::Picture flipped{512, 256, 3, std::vector<uint8_t>(px.size())};
     for (size_t y = 0; y < 256; ++y)
         std::copy(px.begin() + static_cast<long>((255 - y) * 512 * 3),
                   px.begin() + static_cast<long>((256 - y) * 512 * 3),
                   flipped.pixels.begin() + static_cast<long>(y * 512 * 3));
     std::string error;
-    const bool ok = writePng(path.c_str(), flipped, 6, error);
+    const bool ok = png::writePng(path.c_str(), flipped, 6, error);
     if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
     return ok;
 }
 
 // The frame's lights (directional, fixed to the camera), then the camera.
-void begin(Vec3 eye, Vec3 target)
+void begin(base::Vec3 eye, base::Vec3 target)
 {
     glClearColor(0.16f, 0.22f, 0.24f, 1);
-    clearBuffers(true, true, true);
+    base::clearBuffers(true, true, true);
     glLoadIdentity();
-    setCameraLights();
+    scene::setCameraLights();
     gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
 }
 
-void lit(Model& m, int32_t sphereMaterial, uint32_t sphereMap, bool textured)
+void lit(models::Model& m, int32_t sphereMaterial, uint32_t sphereMap, bool textured)
 {
     glEnable(GL_LIGHTING);
     if (textured) glEnable(GL_TEXTURE_2D);
@@ -66,7 +66,7 @@ void lit(Model& m, int32_t sphereMaterial, uint32_t sphereMap, bool textured)
 
 // The board as the frame draws it: chrome over everything, then the painted
 // pattern blended by its alpha.
-void drawBoard(BoardModel& board, uint32_t sphereMap)
+void drawBoard(models::BoardModel& board, uint32_t sphereMap)
 {
     glPushMatrix();
     glEnable(GL_TEXTURE_2D);
@@ -85,18 +85,18 @@ void drawBoard(BoardModel& board, uint32_t sphereMap)
 
 void modelShots(const std::string& out)
 {
-    BoardModel board;
-    Model arm, button, spark, chip;
+    models::BoardModel board;
+    models::Model arm, button, spark, chip;
     board.load("data/data2.dat", "");
     board.generateBoardTexture();
     arm.load("data/data1.dat", "");
     button.load("data/data3.dat", "");
     chip.load("data/data5.dat", "");
     spark.load("data/data4.dat", "");
-    arm.replaceTexture("arm.tga", wrapImage(vignettePixels, vignetteRows, vignetteColumns));
-    spark.replaceTexture("starburst2.png.tga", wrapImage(starburstPixels, starburstRows, starburstColumns));
-    Texture ball;
-    ball.upload(wrapImage(mirrorBallPixels, mirrorBallRows, mirrorBallColumns), 1);
+    arm.replaceTexture("arm.tga", base::wrapImage(textures::vignettePixels, textures::vignetteRows, textures::vignetteColumns));
+    spark.replaceTexture("starburst2.png.tga", base::wrapImage(textures::starburstPixels, textures::starburstRows, textures::starburstColumns));
+    textures::Texture ball;
+    ball.upload(base::wrapImage(textures::mirrorBallPixels, textures::mirrorBallRows, textures::mirrorBallColumns), 1);
     const float h = button.extent.y;
 
     begin({8, 6, 11}, {0, 3.5f, 0});
@@ -123,7 +123,7 @@ void modelShots(const std::string& out)
 
     begin({2.6f, 1.9f, 3.8f}, {0, 0, 0});
     glClearColor(0, 0, 0, 1);
-    clearBuffers(true, true, false);
+    base::clearBuffers(true, true, false);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -157,7 +157,7 @@ void frameShots(const std::string& out)
     // The program clears to black, and the blur passes clear between their
     // copies: any other clear colour would pile up in them.
     glClearColor(0, 0, 0, 0);
-    auto scene = std::make_unique<DemoScene>();
+    auto scene = std::make_unique<scene::DemoScene>();
     // Pictures at set moments: without a channel the frame keeps the clock
     // it is given.
     scene->music.channel = 0;
@@ -166,7 +166,7 @@ void frameShots(const std::string& out)
         // The frames before matter only to the letters' list; draw the
         // moment itself twice so that nothing from the last one remains.
         for (int pass = 0; pass < 2; ++pass) {
-            drawLoopFrame(*scene, 512, 256, static_cast<int32_t>(t * 1000));
+            scene::drawLoopFrame(*scene, 512, 256, static_cast<int32_t>(t * 1000));
         }
         char name[64];
         std::snprintf(name, sizeof name, "/frame_%02d_%05.1fs.png", shot++, static_cast<double>(t));
@@ -184,13 +184,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string out = argv[1];
-    OffscreenGl gl;
+    platform::OffscreenGl gl;
     if (!gl.open(512, 256)) {
         std::fprintf(stderr, "%s\n", gl.error());
         return 1;
     }
-    applyGlDefaults();
-    setViewport(0, 0, 512, 256);
+    base::applyGlDefaults();
+    base::setViewport(0, 0, 512, 256);
     modelShots(out);
     frameShots(out);
     return 0;

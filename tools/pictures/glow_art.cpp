@@ -32,10 +32,10 @@ Canvas paintSymmetric(int size, Shade shade)
 
 Canvas paintVignette()
 {
-    const float half = float(vignetteColumns) * 0.5f;
+    const float half = float(textures::vignetteColumns) * 0.5f;
     // The fall-off covers the outer half of the way from the centre to each
     // edge; the product of the two axes rounds the dark corners.
-    return paintSymmetric(vignetteColumns, [half](float a, float b) {
+    return paintSymmetric(textures::vignetteColumns, [half](float a, float b) {
         auto fade = [half](float distance) {
             float toEdge = (half - distance) / half;
             return smoothstep(0.0f, 0.5f, toEdge);
@@ -92,7 +92,7 @@ Canvas paintStarburst()
         rays.push_back({base + quarter * 0.75f, 26.0f, 0.6f, 0.45f});
     }
     // Sixteen samples per pixel on a grid symmetric about the pixel centre.
-    return paintSymmetric(starburstColumns, [&rays](float a, float b) {
+    return paintSymmetric(textures::starburstColumns, [&rays](float a, float b) {
         float sum = 0;
         for (int j = 0; j < 4; ++j)
             for (int i = 0; i < 4; ++i)

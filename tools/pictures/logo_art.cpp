@@ -79,7 +79,7 @@ bool setLine(Lettering& lettering, const FontFace& face, const char* text, float
     Plane line = renderTextLine(face, text, style, margin);
     if (line.values.empty()) return false;
 
-    Plane coverage(logoColumns * scale, logoRows * scale);
+    Plane coverage(textures::logoColumns * scale, textures::logoRows * scale);
     placeCentred(coverage, line, int(std::lround(cx * scale)), int(std::lround(cy * scale)));
     lettering.distance = signedDistance(coverage);
     // The face's slope comes from a smoothed copy: the distance field's small
@@ -158,7 +158,7 @@ void paintFace(Canvas& canvas, const Lettering& lettering)
 
 Canvas paint(const Lettering* const* layers, int count)
 {
-    Canvas canvas(logoColumns * scale, logoRows * scale, backgroundGrey);
+    Canvas canvas(textures::logoColumns * scale, textures::logoRows * scale, backgroundGrey);
     for (int i = 0; i < count; ++i) paintShadow(canvas, *layers[i]);
     for (int i = 0; i < count; ++i) paintFace(canvas, *layers[i]);
     return downsample(canvas, scale);

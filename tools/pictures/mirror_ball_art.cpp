@@ -248,7 +248,7 @@ Rgb develop(Rgb c, int x, int y)
 
 Canvas paintMirrorBall()
 {
-    const int size = mirrorBallColumns;
+    const int size = textures::mirrorBallColumns;
     const int samples = 5;
     Canvas canvas(size, size);
     for (int y = 0; y < size; ++y) {

@@ -64,7 +64,7 @@ struct CarriedPicture {
 // exactly the bytes the program carries.
 bool writeCarriedPng(const std::string& path, const CarriedPicture& p)
 {
-    Picture rgb{p.columns, p.rows, 3, {}};
+    png::Picture rgb{p.columns, p.rows, 3, {}};
     rgb.pixels.reserve(p.pixels.words.size() * 3);
     for (int y = 0; y < p.rows; ++y) {
         const int row = p.bottomRowFirst ? p.rows - 1 - y : y;
@@ -76,7 +76,7 @@ bool writeCarriedPng(const std::string& path, const CarriedPicture& p)
         }
     }
     std::string error;
-    if (writePng(path.c_str(), rgb, 9, error)) return true;
+    if (png::writePng(path.c_str(), rgb, 9, error)) return true;
     std::fprintf(stderr, "picture generator: %s\n", error.c_str());
     return false;
 }
@@ -106,16 +106,16 @@ int main(int argc, char** argv)
     // sphere-map coordinates look for the reflection of the floor.
     std::vector<CarriedPicture> pictures;
     pictures.push_back({{"logoPixels", "logoRows * logoColumns", toPixelWords(logos.logo, true)}, "logo.png",
-                        logoColumns, logoRows, true});
+                        textures::logoColumns, textures::logoRows, true});
     pictures.push_back({{"logoTitledPixels", "logoRows * logoColumns", toPixelWords(logos.titled, true)},
-                        "logo_titled.png", logoColumns, logoRows, true});
+                        "logo_titled.png", textures::logoColumns, textures::logoRows, true});
     pictures.push_back({{"vignettePixels", "vignetteRows * vignetteColumns", toPixelWords(paintVignette(), false)},
-                        "vignette.png", vignetteColumns, vignetteRows, false});
+                        "vignette.png", textures::vignetteColumns, textures::vignetteRows, false});
     pictures.push_back({{"mirrorBallPixels", "mirrorBallRows * mirrorBallColumns",
                          toPixelWords(paintMirrorBall(), true)},
-                        "mirror_ball.png", mirrorBallColumns, mirrorBallRows, true});
+                        "mirror_ball.png", textures::mirrorBallColumns, textures::mirrorBallRows, true});
     pictures.push_back({{"starburstPixels", "starburstRows * starburstColumns", toPixelWords(paintStarburst(), false)},
-                        "starburst.png", starburstColumns, starburstRows, false});
+                        "starburst.png", textures::starburstColumns, textures::starburstRows, false});
 
     for (const CarriedPicture& p : pictures) {
         if (p.pixels.words.size() != size_t(p.columns) * size_t(p.rows)) {

@@ -12,7 +12,8 @@ bool writePixelSource(const std::string& path, const std::vector<NamedPixels>& p
     }
     std::fputs("// Made by the picture generator (tools/pictures) during the build.\n"
                "// Change the generator, not this file.\n\n"
-               "#include \"textures/builtin_pictures.h\"\n",
+               "#include \"textures/builtin_pictures.h\"\n\n"
+               "namespace textures {\n",
                file);
     constexpr size_t perLine = 16;
     for (const NamedPixels& picture : pictures) {
@@ -33,6 +34,7 @@ bool writePixelSource(const std::string& path, const std::vector<NamedPixels>& p
         }
         std::fputs("};\n", file);
     }
+    std::fputs("\n}  // namespace textures\n", file);
     bool ok = std::ferror(file) == 0;
     ok = std::fclose(file) == 0 && ok;
     if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;

@@ -25,8 +25,8 @@ void sleepMs(uint32_t) {}
 
 namespace {
 
-MusicTrack track;
-FrameClock clock;
+audio::MusicTrack track;
+base::FrameClock clock;
 bool farewell = false;
 
 void setState(const char* state)

@@ -5,16 +5,16 @@
 #include "base/gl.h"
 #include "textures/procedural_textures.h"
 #include "textures/texture.h"
-#include "tests/resources/reference_textures.h"
+#include "tests/textures/reference_textures.h"
 #include "tests/support/gl_test_context.h"
 #include "models/trace_tables.h"
 
 namespace {
 
 struct ScopedImage {
-    RgbaImage image;
-    ScopedImage(int32_t rows, int32_t columns) : image(makeOwnedImage(rows, columns)) {}
-    ~ScopedImage() { releaseImage(image); }
+    base::RgbaImage image;
+    ScopedImage(int32_t rows, int32_t columns) : image(base::makeOwnedImage(rows, columns)) {}
+    ~ScopedImage() { base::releaseImage(image); }
     ScopedImage(const ScopedImage&) = delete;
     ScopedImage& operator=(const ScopedImage&) = delete;
 };
@@ -64,7 +64,7 @@ TEST_F(TextureTest, UploadSetsFiltersSizesAndLevelsPerFilterMode)
     for (int32_t r = 0; r < 256; ++r)
         for (int32_t c = 0; c < 512; ++c) image.image.set(r, c, r == 0 ? 0xff0000ffu : 0x80000000u | static_cast<uint32_t>(c));
     for (const Case& c : cases) {
-        Texture texture;
+        textures::Texture texture;
         EXPECT_NE(texture.name, 0u);
         EXPECT_EQ(texture.width, 0);
         texture.upload(image.image, c.filterMode);
@@ -98,8 +98,8 @@ TEST_F(TextureTest, UploadSetsFiltersSizesAndLevelsPerFilterMode)
 TEST_F(TextureTest, MipmappedTexturesGetDistinctNames)
 {
     ScopedImage image(4, 8);
-    uint32_t first = makeMipmappedTexture(image.image);
-    uint32_t second = makeMipmappedTexture(image.image);
+    uint32_t first = textures::makeMipmappedTexture(image.image);
+    uint32_t second = textures::makeMipmappedTexture(image.image);
     EXPECT_NE(first, 0u);
     EXPECT_NE(first, second);
     glBindTexture(GL_TEXTURE_2D, second);
@@ -114,14 +114,14 @@ TEST_F(TextureTest, MipmappedTexturesGetDistinctNames)
 
 TEST_F(TextureTest, AnImageWithoutPixelsBuildsNoMipmaps)
 {
-    RgbaImage none;
+    base::RgbaImage none;
     none.rows = 16;
     none.columns = 16;
-    Texture texture;
+    textures::Texture texture;
     texture.upload(none, 2);
     EXPECT_EQ(texture.width, 16);
     EXPECT_EQ(levelCount(), 0);
-    uint32_t name = makeMipmappedTexture(none);
+    uint32_t name = textures::makeMipmappedTexture(none);
     EXPECT_NE(name, 0u);
     EXPECT_EQ(levelCount(), 0);
     GLuint n = name;
@@ -130,8 +130,8 @@ TEST_F(TextureTest, AnImageWithoutPixelsBuildsNoMipmaps)
 
 TEST_F(TextureTest, SkyFacesAreLinearClampedAndHoldTheirNoise)
 {
-    Texture faces[6];
-    generateSkyFaces(faces);
+    textures::Texture faces[6];
+    textures::generateSkyFaces(faces);
     ScopedImage plain(256, 256);
     for (int32_t face = 0; face < 6; ++face) {
         EXPECT_EQ(faces[face].width, 256);
@@ -156,8 +156,8 @@ TEST_F(TextureTest, SkyFacesAreLinearClampedAndHoldTheirNoise)
 TEST_F(TextureTest, BoardImageUploadsAsAFullMipmapChain)
 {
     ScopedImage board(1024, 1024);
-    paintBoardImage(board.image, padPointTable(), tracePointTable(), traceLinkTable());
-    Texture texture;
+    textures::paintBoardImage(board.image, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
+    textures::Texture texture;
     texture.upload(board.image, 2);
     EXPECT_EQ(texture.width, 1024);
     EXPECT_EQ(texture.height, 1024);
@@ -200,7 +200,7 @@ TEST_F(TextureTest, MipmapLevelsMatchTheGluBuilder)
             seed = seed * 1664525u + 1013904223u;
             image.image.pixels[i] = seed;
         }
-        Texture ours, theirs;
+        textures::Texture ours, theirs;
         ours.upload(image.image, 2);
         GLint oursLevels = levelCount();
         glBindTexture(GL_TEXTURE_2D, theirs.name);

@@ -25,21 +25,21 @@ class DemoSceneTest : public SceneGlTest {};
 
 TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
 {
-    auto scene = std::make_unique<DemoScene>();
-    EXPECT_EQ(quitRequested, 0) << "every data file is there";
+    auto scene = std::make_unique<scene::DemoScene>();
+    EXPECT_FALSE(missingFiles_.fileMissing) << "every data file is there";
 
     // 6 + 1 + 3 + 12 holder names, all distinct.
     std::set<uint32_t> names;
-    for (const Texture& t : scene->skyFaces) names.insert(t.name);
+    for (const textures::Texture& t : scene->skyFaces) names.insert(t.name);
     names.insert(scene->board.boardTexture.name);
     names.insert(scene->sphereMap.name);
     names.insert(scene->logo.name);
     names.insert(scene->logoTitled.name);
-    for (const Texture& t : scene->screenCopies) names.insert(t.name);
+    for (const textures::Texture& t : scene->screenCopies) names.insert(t.name);
     names.erase(0u);
     EXPECT_EQ(names.size(), 22u);
 
-    for (const Texture& face : scene->skyFaces) {
+    for (const textures::Texture& face : scene->skyFaces) {
         EXPECT_EQ(face.width, 256);
         glBindTexture(GL_TEXTURE_2D, face.name);
         GLint wrap = 0;
@@ -52,18 +52,18 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
     EXPECT_EQ(scene->logoTitled.width, 512);
     EXPECT_EQ(scene->sphereMap.width, 256);
     EXPECT_EQ(scene->sphereMap.height, 256);
-    for (const Texture& copy : scene->screenCopies) EXPECT_EQ(copy.width, 0) << "storage comes with the first effect";
+    for (const textures::Texture& copy : scene->screenCopies) EXPECT_EQ(copy.width, 0) << "storage comes with the first effect";
 
     // The built-in pictures sit on the objects that name them, with no file.
     int arms = 0, sparks = 0;
-    for (const ModelObject& o : scene->model1.objects) {
+    for (const models::ModelObject& o : scene->model1.objects) {
         if (o.textureFile == "arm.tga") {
             ++arms;
             EXPECT_NE(o.texture, 0u);
             EXPECT_TRUE(glIsTexture(o.texture));
         }
     }
-    for (const ModelObject& o : scene->model4.objects) {
+    for (const models::ModelObject& o : scene->model4.objects) {
         if (o.textureFile == "starburst2.png.tga") {
             ++sparks;
             EXPECT_NE(o.texture, 0u);
@@ -71,7 +71,7 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
     }
     EXPECT_GT(arms, 0);
     EXPECT_GT(sparks, 0);
-    for (Model* m : {static_cast<Model*>(&scene->board), &scene->model1, &scene->model3, &scene->model5, &scene->model4}) {
+    for (models::Model* m : {static_cast<models::Model*>(&scene->board), &scene->model1, &scene->model3, &scene->model5, &scene->model4}) {
         EXPECT_FALSE(m->objects.empty());
         EXPECT_GT(m->extent.y, 0.0f);
     }
@@ -83,7 +83,7 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
     ASSERT_NE(scene->music.channel, 0u);
     EXPECT_TRUE(audio::engine().isPlaying(scene->music.channel));
     platform::sleepMs(300);
-    FrameClock clock;
+    base::FrameClock clock;
     clock.timeMs = -5;
     scene->music.syncClock(clock);
     EXPECT_GE(clock.timeMs, 150) << "the position follows the device, which plays in real time";
@@ -98,7 +98,7 @@ TEST_F(DemoSceneTest, BuildsEveryMemberAndStartsTheMusic)
 // sound says it is over, never waiting inside a call; then released.
 TEST_F(DemoSceneTest, FarewellIsLookedAtUntilTheSoundSaysItIsOver)
 {
-    shell::DemoShow show(ScenePreparation{}, Viewport{0, 0, 512, 256});
+    shell::DemoShow show(scene::ScenePreparation{}, base::Viewport{0, 0, 512, 256});
     ASSERT_NE(show.scene(), nullptr);
     ASSERT_NE(show.scene()->music.channel, 0u);
     platform::sleepMs(100);
@@ -128,20 +128,20 @@ struct ModelShape {
     std::vector<size_t> vertices;
     std::vector<size_t> surfaces;
     std::vector<float> coordinates;   // every object's location and vertex positions
-    Vec3 extent;
+    base::Vec3 extent;
     bool operator==(const ModelShape&) const = default;
 };
 
-ModelShape shapeOf(const Model& m)
+ModelShape shapeOf(const models::Model& m)
 {
     ModelShape s;
     s.materials = m.materials.size();
-    for (const ModelObject& o : m.objects) {
+    for (const models::ModelObject& o : m.objects) {
         s.textureFiles.push_back(o.textureFile);
         s.vertices.push_back(o.vertices.size());
         s.surfaces.push_back(o.surfaces.size());
         s.coordinates.insert(s.coordinates.end(), {o.location.x, o.location.y, o.location.z});
-        for (const ModelVertex& v : o.vertices) s.coordinates.insert(s.coordinates.end(), {v.position.x, v.position.y, v.position.z});
+        for (const models::ModelVertex& v : o.vertices) s.coordinates.insert(s.coordinates.end(), {v.position.x, v.position.y, v.position.z});
     }
     s.extent = m.extent;
     return s;
@@ -149,7 +149,7 @@ ModelShape shapeOf(const Model& m)
 
 ModelShape shapeOfFile(const char* name)
 {
-    Model m;
+    models::Model m;
     m.load((std::string(INVITE_BINARY_DIR "/data/") + name).c_str(), "");
     return shapeOf(m);
 }
@@ -181,21 +181,21 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
     for (const char* name : {"data1.dat", "data2.dat", "data4.dat", "data5.dat", "data6.dat"})
         std::filesystem::copy_file(std::filesystem::path(INVITE_BINARY_DIR "/data") / name, stage / "data" / name);
 
-    std::unique_ptr<DemoScene> scene;
+    std::unique_ptr<scene::DemoScene> scene;
     ::testing::internal::CaptureStderr();
     {
         WorkingFolder folder(stage);
-        scene = std::make_unique<DemoScene>();
+        scene = std::make_unique<scene::DemoScene>();
     }
     const std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("File not found:\ndata/data3.dat"), std::string::npos) << shown;
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(missingFiles_.fileMissing);
 
     EXPECT_TRUE(scene->model3.objects.empty());
-    EXPECT_EQ(scene->model3.extent, (Vec3{}));
+    EXPECT_EQ(scene->model3.extent, (base::Vec3{}));
     struct Loaded {
         const char* name;
-        const Model& model;
+        const models::Model& model;
         const char* file;
     };
     const Loaded loaded[] = {
@@ -209,7 +209,7 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
         EXPECT_TRUE(shapeOf(l.model) == shapeOfFile(l.file)) << l.name << " is not what " << l.file << " holds";
     }
     int sparks = 0;
-    for (const ModelObject& o : scene->model4.objects)
+    for (const models::ModelObject& o : scene->model4.objects)
         if (o.textureFile == "starburst2.png.tga") sparks += o.texture != 0 && glIsTexture(o.texture) ? 1 : 0;
     EXPECT_GT(sparks, 0) << "model4's objects carry the starburst picture";
     EXPECT_EQ(scene->board.boardTexture.width, 1024);
@@ -220,7 +220,7 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
     ASSERT_NE(scene->music.channel, 0u) << "the music is started";
     EXPECT_TRUE(audio::engine().isPlaying(scene->music.channel));
     platform::sleepMs(300);
-    FrameClock clock;
+    base::FrameClock clock;
     clock.timeMs = -5;
     scene->music.syncClock(clock);
     EXPECT_GE(clock.timeMs, 150) << "the music plays";
@@ -229,9 +229,9 @@ TEST_F(DemoSceneTest, WithoutModel3sFileTheRestIsWholeAndTheMusicPlays)
 
 TEST_F(DemoSceneTest, FirstFrameDrawsTheOverlayOnly)
 {
-    DemoScene scene;
+    scene::DemoScene scene;
     scene.music.channel = 0;   // the frame clock's time is the demo time
-    drawLoopFrame(scene, 512, 256, 2000);
+    scene::drawLoopFrame(scene, 512, 256, 2000);
     // At 2 s the grey layer is opaque and the logo fades in over it: the
     // corners show the logo's own grey, 218.
     GLubyte px[4];

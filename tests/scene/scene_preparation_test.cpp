@@ -26,7 +26,7 @@
 
 namespace {
 
-std::vector<uint32_t> texels(const Texture& texture, int level = 0)
+std::vector<uint32_t> texels(const textures::Texture& texture, int level = 0)
 {
     GLint width = 0, height = 0;
     glBindTexture(GL_TEXTURE_2D, texture.name);
@@ -38,7 +38,7 @@ std::vector<uint32_t> texels(const Texture& texture, int level = 0)
     return out;
 }
 
-std::vector<uint32_t> pixelsOf(const RgbaImage& image, int32_t firstRow, int32_t rows)
+std::vector<uint32_t> pixelsOf(const base::RgbaImage& image, int32_t firstRow, int32_t rows)
 {
     const uint32_t* begin = image.pixels + static_cast<ptrdiff_t>(firstRow) * image.columns;
     return {begin, begin + static_cast<ptrdiff_t>(rows) * image.columns};
@@ -48,32 +48,32 @@ class ScenePreparationTest : public SceneGlTest {};
 
 TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
 {
-    ScenePreparation preparation;
-    PreparedScene& prepared = preparation.result();
+    scene::ScenePreparation preparation;
+    scene::PreparedScene& prepared = preparation.result();
 
     // The sky, against the faces generated and uploaded on this thread.
-    Texture faces[6];
-    generateSkyFaces(faces);
+    textures::Texture faces[6];
+    textures::generateSkyFaces(faces);
     ASSERT_NE(prepared.skyFaces.pixels, nullptr);
     for (int f = 0; f < 6; ++f) EXPECT_EQ(texels(faces[f]), pixelsOf(prepared.skyFaces, 256 * f, 256)) << "face " << f;
 
     // The board, against the painting from the board's own tables.
-    BoardModel board;
-    RgbaImage painted = makeOwnedImage(1024, 1024);
-    paintBoardImage(painted, board.padPoints, board.tracePoints, board.traceLinks);
+    models::BoardModel board;
+    base::RgbaImage painted = base::makeOwnedImage(1024, 1024);
+    textures::paintBoardImage(painted, board.padPoints, board.tracePoints, board.traceLinks);
     ASSERT_NE(prepared.boardImage.pixels, nullptr);
     EXPECT_EQ(pixelsOf(prepared.boardImage, 0, 1024), pixelsOf(painted, 0, 1024));
-    releaseImage(painted);
+    base::releaseImage(painted);
 
     // The model files, against the reader on this thread.
-    const std::pair<const char*, const ModelFileContent*> files[] = {{"data/data2.dat", &prepared.board},
+    const std::pair<const char*, const models::ModelFileContent*> files[] = {{"data/data2.dat", &prepared.board},
                                                                      {"data/data1.dat", &prepared.model1},
                                                                      {"data/data3.dat", &prepared.model3},
                                                                      {"data/data5.dat", &prepared.model5},
                                                                      {"data/data4.dat", &prepared.model4}};
     for (const auto& [name, content] : files) {
         SCOPED_TRACE(name);
-        Model direct;
+        models::Model direct;
         direct.load(name, "");
         EXPECT_TRUE(content->opened);
         EXPECT_EQ(content->fileName, name);
@@ -81,8 +81,8 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
         ASSERT_EQ(content->textures.size(), direct.objects.size());
         EXPECT_EQ(content->materials.size(), direct.materials.size());
         for (size_t i = 0; i < direct.objects.size(); ++i) {
-            const ModelObject& a = content->objects[i];
-            const ModelObject& b = direct.objects[i];
+            const models::ModelObject& a = content->objects[i];
+            const models::ModelObject& b = direct.objects[i];
             EXPECT_EQ(a.textureFile, b.textureFile);
             ASSERT_EQ(a.surfaces.size(), b.surfaces.size());
             ASSERT_EQ(a.vertices.size(), b.vertices.size());
@@ -96,14 +96,14 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
     }
 
     // The glyphs, against the font's meshes built here.
-    auto glyphs = std::make_unique<OutlineGlyphs>();
-    buildOutlineGlyphs(*glyphs, findLetterFontFile());
+    auto glyphs = std::make_unique<timeline::OutlineGlyphs>();
+    timeline::buildOutlineGlyphs(*glyphs, timeline::findLetterFontFile());
     ASSERT_TRUE(prepared.glyphs && prepared.glyphs->found) << "a sans face is installed";
     for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
         EXPECT_EQ(prepared.glyphs->metrics[code].gmfCellIncX, glyphs->metrics[code].gmfCellIncX);
-        const GlyphMesh& a = prepared.glyphs->meshes[code];
-        const GlyphMesh& b = glyphs->meshes[code];
+        const timeline::GlyphMesh& a = prepared.glyphs->meshes[code];
+        const timeline::GlyphMesh& b = glyphs->meshes[code];
         ASSERT_EQ(a.capTriangles.size(), b.capTriangles.size());
         ASSERT_EQ(a.walls.size(), b.walls.size());
         for (size_t i = 0; i < a.capTriangles.size(); ++i) {
@@ -122,35 +122,35 @@ TEST_F(ScenePreparationTest, WorkersGiveWhatTheStepsGiveOneByOne)
 TEST_F(ScenePreparationTest, SceneGetsItsNamesInStartUpOrder)
 {
     // Prepared ahead, as the program does while its window opens.
-    ScenePreparation preparation;
-    auto scene = std::make_unique<DemoScene>(std::move(preparation));
+    scene::ScenePreparation preparation;
+    auto scene = std::make_unique<scene::DemoScene>(std::move(preparation));
     scene->music.channel = 0;
-    EXPECT_EQ(quitRequested, 0);
+    EXPECT_FALSE(missingFiles_.fileMissing);
 
     // The holders in declaration order, then the pictures of model1's arms,
     // then those of model4's sparks.
     std::vector<uint32_t> names;
-    for (const Texture& t : scene->skyFaces) names.push_back(t.name);
+    for (const textures::Texture& t : scene->skyFaces) names.push_back(t.name);
     names.push_back(scene->board.boardTexture.name);
     names.push_back(scene->sphereMap.name);
     names.push_back(scene->logo.name);
     names.push_back(scene->logoTitled.name);
-    for (const Texture& t : scene->screenCopies) names.push_back(t.name);
+    for (const textures::Texture& t : scene->screenCopies) names.push_back(t.name);
     const size_t holders = names.size();
-    for (const ModelObject& o : scene->model1.objects)
+    for (const models::ModelObject& o : scene->model1.objects)
         if (o.textureFile == "arm.tga") names.push_back(o.texture);
     const size_t arms = names.size() - holders;
-    for (const ModelObject& o : scene->model4.objects)
+    for (const models::ModelObject& o : scene->model4.objects)
         if (o.textureFile == "starburst2.png.tga") names.push_back(o.texture);
     EXPECT_GT(arms, 0u);
     EXPECT_GT(names.size(), holders + arms);
     for (size_t i = 1; i < names.size(); ++i) EXPECT_GT(names[i], names[i - 1]) << i;
 
     // The uploads hold what the steps on this thread make.
-    Texture faces[6];
-    generateSkyFaces(faces);
+    textures::Texture faces[6];
+    textures::generateSkyFaces(faces);
     for (int f = 0; f < 6; ++f) EXPECT_EQ(texels(scene->skyFaces[f]), texels(faces[f])) << "face " << f;
-    BoardModel board;
+    models::BoardModel board;
     board.generateBoardTexture();
     for (int level : {0, 1, 5, 10}) EXPECT_EQ(texels(scene->board.boardTexture, level), texels(board.boardTexture, level)) << level;
 
@@ -206,18 +206,18 @@ TEST_F(InFolderWithoutModel3, MissingModelIsReportedAtItsStepAndTheRestStillLoad
     // The workers read what they can and show nothing: the message comes
     // when the scene takes their work, at model3's step.
     ::testing::internal::CaptureStderr();
-    ScenePreparation preparation;
+    scene::ScenePreparation preparation;
     EXPECT_FALSE(preparation.result().model3.opened);
     std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(shown.find("File not found"), std::string::npos) << shown;
-    EXPECT_EQ(quitRequested, 0);
+    EXPECT_FALSE(missingFiles_.fileMissing);
 
     ::testing::internal::CaptureStderr();
-    auto scene = std::make_unique<DemoScene>(std::move(preparation));
+    auto scene = std::make_unique<scene::DemoScene>(std::move(preparation));
     shown = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("File not found:\ndata/data3.dat"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("data1.dat"), std::string::npos) << shown;
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_TRUE(missingFiles_.fileMissing);
     EXPECT_TRUE(scene->model3.objects.empty());
     EXPECT_FALSE(scene->model5.objects.empty());
     EXPECT_FALSE(scene->model4.objects.empty());

@@ -62,7 +62,7 @@ Picture readScreen(int x = 0, int y = 0, int width = W, int height = H)
     return p;
 }
 
-Picture readTexture(const Texture& texture)
+Picture readTexture(const textures::Texture& texture)
 {
     Picture p;
     p.width = texture.width;
@@ -76,9 +76,9 @@ Picture readTexture(const Texture& texture)
 
 // The viewport the effects are handed, as the frame draw hands them the one
 // it set.
-Viewport testViewport;
+base::Viewport testViewport;
 
-void setTestViewport(int x, int y, int width, int height) { testViewport = setViewport(x, y, width, height); }
+void setTestViewport(int x, int y, int width, int height) { testViewport = base::setViewport(x, y, width, height); }
 
 // Puts the picture on the screen at window pixel (0, 0), leaving the state as found.
 void showPicture(const Picture& p)
@@ -86,7 +86,7 @@ void showPicture(const Picture& p)
     glPushAttrib(GL_ENABLE_BIT | GL_TRANSFORM_BIT);
     glDisable(GL_DEPTH_TEST);
     {
-        PixelSpaceGuard pixels(W, H);
+        base::PixelSpaceGuard pixels(W, H);
         glRasterPos2i(0, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glDrawPixels(p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, p.bytes.data());
@@ -94,7 +94,7 @@ void showPicture(const Picture& p)
     glPopAttrib();
 }
 
-void uploadPicture(Texture& texture, const Picture& p)
+void uploadPicture(textures::Texture& texture, const Picture& p)
 {
     texture.width = p.width;
     texture.height = p.height;
@@ -167,7 +167,7 @@ Picture noisePicture()
 }
 
 struct ScreenCopies {
-    Texture t[screenCopyCount];
+    textures::Texture t[textures::screenCopyCount];
 };
 
 // The GL state the effects promise to give back.
@@ -236,7 +236,7 @@ protected:
         GlTest::TearDown();
     }
 
-    Texture (&copies())[screenCopyCount] { return copies_->t; }
+    textures::Texture (&copies())[textures::screenCopyCount] { return copies_->t; }
 
     std::unique_ptr<ScreenCopies> copies_;
 };
@@ -245,10 +245,10 @@ TEST_F(PostEffects, CopyMakesStorageOnceAtTheFirstViewport)
 {
     Picture picture = noisePicture();
     showPicture(picture);
-    Texture& texture = copies()[0];
+    textures::Texture& texture = copies()[0];
 
     setTestViewport(100, 50, 256, 128);
-    copyScreenTo(texture, testViewport);
+    textures::copyScreenTo(texture, testViewport);
     EXPECT_EQ(texture.width, 256);
     EXPECT_EQ(texture.height, 128);
     GLint value = 0;
@@ -267,7 +267,7 @@ TEST_F(PostEffects, CopyMakesStorageOnceAtTheFirstViewport)
 
     // A later, smaller viewport is copied into the corner of the same storage.
     setTestViewport(10, 20, 64, 32);
-    copyScreenTo(texture, testViewport);
+    textures::copyScreenTo(texture, testViewport);
     EXPECT_EQ(texture.width, 256);
     EXPECT_EQ(texture.height, 128);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &value);
@@ -294,7 +294,7 @@ TEST_F(PostEffects, ScreenQuadShiftsThePictureAndWraps)
     Picture dot;
     dot.set(100, 100, {255, 255, 255});
     showPicture(dot);
-    copyScreenTo(copies()[0], testViewport);
+    textures::copyScreenTo(copies()[0], testViewport);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shift " << c.dx << "," << c.dy);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -305,7 +305,7 @@ TEST_F(PostEffects, ScreenQuadShiftsThePictureAndWraps)
         glMatrixMode(GL_MODELVIEW);
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_TEXTURE_2D);
-        drawScreenQuad(testViewport, c.dx, c.dy);
+        textures::drawScreenQuad(testViewport, c.dx, c.dy);
         glDisable(GL_TEXTURE_2D);
         glEnable(GL_DEPTH_TEST);
         glMatrixMode(GL_PROJECTION);
@@ -323,7 +323,7 @@ TEST_F(PostEffects, OneBrightPixelBecomesFourQuarterPixels)
     Picture dot;
     dot.set(100, 100, {255, 255, 255});
     showPicture(dot);
-    buildBlurChain(copies(), 1, testViewport);
+    textures::buildBlurChain(copies(), 1, testViewport);
     const Picture screen = readScreen();
     std::vector<std::pair<int, int>> lit;
     for (int y = 0; y < H; ++y) {
@@ -365,7 +365,7 @@ TEST_F(PostEffects, EdgeLinesWrapToTheOppositeEdge)
         }
         glClear(GL_COLOR_BUFFER_BIT);
         showPicture(line);
-        buildBlurChain(copies(), 1, testViewport);
+        textures::buildBlurChain(copies(), 1, testViewport);
         const Picture screen = readScreen();
         const Difference d = compare(screen, blurPass(line, 1));
         EXPECT_LE(d.worst, 1) << "at " << d.x << "," << d.y;
@@ -387,10 +387,10 @@ TEST_F(PostEffects, ChainKeepsEveryBlurLevel)
         copies_ = std::make_unique<ScreenCopies>();   // no storage yet
         showPicture(picture);
         const GlState before = captureState();
-        buildBlurChain(copies(), c.count, testViewport);
+        textures::buildBlurChain(copies(), c.count, testViewport);
         expectSameState(before, captureState(), "after the chain");
 
-        for (int k = 0; k < screenCopyCount; ++k) {
+        for (int k = 0; k < textures::screenCopyCount; ++k) {
             const bool filled = k < c.passes;
             EXPECT_EQ(copies()[k].width, filled ? W : 0) << k;
             EXPECT_EQ(copies()[k].height, filled ? H : 0) << k;
@@ -422,7 +422,7 @@ TEST_F(PostEffects, ProjectsRelativeToTheViewportCorner)
 {
     struct Case {
         int x, y, width, height;
-        Vec3 point;
+        base::Vec3 point;
     };
     const Case cases[] = {{0, 0, 512, 256, {0, 0, 0}},      {0, 0, 512, 256, {3, -1, 2}},
                           {30, 20, 400, 200, {0, 0, 0}},    {30, 20, 400, 200, {-4, 2, -6}},
@@ -439,7 +439,7 @@ TEST_F(PostEffects, ProjectsRelativeToTheViewportCorner)
         const GLint corner[4] = {0, 0, c.width, c.height};
         GLdouble wx = 0, wy = 0, wz = 0;
         ASSERT_EQ(gluProject(c.point.x, c.point.y, c.point.z, modelview, projection, corner, &wx, &wy, &wz), GL_TRUE);
-        const ScreenPoint p = projectToViewport(c.point, testViewport);
+        const textures::ScreenPoint p = textures::projectToViewport(c.point, testViewport);
         EXPECT_NEAR(p.x, wx, 1e-3 * std::max(1.0, std::fabs(wx)));
         EXPECT_NEAR(p.y, wy, 1e-3 * std::max(1.0, std::fabs(wy)));
     }
@@ -448,9 +448,9 @@ TEST_F(PostEffects, ProjectsRelativeToTheViewportCorner)
 // Copy 0 carries a checker in red, copy k >= 1 a flat green of 20 k: the red
 // channel of the result is the weight of the sharp copy, the green one the
 // blur level mixed in.
-void fillFocusCopies(Texture (&copies)[screenCopyCount])
+void fillFocusCopies(textures::Texture (&copies)[textures::screenCopyCount])
 {
-    for (int k = 0; k < screenCopyCount; ++k) {
+    for (int k = 0; k < textures::screenCopyCount; ++k) {
         Picture p;
         for (int y = 0; y < H; ++y) {
             for (int x = 0; x < W; ++x) {
@@ -463,7 +463,7 @@ void fillFocusCopies(Texture (&copies)[screenCopyCount])
 
 struct FocusCamera {
     const char* name;
-    Vec3 eye, target, up;
+    base::Vec3 eye, target, up;
 };
 
 // The frame the bands should build for this camera: a mix of the copies
@@ -477,13 +477,13 @@ std::vector<float> expectedFocus(const FocusCamera& c, float& stepOut, float& ux
     const GLint corner[4] = {0, 0, W, H};
     GLdouble ox, oy, oz, ax, ay, az;
     gluProject(0, 0, 0, modelview, projection, corner, &ox, &oy, &oz);
-    const Vec3 a = {-c.eye.x, 0, -c.eye.z};
+    const base::Vec3 a = {-c.eye.x, 0, -c.eye.z};
     gluProject(a.x, a.y, a.z, modelview, projection, corner, &ax, &ay, &az);
     const double length = std::hypot(ax - ox, ay - oy);
     // Depth of a point along the viewing direction.
-    const Vec3 f = c.target - c.eye;
+    const base::Vec3 f = c.target - c.eye;
     const double fl = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
-    auto depth = [&](Vec3 p) { return ((p.x - c.eye.x) * f.x + (p.y - c.eye.y) * f.y + (p.z - c.eye.z) * f.z) / fl; };
+    auto depth = [&](base::Vec3 p) { return ((p.x - c.eye.x) * f.x + (p.y - c.eye.y) * f.y + (p.z - c.eye.z) * f.z) / fl; };
     const double depthSpan = depth(a) - depth({0, 0, 0});
     const double diag = 0.6 * std::hypot(W, H);
     double focus = depthSpan > 1e-6 ? std::max(diag, 0.1 * diag * length / depthSpan) : diag;
@@ -526,7 +526,7 @@ TEST_F(PostEffects, FocusBandsFollowTheDepthDirection)
         const GlState before = captureState();
         float step = 0, ux = 0, uy = 0;
         const std::vector<float> expected = expectedFocus(c, step, ux, uy);
-        composeFocusBlur(copies(), testViewport);
+        textures::composeFocusBlur(copies(), testViewport);
         expectSameState(before, captureState(), "after the bands");
         glPopMatrix();
         glPopMatrix();
@@ -541,13 +541,13 @@ TEST_F(PostEffects, SharpRowThroughTheOriginForACameraAtFiveUpTenBack)
     fillFocusCopies(copies());
     glLoadIdentity();
     gluLookAt(0, 5, 10, 0, 0, 0, 0, 1, 0);
-    const ScreenPoint o = projectToViewport({0, 0, 0}, testViewport);
-    const ScreenPoint a = projectToViewport({0, 0, -10}, testViewport);
+    const textures::ScreenPoint o = textures::projectToViewport({0, 0, 0}, testViewport);
+    const textures::ScreenPoint a = textures::projectToViewport({0, 0, -10}, testViewport);
     EXPECT_NEAR(o.x, 256, 1e-3);
     EXPECT_NEAR(o.y, 128, 1e-3);
     EXPECT_NEAR(a.x, 256, 1e-3);
     EXPECT_GT(a.y, o.y + 10) << "A lies higher on the screen than O";
-    composeFocusBlur(copies(), testViewport);
+    textures::composeFocusBlur(copies(), testViewport);
     const Picture screen = readScreen();
     const int row = static_cast<int>(o.y);
     for (int x = 0; x < W; ++x) {
@@ -567,11 +567,11 @@ TEST_F(PostEffects, EffectsGiveBackTheStateTheyFound)
 {
     const Picture picture = noisePicture();
     const std::pair<const char*, std::function<void()>> effects[] = {
-        {"chain of 0", [&] { buildBlurChain(copies(), 0, testViewport); }},
-        {"chain of 1", [&] { buildBlurChain(copies(), 1, testViewport); }},
-        {"chain of 12", [&] { buildBlurChain(copies(), 12, testViewport); }},
-        {"chain of 20", [&] { buildBlurChain(copies(), 20, testViewport); }},
-        {"bands", [&] { composeFocusBlur(copies(), testViewport); }},
+        {"chain of 0", [&] { textures::buildBlurChain(copies(), 0, testViewport); }},
+        {"chain of 1", [&] { textures::buildBlurChain(copies(), 1, testViewport); }},
+        {"chain of 12", [&] { textures::buildBlurChain(copies(), 12, testViewport); }},
+        {"chain of 20", [&] { textures::buildBlurChain(copies(), 20, testViewport); }},
+        {"bands", [&] { textures::composeFocusBlur(copies(), testViewport); }},
     };
     const FocusCamera cameras[] = {{"tilted", {6, 4, 12}, {0, 0, 0}, {0, 1, 0}},
                                    {"straight above", {0, 10, 0}, {0, 0, 0}, {0, 0, -1}}};
@@ -608,7 +608,7 @@ TEST_F(PostEffects, NearestCopiesGiveTheLinearFiltersPixels)
                                    {"orbit corner", {11, 6, -7}, {0, 0, 0}, {0, 1, 0}},
                                    {"low and far", {-30, 2, 25}, {0, 0, 0}, {0, 1, 0}}};
     auto linearCopies = [&] {
-        for (Texture& copy : copies()) {
+        for (textures::Texture& copy : copies()) {
             glBindTexture(GL_TEXTURE_2D, copy.name);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -618,10 +618,10 @@ TEST_F(PostEffects, NearestCopiesGiveTheLinearFiltersPixels)
         showPicture(picture);
         glLoadIdentity();
         gluLookAt(c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y, c.up.z);
-        drawDepthOfField(copies(), testViewport);
+        textures::drawDepthOfField(copies(), testViewport);
         const Picture focus = readScreen();
         showPicture(picture);
-        buildBlurChain(copies(), 12, testViewport);
+        textures::buildBlurChain(copies(), 12, testViewport);
         return std::make_pair(focus, readScreen());
     };
     for (const FocusCamera& c : cameras) {
@@ -644,19 +644,19 @@ TEST_F(PostEffects, DepthOfFieldIsTheChainThenTheBands)
     glLoadIdentity();
     gluLookAt(6, 4, 12, 0, 0, 0, 0, 1, 0);
     showPicture(picture);
-    buildBlurChain(copies(), 12, testViewport);
-    composeFocusBlur(copies(), testViewport);
+    textures::buildBlurChain(copies(), 12, testViewport);
+    textures::composeFocusBlur(copies(), testViewport);
     const Picture expected = readScreen();
     std::vector<Picture> expectedCopies;
-    for (const Texture& copy : copies()) expectedCopies.push_back(readTexture(copy));
+    for (const textures::Texture& copy : copies()) expectedCopies.push_back(readTexture(copy));
 
     copies_ = std::make_unique<ScreenCopies>();   // nothing left from the chain above
     showPicture(picture);
     const GlState before = captureState();
-    drawDepthOfField(copies(), testViewport);
+    textures::drawDepthOfField(copies(), testViewport);
     expectSameState(before, captureState(), "after the depth of field");
     EXPECT_EQ(readScreen().bytes, expected.bytes);
-    for (int k = 0; k < screenCopyCount; ++k) {
+    for (int k = 0; k < textures::screenCopyCount; ++k) {
         ASSERT_EQ(copies()[k].width, W) << k;
         EXPECT_EQ(readTexture(copies()[k]).bytes, expectedCopies[k].bytes) << k;
     }
@@ -675,29 +675,29 @@ TEST_F(PostEffects, StretchedCopyIsFilteredLinearly)
     for (int y = 0; y < small.height; ++y)
         for (int x = 0; x < small.width; ++x) small.set(x, y, noise.rgb(x, y));
     showPicture(small);
-    Texture& copy = copies()[0];
+    textures::Texture& copy = copies()[0];
     setTestViewport(0, 0, W / 2, H / 2);
-    copyScreenTo(copy, testViewport);   // storage at half the size
+    textures::copyScreenTo(copy, testViewport);   // storage at half the size
     setTestViewport(0, 0, W, H);
-    copyScreenTo(copy, testViewport);   // too large for the storage: the copy keeps its pixels
+    textures::copyScreenTo(copy, testViewport);   // too large for the storage: the copy keeps its pixels
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE)) << "GL refuses the larger copy";
 
-    auto drawStretched = [&](const Texture& texture) {
+    auto drawStretched = [&](const textures::Texture& texture) {
         glClear(GL_COLOR_BUFFER_BIT);
-        PixelSpaceGuard pixels(W, H);
-        DisableGuard depth(GL_DEPTH_TEST);
-        EnableGuard texturing(GL_TEXTURE_2D);
+        base::PixelSpaceGuard pixels(W, H);
+        base::DisableGuard depth(GL_DEPTH_TEST);
+        base::EnableGuard texturing(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture.name);
-        drawScreenQuad(testViewport, 1, 0);
+        textures::drawScreenQuad(testViewport, 1, 0);
         return readScreen();
     };
     const Picture drawn = drawStretched(copy);
-    Texture linear;
+    textures::Texture linear;
     uploadPicture(linear, small);
     const Picture expected = drawStretched(linear);
     EXPECT_EQ(drawn.bytes, expected.bytes);
     // Nearest texels would double every pixel; the linear mix does not.
-    Texture nearest;
+    textures::Texture nearest;
     uploadPicture(nearest, small);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

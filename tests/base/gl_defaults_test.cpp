@@ -12,7 +12,7 @@ TEST_F(GlDefaultsTest, LeavesTheListedState)
 {
     glClearColor(1, 1, 1, 1);
     glDisable(GL_DEPTH_TEST);
-    applyGlDefaults();
+    base::applyGlDefaults();
 
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
@@ -53,8 +53,8 @@ TEST_F(GlDefaultsTest, LeavesTheListedState)
 
 TEST_F(GlDefaultsTest, ViewportAndClear)
 {
-    applyGlDefaults();
-    const Viewport set = setViewport(3, 4, 100, 50);
+    base::applyGlDefaults();
+    const base::Viewport set = base::setViewport(3, 4, 100, 50);
     EXPECT_EQ(set.x, 3);
     EXPECT_EQ(set.y, 4);
     EXPECT_EQ(set.width, 100);
@@ -67,11 +67,11 @@ TEST_F(GlDefaultsTest, ViewportAndClear)
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 1, 1);
-    clearBuffers(false, false, false);   // an empty mask clears nothing
+    base::clearBuffers(false, false, false);   // an empty mask clears nothing
     GLubyte px[4];
     glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
     EXPECT_EQ(px[0], 255);
-    clearBuffers(true, true, true);
+    base::clearBuffers(true, true, true);
     glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
     EXPECT_EQ(px[0], 0);
     EXPECT_EQ(px[2], 255);

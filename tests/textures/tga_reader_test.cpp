@@ -72,14 +72,14 @@ Bytes operator+(Bytes a, const Bytes& b)
 }
 
 struct ScopedImage {
-    RgbaImage image;
-    explicit ScopedImage(RgbaImage i) : image(i) {}
-    ~ScopedImage() { releaseImage(image); }
+    base::RgbaImage image;
+    explicit ScopedImage(base::RgbaImage i) : image(i) {}
+    ~ScopedImage() { base::releaseImage(image); }
     ScopedImage(const ScopedImage&) = delete;
     ScopedImage& operator=(const ScopedImage&) = delete;
 };
 
-bool isEmpty(const RgbaImage& image)
+bool isEmpty(const base::RgbaImage& image)
 {
     return image.rows == 0 && image.columns == 0 && image.count == 0 && image.pixels == nullptr;
 }
@@ -109,12 +109,12 @@ TEST(TgaReader, UnreadableFilesGiveAnEmptyImage)
         {"too_large.tga", header(65535, 65535, 32) + pixels},
     };
     for (const Case& c : cases) {
-        ScopedImage read(readTga(dir.write(c.name, c.bytes).c_str()));
+        ScopedImage read(textures::readTga(dir.write(c.name, c.bytes).c_str()));
         EXPECT_TRUE(isEmpty(read.image)) << c.name;
     }
-    ScopedImage missing(readTga(dir.file("missing.tga").c_str()));
+    ScopedImage missing(textures::readTga(dir.file("missing.tga").c_str()));
     EXPECT_TRUE(isEmpty(missing.image));
-    ScopedImage none(readTga(nullptr));
+    ScopedImage none(textures::readTga(nullptr));
     EXPECT_TRUE(isEmpty(none.image));
 }
 
@@ -141,7 +141,7 @@ TEST(TgaReader, ConvertsPixelsOfBothDepths)
          {0x00010203u, 0x00040506u}},
     };
     for (const Case& c : cases) {
-        ScopedImage read(readTga(dir.write(c.name, c.bytes).c_str()));
+        ScopedImage read(textures::readTga(dir.write(c.name, c.bytes).c_str()));
         ASSERT_EQ(read.image.rows, c.rows) << c.name;
         ASSERT_EQ(read.image.columns, c.columns) << c.name;
         ASSERT_EQ(read.image.count, c.rows * c.columns) << c.name;
@@ -161,7 +161,7 @@ TEST(TgaReader, TruncatedFileKeepsItsSizeWithTheUnreadRowsZero)
         Bytes stored;
         for (int i = 0; i < rowBytes + rowBytes / 2; ++i) stored.push_back(static_cast<unsigned char>(i + 1));
         std::string name = "short" + std::to_string(bits) + ".tga";
-        ScopedImage read(readTga(dir.write(name, header(3, 4, bits) + stored).c_str()));
+        ScopedImage read(textures::readTga(dir.write(name, header(3, 4, bits) + stored).c_str()));
         ASSERT_EQ(read.image.rows, 4) << bits;
         ASSERT_EQ(read.image.columns, 3) << bits;
         for (int c = 0; c < 3; ++c) {
@@ -188,9 +188,9 @@ TEST_F(TgaTextureTest, FirstStoredRowIsTextureRowZeroAndEachReadGetsItsOwnName)
     std::string file = dir.write("red_first.tga", header(2, 4, 24) + stored);
     uint32_t names[2] = {};
     for (uint32_t& name : names) {
-        ScopedImage read(readTga(file.c_str()));
+        ScopedImage read(textures::readTga(file.c_str()));
         ASSERT_EQ(read.image.rows, 4);
-        name = makeMipmappedTexture(read.image);
+        name = textures::makeMipmappedTexture(read.image);
     }
     EXPECT_NE(names[0], 0u);
     EXPECT_NE(names[0], names[1]);

@@ -2,8 +2,8 @@
 
 // The procedural textures written the plain way, one pixel at a time, step by
 // step as the generators are described: the yardstick that the fast painters
-// in resources/procedural_textures.cpp must match bit for bit. Shared by the
-// tests and the benchmark; nothing here is tuned.
+// in textures/ (noise.cpp, sky_painting.cpp, board_painting.cpp) must match
+// bit for bit. Shared by the tests and the benchmark; nothing here is tuned.
 
 #include <cmath>
 #include <cstdint>
@@ -85,7 +85,7 @@ inline uint32_t blend(uint32_t from, uint32_t to, int32_t t)
 
 inline float faceCoordinate(float q) { return (q + 0.5f) * 0.0078125f - 1.0f; }
 
-inline Vec3 facePoint(int32_t face, float a, float b)
+inline base::Vec3 facePoint(int32_t face, float a, float b)
 {
     switch (face) {
     case 0: return {faceCoordinate(a), faceCoordinate(b), -1.0f};
@@ -98,12 +98,12 @@ inline Vec3 facePoint(int32_t face, float a, float b)
     }
 }
 
-inline void skyFace(RgbaImage& image, int32_t face)
+inline void skyFace(base::RgbaImage& image, int32_t face)
 {
     const float twoOverPi = static_cast<float>(2.0 / 3.14159265358979323846);
     for (int32_t i = 0; i < 256; ++i) {
         for (int32_t j = 0; j < 256; ++j) {
-            Vec3 p = facePoint(face, static_cast<float>(j), static_cast<float>(i));
+            base::Vec3 p = facePoint(face, static_cast<float>(j), static_cast<float>(i));
             float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
             p = {p.x / length, p.y / length, p.z / length};
             p = {p.x + 1.0f, p.y + 1.0f, p.z + 1.0f};
@@ -120,12 +120,12 @@ inline void skyFace(RgbaImage& image, int32_t face)
 inline int32_t redByte(uint32_t pixel) { return static_cast<int32_t>(pixel & 255); }
 
 // Writes the candidate only where it is redder than what is there.
-inline void brighten(RgbaImage& image, int32_t r, int32_t c, uint32_t candidate)
+inline void brighten(base::RgbaImage& image, int32_t r, int32_t c, uint32_t candidate)
 {
     if (redByte(candidate) > redByte(image.at(r, c))) image.set(r, c, candidate);
 }
 
-inline void board(RgbaImage& image, const IntPairTable& pads, const IntPairTable& points, const IntPairTable& links)
+inline void board(base::RgbaImage& image, const base::IntPairTable& pads, const base::IntPairTable& points, const base::IntPairTable& links)
 {
     const int32_t offsets[5][2] = {{0, 0}, {-1024, 0}, {1024, 0}, {0, -1024}, {0, 1024}};
     for (int32_t r = 0; r < 1024; ++r) {

@@ -21,11 +21,11 @@ struct PictureCase {
     PictureCase { #array, array, sizeof(array) / sizeof(array[0]), columns, rows, wantColumns, wantRows }
 
 const PictureCase pictures[] = {
-    PICTURE(logoPixels, logoColumns, logoRows, 512, 256),
-    PICTURE(logoTitledPixels, logoColumns, logoRows, 512, 256),
-    PICTURE(vignettePixels, vignetteColumns, vignetteRows, 256, 256),
-    PICTURE(mirrorBallPixels, mirrorBallColumns, mirrorBallRows, 256, 256),
-    PICTURE(starburstPixels, starburstColumns, starburstRows, 128, 128),
+    PICTURE(textures::logoPixels, textures::logoColumns, textures::logoRows, 512, 256),
+    PICTURE(textures::logoTitledPixels, textures::logoColumns, textures::logoRows, 512, 256),
+    PICTURE(textures::vignettePixels, textures::vignetteColumns, textures::vignetteRows, 256, 256),
+    PICTURE(textures::mirrorBallPixels, textures::mirrorBallColumns, textures::mirrorBallRows, 256, 256),
+    PICTURE(textures::starburstPixels, textures::starburstColumns, textures::starburstRows, 128, 128),
 };
 
 uint32_t red(uint32_t w) { return w & 0xffu; }
@@ -72,14 +72,14 @@ TEST(BuiltinPictures, PicturesAreNotFlat)
 TEST(BuiltinPictures, LogosLieOnEvenGreyAtTheirBorder)
 {
     const uint32_t grey = 0xffdadadau;  // 218 in each of R, G and B
-    for (const uint32_t* logo : {logoPixels, logoTitledPixels}) {
-        for (int32_t column = 0; column < logoColumns; ++column) {
-            EXPECT_EQ(at(logo, logoColumns, 0, column), grey) << column;
-            EXPECT_EQ(at(logo, logoColumns, logoRows - 1, column), grey) << column;
+    for (const uint32_t* logo : {textures::logoPixels, textures::logoTitledPixels}) {
+        for (int32_t column = 0; column < textures::logoColumns; ++column) {
+            EXPECT_EQ(at(logo, textures::logoColumns, 0, column), grey) << column;
+            EXPECT_EQ(at(logo, textures::logoColumns, textures::logoRows - 1, column), grey) << column;
         }
-        for (int32_t row = 0; row < logoRows; ++row) {
-            EXPECT_EQ(at(logo, logoColumns, row, 0), grey) << row;
-            EXPECT_EQ(at(logo, logoColumns, row, logoColumns - 1), grey) << row;
+        for (int32_t row = 0; row < textures::logoRows; ++row) {
+            EXPECT_EQ(at(logo, textures::logoColumns, row, 0), grey) << row;
+            EXPECT_EQ(at(logo, textures::logoColumns, row, textures::logoColumns - 1), grey) << row;
         }
     }
 }
@@ -89,8 +89,8 @@ TEST(BuiltinPictures, LogoLetteringIsOrangeWithDarkOutline)
     // Warm, light face pixels (red well above blue, green between) and dark
     // brown outline pixels both cover a large part of the picture.
     size_t orange = 0, dark = 0;
-    for (size_t i = 0; i < size_t(logoRows) * size_t(logoColumns); ++i) {
-        uint32_t w = logoPixels[i];
+    for (size_t i = 0; i < size_t(textures::logoRows) * size_t(textures::logoColumns); ++i) {
+        uint32_t w = textures::logoPixels[i];
         if (red(w) >= 150 && red(w) > green(w) + 30 && green(w) > blue(w) + 30) ++orange;
         if (red(w) < 90 && green(w) < 50 && blue(w) < 30) ++dark;
     }
@@ -103,10 +103,10 @@ TEST(BuiltinPictures, TitleLineLiesInTheLowerHalfOfTheUprightLogo)
     // Both logos are stored bottom row first, so the script line beneath the
     // lettering changes data rows near row 0 and leaves the upper half alone.
     size_t lowerChanged = 0, upperChanged = 0;
-    for (int32_t row = 0; row < logoRows; ++row) {
-        for (int32_t column = 0; column < logoColumns; ++column) {
-            bool differs = at(logoPixels, logoColumns, row, column) != at(logoTitledPixels, logoColumns, row, column);
-            (row < logoRows / 2 ? lowerChanged : upperChanged) += differs;
+    for (int32_t row = 0; row < textures::logoRows; ++row) {
+        for (int32_t column = 0; column < textures::logoColumns; ++column) {
+            bool differs = at(textures::logoPixels, textures::logoColumns, row, column) != at(textures::logoTitledPixels, textures::logoColumns, row, column);
+            (row < textures::logoRows / 2 ? lowerChanged : upperChanged) += differs;
         }
     }
     EXPECT_GT(lowerChanged, 5000u);
@@ -118,9 +118,9 @@ TEST(BuiltinPictures, LogoLetteringSitsAboveTheCentre)
     // The lettering stands above the middle of the upright picture, where the
     // title leaves it room: its ink's weight lies in data rows above 128.
     double weighted = 0, total = 0;
-    for (int32_t row = 0; row < logoRows; ++row)
-        for (int32_t column = 0; column < logoColumns; ++column) {
-            double ink = 218.0 - double(green(at(logoPixels, logoColumns, row, column)));
+    for (int32_t row = 0; row < textures::logoRows; ++row)
+        for (int32_t column = 0; column < textures::logoColumns; ++column) {
+            double ink = 218.0 - double(green(at(textures::logoPixels, textures::logoColumns, row, column)));
             if (ink > 0) weighted += ink * row, total += ink;
         }
     ASSERT_GT(total, 0.0);
@@ -129,25 +129,25 @@ TEST(BuiltinPictures, LogoLetteringSitsAboveTheCentre)
 
 TEST(BuiltinPictures, VignetteIsWhiteInTheMiddleAndDarkensSymmetricallyToBlack)
 {
-    const int32_t n = vignetteColumns;
+    const int32_t n = textures::vignetteColumns;
     for (int32_t row = 0; row < n; ++row)
         for (int32_t column = 0; column < n; ++column) {
-            uint32_t w = at(vignettePixels, n, row, column);
-            ASSERT_EQ(w, at(vignettePixels, n, row, n - 1 - column)) << row << "," << column;
-            ASSERT_EQ(w, at(vignettePixels, n, n - 1 - row, column)) << row << "," << column;
-            ASSERT_EQ(w, at(vignettePixels, n, column, row)) << row << "," << column;
+            uint32_t w = at(textures::vignettePixels, n, row, column);
+            ASSERT_EQ(w, at(textures::vignettePixels, n, row, n - 1 - column)) << row << "," << column;
+            ASSERT_EQ(w, at(textures::vignettePixels, n, n - 1 - row, column)) << row << "," << column;
+            ASSERT_EQ(w, at(textures::vignettePixels, n, column, row)) << row << "," << column;
             ASSERT_TRUE(red(w) == green(w) && green(w) == blue(w)) << row << "," << column;
         }
-    EXPECT_EQ(at(vignettePixels, n, n / 2, n / 2), 0xffffffffu);
-    EXPECT_EQ(at(vignettePixels, n, n / 2 - 1, n / 2 - 1), 0xffffffffu);
-    EXPECT_EQ(at(vignettePixels, n, 0, 0), 0xff000000u);
-    EXPECT_LT(green(at(vignettePixels, n, n / 2, 0)), 4u);
+    EXPECT_EQ(at(textures::vignettePixels, n, n / 2, n / 2), 0xffffffffu);
+    EXPECT_EQ(at(textures::vignettePixels, n, n / 2 - 1, n / 2 - 1), 0xffffffffu);
+    EXPECT_EQ(at(textures::vignettePixels, n, 0, 0), 0xff000000u);
+    EXPECT_LT(green(at(textures::vignettePixels, n, n / 2, 0)), 4u);
     // Softly: from the middle out to the border the row only darkens, through
     // many steps rather than a hard edge.
     int32_t steps = 0;
     for (int32_t column = n / 2; column > 0; --column) {
-        uint32_t inner = green(at(vignettePixels, n, n / 2, column));
-        uint32_t outer = green(at(vignettePixels, n, n / 2, column - 1));
+        uint32_t inner = green(at(textures::vignettePixels, n, n / 2, column));
+        uint32_t outer = green(at(textures::vignettePixels, n, n / 2, column - 1));
         EXPECT_LE(outer, inner) << column;
         steps += outer < inner;
     }
@@ -156,29 +156,29 @@ TEST(BuiltinPictures, VignetteIsWhiteInTheMiddleAndDarkensSymmetricallyToBlack)
 
 TEST(BuiltinPictures, StarburstIsSymmetricWhiteAtItsCentreAndBlackInItsCorners)
 {
-    const int32_t n = starburstColumns;
+    const int32_t n = textures::starburstColumns;
     for (int32_t row = 0; row < n; ++row)
         for (int32_t column = 0; column < n; ++column) {
-            uint32_t w = at(starburstPixels, n, row, column);
-            ASSERT_EQ(w, at(starburstPixels, n, row, n - 1 - column)) << row << "," << column;
-            ASSERT_EQ(w, at(starburstPixels, n, n - 1 - row, column)) << row << "," << column;
-            ASSERT_EQ(w, at(starburstPixels, n, column, row)) << row << "," << column;
+            uint32_t w = at(textures::starburstPixels, n, row, column);
+            ASSERT_EQ(w, at(textures::starburstPixels, n, row, n - 1 - column)) << row << "," << column;
+            ASSERT_EQ(w, at(textures::starburstPixels, n, n - 1 - row, column)) << row << "," << column;
+            ASSERT_EQ(w, at(textures::starburstPixels, n, column, row)) << row << "," << column;
         }
-    EXPECT_GE(green(at(starburstPixels, n, n / 2, n / 2)), 250u);
+    EXPECT_GE(green(at(textures::starburstPixels, n, n / 2, n / 2)), 250u);
     // Every pixel of each 16 × 16 corner block is black.
     for (int32_t row = 0; row < 16; ++row)
-        for (int32_t column = 0; column < 16; ++column) EXPECT_EQ(at(starburstPixels, n, row, column), 0xff000000u);
+        for (int32_t column = 0; column < 16; ++column) EXPECT_EQ(at(textures::starburstPixels, n, row, column), 0xff000000u);
     // Thin rays: along the horizontal ray, well away from the core, the ray
     // is bright and a few pixels above it is dark.
-    uint32_t onRay = green(at(starburstPixels, n, n / 2, n / 2 + 30));
-    uint32_t beside = green(at(starburstPixels, n, n / 2 + 5, n / 2 + 30));
+    uint32_t onRay = green(at(textures::starburstPixels, n, n / 2, n / 2 + 30));
+    uint32_t beside = green(at(textures::starburstPixels, n, n / 2 + 5, n / 2 + 30));
     EXPECT_GT(onRay, 60u);
     EXPECT_LT(beside, onRay / 4);
 }
 
 TEST(BuiltinPictures, MirrorBallIsGreenTintedAndReflectsTheFloorFromItsRowZeroSide)
 {
-    const int32_t n = mirrorBallColumns;
+    const int32_t n = textures::mirrorBallColumns;
     double sum[3] = {0, 0, 0};
     double lowerLight = 0, upperLight = 0;
     int32_t inside = 0;
@@ -186,7 +186,7 @@ TEST(BuiltinPictures, MirrorBallIsGreenTintedAndReflectsTheFloorFromItsRowZeroSi
         for (int32_t column = 0; column < n; ++column) {
             double x = (column + 0.5) / n * 2 - 1, y = (row + 0.5) / n * 2 - 1;
             if (x * x + y * y > 0.9) continue;
-            uint32_t w = at(mirrorBallPixels, n, row, column);
+            uint32_t w = at(textures::mirrorBallPixels, n, row, column);
             sum[0] += red(w), sum[1] += green(w), sum[2] += blue(w);
             (row < n / 2 ? lowerLight : upperLight) += green(w);
             ++inside;
@@ -203,7 +203,7 @@ namespace {
 
 // A word of the picture as seen upright: row 0 at the top. The logos are
 // stored bottom row first.
-uint32_t upright(const uint32_t* logo, int32_t y, int32_t x) { return at(logo, logoColumns, logoRows - 1 - y, x); }
+uint32_t upright(const uint32_t* logo, int32_t y, int32_t x) { return at(logo, textures::logoColumns, textures::logoRows - 1 - y, x); }
 
 // The lit face of the lettering: light and warm, red well above blue.
 bool face(uint32_t w) { return red(w) >= 150 && red(w) > blue(w) + 60; }
@@ -220,7 +220,7 @@ Rows faceRows(const uint32_t* logo, int32_t from, int32_t to)
     Rows rows;
     for (int32_t y = from; y < to; ++y) {
         int32_t count = 0;
-        for (int32_t x = 0; x < logoColumns; ++x) count += face(upright(logo, y, x));
+        for (int32_t x = 0; x < textures::logoColumns; ++x) count += face(upright(logo, y, x));
         if (count >= 3) {
             if (rows.top < 0) rows.top = y;
             rows.bottom = y;
@@ -240,7 +240,7 @@ Colour faceMean(const uint32_t* logo, const Rows& rows, int32_t third)
     double sum[3] = {0, 0, 0};
     int32_t count = 0;
     for (int32_t y = rows.top + height * third / 3; y < rows.top + height * (third + 1) / 3; ++y)
-        for (int32_t x = 0; x < logoColumns; ++x) {
+        for (int32_t x = 0; x < textures::logoColumns; ++x) {
             const uint32_t w = upright(logo, y, x);
             if (!face(w)) continue;
             sum[0] += red(w), sum[1] += green(w), sum[2] += blue(w);
@@ -267,11 +267,11 @@ TEST(BuiltinPictures, LogoLetteringKeepsItsGradient)
         Colour thirds[3];
     };
     const Line lines[] = {
-        {"title", logoPixels, 0, logoRows, {72, 124},
+        {"title", textures::logoPixels, 0, textures::logoRows, {72, 124},
          {{236.0, 193.2, 75.3}, {229.7, 149.3, 38.2}, {222.8, 104.5, 18.8}}},
-        {"title in the titled logo", logoTitledPixels, 0, 140, {72, 124},
+        {"title in the titled logo", textures::logoTitledPixels, 0, 140, {72, 124},
          {{236.0, 193.2, 75.3}, {229.7, 149.3, 38.2}, {222.8, 104.5, 18.8}}},
-        {"script line", logoTitledPixels, 140, logoRows, {161, 220},
+        {"script line", textures::logoTitledPixels, 140, textures::logoRows, {161, 220},
          {{229.0, 183.0, 72.4}, {229.0, 138.4, 32.2}, {221.5, 98.6, 18.8}}},
     };
     constexpr double tolerance = 3.0;   // levels of 255, on means of hundreds of pixels
@@ -296,15 +296,15 @@ TEST(BuiltinPictures, LogoLetteringKeepsItsGradient)
 TEST(BuiltinPictures, LogoOutlineRunsFromDarkBrownToNearBlack)
 {
     const double top[3] = {74, 32, 10}, bottom[3] = {34, 12, 4};
-    for (const uint32_t* logo : {logoPixels, logoTitledPixels}) {
+    for (const uint32_t* logo : {textures::logoPixels, textures::logoTitledPixels}) {
         double last = -1;
         int32_t rowsSeen = 0;
         bool sawTop = false, sawBottom = false;
-        for (int32_t y = 0; y < logoRows; ++y) {
+        for (int32_t y = 0; y < textures::logoRows; ++y) {
             // The most common outline colour of the row: the outline's full
             // width, where nothing else is mixed in.
             std::vector<uint32_t> words;
-            for (int32_t x = 0; x < logoColumns; ++x)
+            for (int32_t x = 0; x < textures::logoColumns; ++x)
                 if (outline(upright(logo, y, x))) words.push_back(upright(logo, y, x) & 0xffffffu);
             if (words.size() < 8) continue;
             std::sort(words.begin(), words.end());
@@ -344,9 +344,9 @@ TEST(BuiltinPictures, LogoOutlineRunsFromDarkBrownToNearBlack)
 // faster between them, pinned at points along a ray and along a diagonal.
 TEST(BuiltinPictures, StarburstIsNeutralWhiteAndFallsOffAsPainted)
 {
-    const int32_t n = starburstColumns;
+    const int32_t n = textures::starburstColumns;
     for (size_t i = 0; i < size_t(n) * size_t(n); ++i) {
-        const uint32_t w = starburstPixels[i];
+        const uint32_t w = textures::starburstPixels[i];
         ASSERT_TRUE(red(w) == green(w) && green(w) == blue(w)) << "pixel " << i;
     }
     struct Point {
@@ -357,22 +357,22 @@ TEST(BuiltinPictures, StarburstIsNeutralWhiteAndFallsOffAsPainted)
                             {16, 155, 61}, {24, 109, 14}, {30, 81, 4},   {40, 40, 0},   {50, 9, 0}, {60, 0, 0}};
     for (const Point& p : points) {
         SCOPED_TRACE(p.step);
-        EXPECT_NEAR(green(at(starburstPixels, n, n / 2, n / 2 + p.step)), p.alongRay, 1u);
-        EXPECT_NEAR(green(at(starburstPixels, n, n / 2 + p.step, n / 2 + p.step)), p.alongDiagonal, 1u);
+        EXPECT_NEAR(green(at(textures::starburstPixels, n, n / 2, n / 2 + p.step)), p.alongRay, 1u);
+        EXPECT_NEAR(green(at(textures::starburstPixels, n, n / 2 + p.step, n / 2 + p.step)), p.alongDiagonal, 1u);
     }
 }
 
 // The mirror ball's tint, pinned: its mean colour inside the sphere.
 TEST(BuiltinPictures, MirrorBallKeepsItsGreenTint)
 {
-    const int32_t n = mirrorBallColumns;
+    const int32_t n = textures::mirrorBallColumns;
     double sum[3] = {0, 0, 0};
     int32_t inside = 0;
     for (int32_t row = 0; row < n; ++row)
         for (int32_t column = 0; column < n; ++column) {
             const double x = (column + 0.5) / n * 2 - 1, y = (row + 0.5) / n * 2 - 1;
             if (x * x + y * y > 0.9) continue;
-            const uint32_t w = at(mirrorBallPixels, n, row, column);
+            const uint32_t w = at(textures::mirrorBallPixels, n, row, column);
             sum[0] += red(w), sum[1] += green(w), sum[2] += blue(w);
             ++inside;
         }

@@ -7,10 +7,10 @@
 
 namespace {
 
-float lengthOf(int32_t p) { return pathLength(tracePointTable(), tracePathGrid(), p); }
-Vec3 pointOf(int32_t p, float d) { return pointAtDistance(tracePointTable(), tracePathGrid(), p, d); }
+float lengthOf(int32_t p) { return models::pathLength(models::tracePointTable(), models::tracePathGrid(), p); }
+base::Vec3 pointOf(int32_t p, float d) { return models::pointAtDistance(models::tracePointTable(), models::tracePathGrid(), p, d); }
 
-void expectNear(Vec3 actual, Vec3 expected, float tolerance)
+void expectNear(base::Vec3 actual, base::Vec3 expected, float tolerance)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -39,8 +39,8 @@ TEST(TracePaths, LengthsAndEnds)
     for (const PathCase& c : paths) {
         SCOPED_TRACE("path " + std::to_string(c.path));
         EXPECT_FLOAT_EQ(lengthOf(c.path), c.length);
-        EXPECT_EQ(pointOf(c.path, c.length), (Vec3{c.endY, 0, c.endX}));
-        EXPECT_EQ(pointOf(c.path, 1e6f), (Vec3{c.endY, 0, c.endX}));
+        EXPECT_EQ(pointOf(c.path, c.length), (base::Vec3{c.endY, 0, c.endX}));
+        EXPECT_EQ(pointOf(c.path, 1e6f), (base::Vec3{c.endY, 0, c.endX}));
     }
 }
 
@@ -49,7 +49,7 @@ TEST(TracePaths, PointsAlongPaths)
     struct Case {
         int32_t path;
         float distance;
-        Vec3 expected;
+        base::Vec3 expected;
         float tolerance;
     };
     const Case cases[] = {
@@ -76,13 +76,13 @@ TEST(TracePaths, WalkIsContinuousToTheEnd)
     constexpr float step = 0.5f;
     for (const PathCase& c : paths) {
         SCOPED_TRACE("path " + std::to_string(c.path));
-        Vec3 previous = pointOf(c.path, 0);
+        base::Vec3 previous = pointOf(c.path, 0);
         for (float d = step; d < c.length + step; d += step) {
-            const Vec3 p = pointOf(c.path, d);
+            const base::Vec3 p = pointOf(c.path, d);
             EXPECT_LE(std::hypot(p.x - previous.x, p.z - previous.z), step + 1e-3f) << d;
             previous = p;
         }
-        EXPECT_EQ(previous, (Vec3{c.endY, 0, c.endX}));
+        EXPECT_EQ(previous, (base::Vec3{c.endY, 0, c.endX}));
     }
 }
 
@@ -91,23 +91,23 @@ TEST(TracePaths, MalformedGridsStayInBounds)
     // Row 0: an index past the table ends the path after the link 4-7.
     // Row 1: an invalid first index.  Row 2: a repeated point and no terminator.
     int32_t cells[3 * 4] = {4, 7, 999, 12, -3, 4, 7, -1, 4, 4, 7, 4};
-    IntGrid grid;
+    base::IntGrid grid;
     grid.pixels = cells;
     grid.count = 12;
     grid.rows = 3;
     grid.columns = 4;
-    const IntPairTable points = tracePointTable();
+    const base::IntPairTable points = models::tracePointTable();
     const float link = 232.00862f;
 
-    EXPECT_FLOAT_EQ(pathLength(points, grid, 0), link);
-    EXPECT_EQ(pointAtDistance(points, grid, 0, 1e6f), (Vec3{2 * 719, 0, 2 * 132}));
-    EXPECT_EQ(pathLength(points, grid, 1), 0);
-    EXPECT_EQ(pointAtDistance(points, grid, 1, 5), (Vec3{0, 0, 0}));
-    EXPECT_FLOAT_EQ(pathLength(points, grid, 2), 2 * link);
-    expectNear(pointAtDistance(points, grid, 2, 116), pointOf(4, 116), 0);   // the zero link is passed over
-    EXPECT_EQ(pathLength(points, grid, 3), 0);
+    EXPECT_FLOAT_EQ(models::pathLength(points, grid, 0), link);
+    EXPECT_EQ(models::pointAtDistance(points, grid, 0, 1e6f), (base::Vec3{2 * 719, 0, 2 * 132}));
+    EXPECT_EQ(models::pathLength(points, grid, 1), 0);
+    EXPECT_EQ(models::pointAtDistance(points, grid, 1, 5), (base::Vec3{0, 0, 0}));
+    EXPECT_FLOAT_EQ(models::pathLength(points, grid, 2), 2 * link);
+    expectNear(models::pointAtDistance(points, grid, 2, 116), pointOf(4, 116), 0);   // the zero link is passed over
+    EXPECT_EQ(models::pathLength(points, grid, 3), 0);
 
-    const IntPairTable empty;
-    EXPECT_EQ(pathLength(empty, grid, 0), 0);
-    EXPECT_EQ(pointAtDistance(empty, grid, 0, 5), (Vec3{0, 0, 0}));
+    const base::IntPairTable empty;
+    EXPECT_EQ(models::pathLength(empty, grid, 0), 0);
+    EXPECT_EQ(models::pointAtDistance(empty, grid, 0, 5), (base::Vec3{0, 0, 0}));
 }

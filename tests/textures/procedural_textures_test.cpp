@@ -5,22 +5,22 @@
 #include <vector>
 
 #include "textures/procedural_textures.h"
-#include "tests/resources/reference_textures.h"
+#include "tests/textures/reference_textures.h"
 #include "models/trace_tables.h"
 
 namespace {
 
 // An owned image that releases itself.
 struct ScopedImage {
-    RgbaImage image;
-    ScopedImage(int32_t rows, int32_t columns) : image(makeOwnedImage(rows, columns)) {}
-    ~ScopedImage() { releaseImage(image); }
+    base::RgbaImage image;
+    ScopedImage(int32_t rows, int32_t columns) : image(base::makeOwnedImage(rows, columns)) {}
+    ~ScopedImage() { base::releaseImage(image); }
     ScopedImage(const ScopedImage&) = delete;
     ScopedImage& operator=(const ScopedImage&) = delete;
 };
 
 // First differing pixel as "(row, column): got vs want", or "" when equal.
-std::string firstDifference(const RgbaImage& got, const RgbaImage& want)
+std::string firstDifference(const base::RgbaImage& got, const base::RgbaImage& want)
 {
     for (int32_t r = 0; r < want.rows; ++r)
         for (int32_t c = 0; c < want.columns; ++c)
@@ -32,7 +32,7 @@ std::string firstDifference(const RgbaImage& got, const RgbaImage& want)
     return "";
 }
 
-int32_t countDifferences(const RgbaImage& got, const RgbaImage& want)
+int32_t countDifferences(const base::RgbaImage& got, const base::RgbaImage& want)
 {
     int32_t n = 0;
     for (int32_t i = 0; i < want.count; ++i) n += got.pixels[i] != want.pixels[i];
@@ -40,7 +40,7 @@ int32_t countDifferences(const RgbaImage& got, const RgbaImage& want)
 }
 
 // Generated row u of the board is stored at image row 1023 - u.
-uint32_t generatedPixel(const RgbaImage& board, int32_t u, int32_t c) { return board.at(1023 - u, c); }
+uint32_t generatedPixel(const base::RgbaImage& board, int32_t u, int32_t c) { return board.at(1023 - u, c); }
 
 }  // namespace
 
@@ -49,19 +49,19 @@ TEST(ImprovedNoise, IsZeroAtEveryLatticePoint)
     for (int x = 0; x < 260; x += 7)
         for (int y = 0; y < 260; y += 5)
             for (int z = 0; z < 12; ++z)
-                ASSERT_EQ(improvedNoise(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)), 0.0f)
+                ASSERT_EQ(textures::improvedNoise(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)), 0.0f)
                     << x << "," << y << "," << z;
 }
 
 TEST(ImprovedNoise, MatchesThePublishedReferenceAndThePlainRecipe)
 {
     // The published reference gives 0.13691995878400012 for (3.14, 42, 7).
-    EXPECT_NEAR(improvedNoise(3.14f, 42.0f, 7.0f), 0.136919959, 2e-6);
+    EXPECT_NEAR(textures::improvedNoise(3.14f, 42.0f, 7.0f), 0.136919959, 2e-6);
     float lowest = 0, highest = 0;
     for (int i = 0; i < 20000; ++i) {
         float x = 0.0137f * static_cast<float>(i), y = 0.0291f * static_cast<float>(i % 977),
               z = 0.0073f * static_cast<float>(i % 331);
-        float n = improvedNoise(x, y, z);
+        float n = textures::improvedNoise(x, y, z);
         ASSERT_EQ(n, reference::noise(x, y, z)) << x << "," << y << "," << z;
         lowest = std::min(lowest, n);
         highest = std::max(highest, n);
@@ -92,12 +92,12 @@ TEST(BlendColor, EndsOfTheRamp)
         {0xffffffffu, 0x00000000u, 1, 0xfefefefeu},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(blendColor(c.from, c.to, c.t), c.want) << std::hex << c.from << " " << c.to << " " << std::dec << c.t;
+        EXPECT_EQ(textures::blendColor(c.from, c.to, c.t), c.want) << std::hex << c.from << " " << c.to << " " << std::dec << c.t;
         EXPECT_EQ(reference::blend(c.from, c.to, c.t), c.want);
     }
     for (uint32_t from : {0x006f9e8cu, 0xff000000u, 0xff4a762fu, 0x008f9e53u, 0x80ff0001u})
         for (uint32_t to : {0xff4a762fu, 0x006f9e8cu, 0xffc8e6b5u, 0x00a8ba72u, 0x0100ff80u})
-            for (int32_t t = 0; t < 256; ++t) ASSERT_EQ(blendColor(from, to, t), reference::blend(from, to, t));
+            for (int32_t t = 0; t < 256; ++t) ASSERT_EQ(textures::blendColor(from, to, t), reference::blend(from, to, t));
 }
 
 TEST(CubeFacePoint, CornersAndCentres)
@@ -105,7 +105,7 @@ TEST(CubeFacePoint, CornersAndCentres)
     struct Case {
         int32_t face;
         float a, b;
-        Vec3 want;
+        base::Vec3 want;
     };
     const Case cases[] = {
         {0, -0.5f, -0.5f, {-1, -1, -1}},
@@ -121,7 +121,7 @@ TEST(CubeFacePoint, CornersAndCentres)
         {-1, 10.0f, 10.0f, {0, 0, 0}},
     };
     for (const Case& c : cases) {
-        Vec3 p = cubeFacePoint(c.face, c.a, c.b);
+        base::Vec3 p = textures::cubeFacePoint(c.face, c.a, c.b);
         EXPECT_TRUE(p == c.want) << "face " << c.face << " (" << c.a << ", " << c.b << ") gave " << p.x << " " << p.y
                                  << " " << p.z;
     }
@@ -131,7 +131,7 @@ TEST(SkyFace, EveryPixelOfEveryFaceMatchesThePlainRecipe)
 {
     ScopedImage fast(256, 256), plain(256, 256);
     for (int32_t face = 0; face < 6; ++face) {
-        paintSkyFace(fast.image, face);
+        textures::paintSkyFace(fast.image, face);
         reference::skyFace(plain.image, face);
         EXPECT_EQ(firstDifference(fast.image, plain.image), "") << "face " << face;
         // Soft teal, transparent, with both light and dark patches.
@@ -151,8 +151,8 @@ TEST(SkyFace, NeighbouringFacesMeetWithoutASeam)
     // a pixel from the cube edge x = z = -1, at the same y: across the edge
     // the colour steps no more than between neighbouring pixels inside.
     ScopedImage front(256, 256), side(256, 256);
-    paintSkyFace(front.image, 0);
-    paintSkyFace(side.image, 2);
+    textures::paintSkyFace(front.image, 0);
+    textures::paintSkyFace(side.image, 2);
     auto red = [](uint32_t pixel) { return static_cast<int32_t>(pixel & 255u); };
     int32_t acrossEdge = 0, inside = 0;
     for (int32_t k = 0; k < 256; ++k) {
@@ -166,8 +166,8 @@ TEST(SkyFace, NeighbouringFacesMeetWithoutASeam)
 TEST(BoardImage, EveryPixelMatchesThePlainRecipe)
 {
     ScopedImage fast(1024, 1024), plain(1024, 1024);
-    paintBoardImage(fast.image, padPointTable(), tracePointTable(), traceLinkTable());
-    reference::board(plain.image, padPointTable(), tracePointTable(), traceLinkTable());
+    textures::paintBoardImage(fast.image, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
+    reference::board(plain.image, models::padPointTable(), models::tracePointTable(), models::traceLinkTable());
     EXPECT_EQ(firstDifference(fast.image, plain.image), "");
     EXPECT_EQ(countDifferences(fast.image, plain.image), 0);
 }
@@ -182,31 +182,31 @@ TEST(BoardImage, HandMadeNetworksMatchThePlainRecipe)
                               5,   310, 508, 700, 40,  812, 300, 605, 60,  360, 640, 900};
     const int32_t links[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 10};
     const int32_t pads[] = {150, 450, 2, 310, 511, 811, 600, 303};
-    const IntPairTable pointTable{points, 0, 12}, linkTable{links, 0, 7}, padTable{pads, 0, 4};
+    const base::IntPairTable pointTable{points, 0, 12}, linkTable{links, 0, 7}, padTable{pads, 0, 4};
     ScopedImage fast(1024, 1024), plain(1024, 1024);
-    paintBoardImage(fast.image, padTable, pointTable, linkTable);
+    textures::paintBoardImage(fast.image, padTable, pointTable, linkTable);
     reference::board(plain.image, padTable, pointTable, linkTable);
     EXPECT_EQ(firstDifference(fast.image, plain.image), "");
 }
 
 TEST(BoardImage, LinksToMissingPointsDrawNothingAndStopNothing)
 {
-    IntPairTable links = traceLinkTable();
+    base::IntPairTable links = models::traceLinkTable();
     std::vector<int32_t> withBad(links.pairs, links.pairs + 2 * links.count);
     const int32_t bad[] = {153, 0, 0, 153, -1, 5, 5, -1, 1000, 2000};
     withBad.insert(withBad.begin() + 20, bad, bad + 10);
-    const IntPairTable badLinks{withBad.data(), 0, links.count + 5};
+    const base::IntPairTable badLinks{withBad.data(), 0, links.count + 5};
     ScopedImage clean(1024, 1024), dirty(1024, 1024);
-    paintBoardImage(clean.image, padPointTable(), tracePointTable(), links);
-    paintBoardImage(dirty.image, padPointTable(), tracePointTable(), badLinks);
+    textures::paintBoardImage(clean.image, models::padPointTable(), models::tracePointTable(), links);
+    textures::paintBoardImage(dirty.image, models::padPointTable(), models::tracePointTable(), badLinks);
     EXPECT_EQ(countDifferences(dirty.image, clean.image), 0);
 }
 
 TEST(BoardImage, TracesAreSixteenPixelsWideAndPadsHaveBlackHoles)
 {
     ScopedImage board(1024, 1024);
-    IntPairTable pads = padPointTable();
-    paintBoardImage(board.image, pads, tracePointTable(), traceLinkTable());
+    base::IntPairTable pads = models::padPointTable();
+    textures::paintBoardImage(board.image, pads, models::tracePointTable(), models::traceLinkTable());
     // Link 14 runs straight along a row, from point 91 (231, 651) to point
     // 92 (231, 700): generated row 462, columns 702 to 800.
     const int32_t u = 462, c = 750;
@@ -239,8 +239,8 @@ TEST(BoardImage, TracesAreSixteenPixelsWideAndPadsHaveBlackHoles)
 TEST(BoardImage, TracesContinueAcrossTheEdgesWhenTiled)
 {
     ScopedImage board(1024, 1024);
-    IntPairTable pads = padPointTable(), points = tracePointTable(), links = traceLinkTable();
-    paintBoardImage(board.image, pads, points, links);
+    base::IntPairTable pads = models::padPointTable(), points = models::tracePointTable(), links = models::traceLinkTable();
+    textures::paintBoardImage(board.image, pads, points, links);
     auto tiled = [&](int32_t u, int32_t c) { return generatedPixel(board.image, (u % 1024 + 1024) % 1024, (c % 1024 + 1024) % 1024); };
     auto nearPad = [&](int32_t u, int32_t c) {
         for (int32_t pad = 0; pad < pads.count; ++pad) {
@@ -292,10 +292,10 @@ TEST(BoardImage, PadsAtAnEdgeGoOnAtTheOppositeEdgeButNotAcrossACorner)
     // (500, 1014), 10 pixels inside the right edge; pad 1 at (4, 6), by the
     // top left corner.
     const int32_t pads[] = {250, 807, 2, 303};
-    const IntPairTable padTable{pads, 0, 2}, none{nullptr, 0, 0};
+    const base::IntPairTable padTable{pads, 0, 2}, none{nullptr, 0, 0};
     ScopedImage board(1024, 1024), bare(1024, 1024);
-    paintBoardImage(board.image, padTable, none, none);
-    paintBoardImage(bare.image, none, none, none);
+    textures::paintBoardImage(board.image, padTable, none, none);
+    textures::paintBoardImage(bare.image, none, none, none);
     auto at = [&](int32_t u, int32_t c) { return generatedPixel(board.image, u, c); };
     // The copy one width to the left is centred at column -10: column c of
     // the left edge is c + 10 from it, like column 1004 - c from the pad.

@@ -72,9 +72,9 @@ Bytes tga(int width, int height, int bits, size_t pixelBytes)
 }
 
 struct Read {
-    RgbaImage image;
-    explicit Read(RgbaImage i) : image(i) {}
-    ~Read() { releaseImage(image); }
+    base::RgbaImage image;
+    explicit Read(base::RgbaImage i) : image(i) {}
+    ~Read() { base::releaseImage(image); }
     Read(const Read&) = delete;
     Read& operator=(const Read&) = delete;
 };
@@ -95,7 +95,7 @@ constexpr size_t bytesOf(int w, int h, int bits) { return size_t(w) * size_t(h) 
 // 1100 x 1024 at 32 bits states 4 505 600 bytes: held by a file that carries
 // half of what is beyond the 4 MiB allowance.
 constexpr size_t wideStated = bytesOf(1100, 1024, 32);
-constexpr size_t wideNeeded = (wideStated - truncatedTgaAllowance + 1) / 2;
+constexpr size_t wideNeeded = (wideStated - textures::truncatedTgaAllowance + 1) / 2;
 
 }  // namespace
 
@@ -105,7 +105,7 @@ TEST_P(StatedSize, IsKeptOnlyWhenATextureCanHoldItAndTheFileCouldHaveHeldIt)
     Folder folder;
     ASSERT_TRUE(folder.ok());
     std::string file = folder.write("t.tga", tga(c.width, c.height, c.bits, c.pixelBytes));
-    Read read(readTga(file.c_str(), c.largestSide));
+    Read read(textures::readTga(file.c_str(), c.largestSide));
     if (c.kept) {
         EXPECT_EQ(read.image.columns, c.width);
         EXPECT_EQ(read.image.rows, c.height);
@@ -130,16 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
     TgaReader, StatedSize,
     ::testing::Values(
         //       name                       width  height bits pixelBytes                largest            kept
-        SizeCase{"crashedGlu",              23171, 23171, 32,  0,                        largestImageSide,  false},
-        SizeCase{"largestHeader",           65535, 65535, 24,  0,                        largestImageSide,  false},
-        SizeCase{"eighteenBytesForAGig",    16384, 16384, 32,  0,                        largestImageSide,  false},
+        SizeCase{"crashedGlu",              23171, 23171, 32,  0,                        base::largestImageSide,  false},
+        SizeCase{"largestHeader",           65535, 65535, 24,  0,                        base::largestImageSide,  false},
+        SizeCase{"eighteenBytesForAGig",    16384, 16384, 32,  0,                        base::largestImageSide,  false},
         SizeCase{"oneWiderThanTheContext",  65,    1,     32,  bytesOf(65, 1, 32),       64,                false},
         SizeCase{"oneHigherThanTheContext", 1,     65,    24,  bytesOf(1, 65, 24),       64,                false},
         SizeCase{"asLargeAsTheContext",     64,    64,    32,  bytesOf(64, 64, 32),      64,                true},
-        SizeCase{"truncatedWithinAllowance", 1024, 1024,  32,  0,                        largestImageSide,  true},
-        SizeCase{"halfTheRowsThere",        256,   256,   24,  bytesOf(256, 128, 24),    largestImageSide,  true},
-        SizeCase{"cutJustTooShort",         1100,  1024,  32,  wideNeeded - 1,           largestImageSide,  false},
-        SizeCase{"cutJustLongEnough",       1100,  1024,  32,  wideNeeded,               largestImageSide,  true}),
+        SizeCase{"truncatedWithinAllowance", 1024, 1024,  32,  0,                        base::largestImageSide,  true},
+        SizeCase{"halfTheRowsThere",        256,   256,   24,  bytesOf(256, 128, 24),    base::largestImageSide,  true},
+        SizeCase{"cutJustTooShort",         1100,  1024,  32,  wideNeeded - 1,           base::largestImageSide,  false},
+        SizeCase{"cutJustLongEnough",       1100,  1024,  32,  wideNeeded,               base::largestImageSide,  true}),
     [](const ::testing::TestParamInfo<SizeCase>& shown) { return std::string(shown.param.name); });
 
 class TextureLimitTest : public GlTest {
@@ -158,17 +158,17 @@ TEST_F(TextureLimitTest, TheLargestSideIsTheContextsUpToWhatGluCanTake)
     GLint driver = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driver);
     ASSERT_GT(driver, 0);
-    EXPECT_EQ(largestTextureSide(), std::min<int32_t>(driver, largestImageSide));
+    EXPECT_EQ(textures::largestTextureSide(), std::min<int32_t>(driver, base::largestImageSide));
 }
 
 TEST_F(TextureLimitTest, AnImageWiderThanTheContextHoldsBuildsNoLevels)
 {
-    const int32_t largest = largestTextureSide();
+    const int32_t largest = textures::largestTextureSide();
     for (int32_t columns : {largest, largest + 1}) {
-        RgbaImage image = makeOwnedImage(1, columns);
+        base::RgbaImage image = base::makeOwnedImage(1, columns);
         ASSERT_NE(image.pixels, nullptr);
-        uint32_t mipmapped = makeMipmappedTexture(image);
-        Texture holder;
+        uint32_t mipmapped = textures::makeMipmappedTexture(image);
+        textures::Texture holder;
         holder.upload(image, 2);
         if (columns <= largest) {
             EXPECT_EQ(levelWidth(mipmapped), columns);
@@ -179,7 +179,7 @@ TEST_F(TextureLimitTest, AnImageWiderThanTheContextHoldsBuildsNoLevels)
         }
         GLuint n = mipmapped;
         glDeleteTextures(1, &n);
-        releaseImage(image);
+        base::releaseImage(image);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -194,7 +194,7 @@ TEST_F(TextureLimitTest, AModelObjectWithAnOversizedTextureDrawsUntextured)
     for (const char* name : {"arm.tga", "fine.tga"})
         text += std::string("OBJECT poly\ntexture \"") + name + "\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 1\nSURF 0x10\nrefs 3\n0 0 0\n1 1 0\n2 0 1\nkids 0\n";
     std::string model = folder.write("model.ac", Bytes(text.begin(), text.end()));
-    class Loaded final : public Model {} loaded;
+    class Loaded final : public models::Model {} loaded;
     loaded.load(model.c_str(), folder.path().c_str());
     ASSERT_EQ(loaded.objects.size(), 2u);
     EXPECT_EQ(loaded.objects[0].texture, 0u);
@@ -218,9 +218,9 @@ TEST_F(TextureLimitTest, AnImageThatEndsAtTheEndOfItsMemoryMipmapsAsGluWouldFrom
     ASSERT_EQ(mprotect(base + mapped - page, page, PROT_NONE), 0);
     auto* pixels = reinterpret_cast<uint32_t*>(base + mapped - page - bytes);
     for (size_t i = 0; i < size_t(width) * size_t(height); ++i) pixels[i] = uint32_t(i * 2654435761u);
-    RgbaImage image = wrapImage(pixels, height, width);
+    base::RgbaImage image = base::wrapImage(pixels, height, width);
 
-    uint32_t ours = makeMipmappedTexture(image);
+    uint32_t ours = textures::makeMipmappedTexture(image);
     // The same pixels with room to spare behind them, straight to GLU.
     std::vector<uint32_t> roomy(pixels, pixels + size_t(width) * size_t(height));
     roomy.resize(roomy.size() + 2 * size_t(width), 0);

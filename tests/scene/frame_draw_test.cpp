@@ -44,7 +44,7 @@ FrameState captureFrameState()
 // The view matrix the frame's look-at makes: identity while eye and target coincide.
 std::array<GLfloat, 16> expectedView(int32_t timeMs, float h)
 {
-    const TimelineState s = evaluateTimeline(timeMs, h);
+    const timeline::TimelineState s = timeline::evaluateTimeline(timeMs, h);
     glPushMatrix();
     glLoadIdentity();
     if (!(s.eye == s.target)) gluLookAt(s.eye.x, s.eye.y, s.eye.z, s.target.x, s.target.y, s.target.z, 0, 1, 0);
@@ -60,24 +60,24 @@ protected:
     {
         GlTest::SetUp();
         if (HasFatalFailure()) return;
-        applyGlDefaults();
-        setViewport(0, 0, 512, 256);
-        scene_ = std::make_unique<DemoScene>();
+        base::applyGlDefaults();
+        base::setViewport(0, 0, 512, 256);
+        scene_ = std::make_unique<scene::DemoScene>();
         // No soundtrack: the frame clock's time is the demo time.
         scene_->music.channel = 0;
-        letters.clear();
+        timeline::letters.clear();
     }
     void TearDown() override
     {
         scene_.reset();
-        letters.clear();
+        timeline::letters.clear();
         GlTest::TearDown();
     }
 
     // One frame as the frame loop makes it.
-    int32_t drawAt(int32_t timeMs) { return drawLoopFrame(*scene_, 512, 256, timeMs); }
+    int32_t drawAt(int32_t timeMs) { return scene::drawLoopFrame(*scene_, 512, 256, timeMs); }
 
-    std::unique_ptr<DemoScene> scene_;
+    std::unique_ptr<scene::DemoScene> scene_;
 };
 
 TEST_F(FrameDraw, GivesBackTheStateItFoundInEveryScene)
@@ -141,22 +141,22 @@ TEST_F(FrameDraw, DepthOfFieldRunsOnlyWhileTheBoardIsSeenNearlyLevel)
         if (c.timeMs != 7400) {
             EXPECT_EQ(level, c.runs);
         }
-        for (const Texture& copy : scene_->screenCopies) {
+        for (const textures::Texture& copy : scene_->screenCopies) {
             EXPECT_EQ(copy.width, c.runs ? 512 : 0);
             EXPECT_EQ(copy.height, c.runs ? 256 : 0);
         }
     }
-    EXPECT_TRUE(letters.empty()) << "no closing blur before the captions";
+    EXPECT_TRUE(timeline::letters.empty()) << "no closing blur before the captions";
 }
 
 TEST_F(FrameDraw, LettersExistFromTheFirstCaptionOnAndGetTheClosingBlur)
 {
     drawAt(33000);
-    EXPECT_TRUE(letters.empty());
+    EXPECT_TRUE(timeline::letters.empty());
     // At 34 s the camera is level enough for the depth of field too; the
     // copy that the closing blur uses has storage either way.
     drawAt(34000);
-    EXPECT_EQ(letters.size(), 17u + 23u + 12u + 15u);
+    EXPECT_EQ(timeline::letters.size(), 17u + 23u + 12u + 15u);
     EXPECT_EQ(scene_->screenCopies[0].width, 512);
 }
 
