@@ -1,13 +1,37 @@
 #pragma once
 
-// The one shader program that stands for GL 1.1's fixed-function pipeline:
+// The shader programs that stand for GL 1.1's fixed-function pipeline:
 // per-vertex lighting (up to eight lights, infinite viewer, front and back
 // colours for two-sided lighting), sphere-map texture generation, the texture
 // matrix, and a texture that modulates or replaces the colour.
+//
+// One source, built into a program per variant: each leaves out what its
+// draws do not do (lighting, the back colour, the sphere map, the texture and
+// its environment), so that a fragment costs only what it shows. The rest
+// (which lights are on, normalisation, which coordinates the sphere map
+// gives) stays in uFlags.
+#include <string>
+
 namespace gl11 {
 
 extern const char* const vertexShaderSource;
 extern const char* const fragmentShaderSource;
+
+// What a variant does: lighting off, on, or on with two sides; the texture
+// off, modulating, replacing, or replacing by a texture without alpha; the
+// sphere map (with a texture only).
+enum class VariantLighting : int { off, on, twoSide };
+enum class VariantTexture : int { off, modulate, replace, replaceColor };
+constexpr int variantCount = 3 * 4 * 2;
+constexpr int variantIndex(VariantLighting lighting, VariantTexture texture, bool sphere)
+{
+    return (static_cast<int>(lighting) * 4 + static_cast<int>(texture)) * 2 +
+           (sphere && texture != VariantTexture::off ? 1 : 0);
+}
+// Whether an index is one variantIndex gives (the sphere map needs a texture).
+constexpr bool variantUsed(int index) { return (index & 1) == 0 || ((index >> 1) & 3) != 0; }
+// The lines that go between "#version 300 es" and a source for a variant.
+std::string variantDefines(int index);
 
 // Where the shader takes the vertex attributes.
 enum Attribute : unsigned { positionAttribute = 0, normalAttribute = 1, colorAttribute = 2, texCoordAttribute = 3 };

@@ -277,13 +277,10 @@ struct AttribStacks {
 
 // ---- ES: its objects and what it was last told ----
 
-struct EsShadow {
+// One variant of the fixed-function program, and what its uniforms hold.
+struct EsProgram {
     unsigned program = 0;
     int locations[uniformCount] = {};
-    unsigned streamArray = 0;
-    unsigned streamBuffer = 0;
-    size_t streamCapacity = 0;
-    size_t streamOffset = 0;
     // Each uniform's value as last given to ES, and whether it was given at
     // all (bit n: uniform n).
     uint32_t uniformValues[uniformCount][largestUniformVectors * 4] = {};
@@ -291,6 +288,16 @@ struct EsShadow {
     Mat4 modelView{};  // the modelview uModelView holds
     bool modelViewValid = false;
     bool modelViewNormals = false;  // uModelView holds that modelview's normal matrix too
+};
+
+struct EsShadow {
+    // Every variant, built with the context; the one in use.
+    std::unique_ptr<EsProgram[]> programs;
+    EsProgram* program = nullptr;
+    unsigned streamArray = 0;
+    unsigned streamBuffer = 0;
+    size_t streamCapacity = 0;
+    size_t streamOffset = 0;
     RenderState state{};
     bool valid = false;  // state, texture, array and arrayBuffer are ES's
     unsigned texture = 0;
