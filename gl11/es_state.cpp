@@ -32,8 +32,8 @@ GLuint compile(GLenum type, const std::string& defines, const char* source)
 // them side by side.
 void buildPrograms(EsProgram* programs)
 {
-    GLuint shaders[variantCount][2] = {};
-    for (int v = 0; v < variantCount; ++v) {
+    GLuint shaders[programCount][2] = {};
+    for (int v = 0; v < programCount; ++v) {
         if (!variantUsed(v)) continue;
         const std::string defines = variantDefines(v);
         shaders[v][0] = compile(GL_VERTEX_SHADER, defines, vertexShaderSource);
@@ -44,7 +44,7 @@ void buildPrograms(EsProgram* programs)
         ::glLinkProgram(program);
         programs[v].program = program;
     }
-    for (int v = 0; v < variantCount; ++v) {
+    for (int v = 0; v < programCount; ++v) {
         if (!variantUsed(v)) continue;
         const GLuint program = programs[v].program;
         GLint linked = 0;
@@ -73,8 +73,16 @@ void buildPrograms(EsProgram* programs)
 }
 
 // The variant a draw with this state uses, made ES's current program.
-EsProgram& useProgram(Context& c, const RenderState& r, bool texturing)
+EsProgram& useProgram(Context& c, const RenderState& r, bool texturing, bool withTaps)
 {
+    if (withTaps) {
+        EsProgram& p = c.es.programs[tapsVariant];
+        if (c.es.program != &p) {
+            ::glUseProgram(p.program);
+            c.es.program = &p;
+        }
+        return p;
+    }
     const VariantLighting lighting =
         !r.lighting ? VariantLighting::off : (r.twoSide ? VariantLighting::twoSide : VariantLighting::on);
     VariantTexture texture = VariantTexture::off;
@@ -152,9 +160,9 @@ void packMaterials(const RenderState& r, int sides, float* materials)
 // Each uniform is given to ES when it changed, and only where the draw reads
 // it: the lights and materials only with lighting on, the texture's only
 // with texturing on. Flags a draw does not read keep their last value.
-void uploadUniforms(Context& c, const RenderState& r, bool texturing)
+void uploadUniforms(Context& c, const RenderState& r, bool texturing, bool withTaps)
 {
-    EsProgram& p = useProgram(c, r, texturing);
+    EsProgram& p = useProgram(c, r, texturing, withTaps);
     if (uniformChanged(p, uProjection, r.projection, sizeof r.projection))
         ::glUniformMatrix4fv(p.locations[uProjection], 1, GL_FALSE, r.projection);
     int32_t flags = static_cast<int32_t>(p.uniformValues[uFlags][0]);
@@ -192,21 +200,27 @@ void uploadUniforms(Context& c, const RenderState& r, bool texturing)
 
 }  // namespace
 
-void setUpAttributes()
+namespace {
+
+void setUpVertexAttributes(size_t stride)
 {
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    const auto s = static_cast<GLsizei>(stride);
     auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
-    ::glVertexAttribPointer(positionAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, position)));
-    ::glVertexAttribPointer(normalAttribute, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, normal)));
-    ::glVertexAttribPointer(colorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, color)));
-    ::glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, texCoord)));
+    ::glVertexAttribPointer(positionAttribute, 4, GL_FLOAT, GL_FALSE, s, at(offsetof(Vertex, position)));
+    ::glVertexAttribPointer(normalAttribute, 3, GL_FLOAT, GL_FALSE, s, at(offsetof(Vertex, normal)));
+    ::glVertexAttribPointer(colorAttribute, 4, GL_FLOAT, GL_FALSE, s, at(offsetof(Vertex, color)));
+    ::glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, s, at(offsetof(Vertex, texCoord)));
     for (unsigned a : {positionAttribute, normalAttribute, colorAttribute, texCoordAttribute})
         ::glEnableVertexAttribArray(a);
 }
 
+}  // namespace
+
+void setUpAttributes() { setUpVertexAttributes(sizeof(Vertex)); }
+
 void makeEsObjects(Context& c)
 {
-    c.es.programs.reset(new EsProgram[variantCount]);
+    c.es.programs.reset(new EsProgram[programCount]);
     buildPrograms(c.es.programs.get());
     c.es.program = nullptr;
 
@@ -217,6 +231,18 @@ void makeEsObjects(Context& c)
     c.es.array = c.es.streamArray;
     c.es.arrayBuffer = c.es.streamBuffer;
     setUpAttributes();
+    ::glGenVertexArrays(1, &c.es.tapArray);
+    ::glGenBuffers(1, &c.es.tapBuffer);
+    ::glBindVertexArray(c.es.tapArray);
+    ::glBindBuffer(GL_ARRAY_BUFFER, c.es.tapBuffer);
+    setUpVertexAttributes(sizeof(TapVertex));
+    for (unsigned t = 0; t + 1 < taps; ++t) {
+        ::glVertexAttribPointer(firstTapAttribute + t, 2, GL_FLOAT, GL_FALSE, sizeof(TapVertex),
+                                reinterpret_cast<const void*>(offsetof(TapVertex, taps) + t * 2 * sizeof(float)));
+        ::glEnableVertexAttribArray(firstTapAttribute + t);
+    }
+    ::glBindVertexArray(c.es.streamArray);
+    ::glBindBuffer(GL_ARRAY_BUFFER, c.es.streamBuffer);
     // The layer reads and writes client memory itself, with the modes the
     // program set; ES always sees tightly packed rows.
     ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -228,7 +254,9 @@ void releaseEsObjects(Context& c)
 {
     ::glDeleteBuffers(1, &c.es.streamBuffer);
     ::glDeleteVertexArrays(1, &c.es.streamArray);
-    for (int v = 0; v < variantCount; ++v)
+    ::glDeleteBuffers(1, &c.es.tapBuffer);
+    ::glDeleteVertexArrays(1, &c.es.tapArray);
+    for (int v = 0; v < programCount; ++v)
         if (c.es.programs[v].program != 0) ::glDeleteProgram(c.es.programs[v].program);
     c.es.programs.reset();
     c.es.program = nullptr;
@@ -236,7 +264,7 @@ void releaseEsObjects(Context& c)
 
 // ES is told only what changed since it was last told, and of that only what
 // the draw shows; a clear needs only the depth mask of it.
-void apply(Context& c, const RenderState& r, bool forClear)
+void apply(Context& c, const RenderState& r, bool forClear, bool withTaps)
 {
     const bool all = !c.es.valid;
     RenderState& e = c.es.state;
@@ -277,7 +305,7 @@ void apply(Context& c, const RenderState& r, bool forClear)
     }
     const bool textured = texturing(c, r);
     if (textured) bindEsTexture(c, r.texture);
-    uploadUniforms(c, r, textured);
+    uploadUniforms(c, r, textured, withTaps);
 }
 
 void setModelView(Context& c, const Mat4& m, bool normals)

@@ -4,8 +4,10 @@ namespace gl11 {
 
 std::string variantDefines(int index)
 {
+    if (index == tapsVariant)
+        return "#define LIGHTING 0\n#define TWO_SIDE 0\n#define TEXTURE 1\n#define SPHERE 0\n#define TAPS 1\n";
     const int sphere = index & 1, texture = (index >> 1) & 3, lighting = index >> 3;
-    return "#define LIGHTING " + std::to_string(lighting > 0 ? 1 : 0) + "\n#define TWO_SIDE " +
+    return "#define TAPS 0\n#define LIGHTING " + std::to_string(lighting > 0 ? 1 : 0) + "\n#define TWO_SIDE " +
            std::to_string(lighting == 2 ? 1 : 0) + "\n#define TEXTURE " + std::to_string(texture) +
            "\n#define SPHERE " + std::to_string(sphere) + "\n";
 }
@@ -40,6 +42,14 @@ out vec4 vBackColor;
 #endif
 #if TEXTURE
 out vec4 vTexCoord;
+#endif
+#if TAPS
+layout(location = 4) in vec2 aTap1;
+layout(location = 5) in vec2 aTap2;
+layout(location = 6) in vec2 aTap3;
+out vec4 vTap1;
+out vec4 vTap2;
+out vec4 vTap3;
 #endif
 
 #if LIGHTING
@@ -94,6 +104,11 @@ void main()
 #endif
     vTexCoord = uTextureMatrix * t;
 #endif
+#if TAPS
+    vTap1 = uTextureMatrix * vec4(aTap1, 0.0, 1.0);
+    vTap2 = uTextureMatrix * vec4(aTap2, 0.0, 1.0);
+    vTap3 = uTextureMatrix * vec4(aTap3, 0.0, 1.0);
+#endif
 }
 )";
 
@@ -110,6 +125,11 @@ in vec4 vBackColor;
 uniform sampler2D uSampler;
 in vec4 vTexCoord;
 #endif
+#if TAPS
+in vec4 vTap1;
+in vec4 vTap2;
+in vec4 vTap3;
+#endif
 out vec4 fragColor;
 
 void main()
@@ -119,7 +139,10 @@ void main()
 #else
     vec4 c = vFrontColor;
 #endif
-#if TEXTURE == 1
+#if TAPS
+    c *= textureProj(uSampler, vTexCoord) + textureProj(uSampler, vTap1) + textureProj(uSampler, vTap2) +
+         textureProj(uSampler, vTap3);
+#elif TEXTURE == 1
     c *= textureProj(uSampler, vTexCoord);
 #elif TEXTURE == 2
     c = textureProj(uSampler, vTexCoord);

@@ -28,13 +28,29 @@ constexpr int variantIndex(VariantLighting lighting, VariantTexture texture, boo
     return (static_cast<int>(lighting) * 4 + static_cast<int>(texture)) * 2 +
            (sphere && texture != VariantTexture::off ? 1 : 0);
 }
-// Whether an index is one variantIndex gives (the sphere map needs a texture).
-constexpr bool variantUsed(int index) { return (index & 1) == 0 || ((index >> 1) & 3) != 0; }
+// One more: unlit, modulating, and adding the texture sampled at four
+// coordinates (aTexCoord and aTaps1..3) for one draw that stands for four
+// added ones (immediate.cpp).
+constexpr int tapsVariant = variantCount;
+constexpr int taps = 4;
+constexpr int programCount = variantCount + 1;
+// Whether an index is one variantIndex gives (the sphere map needs a
+// texture), or the one with taps.
+constexpr bool variantUsed(int index)
+{
+    return index == tapsVariant || (index < variantCount && ((index & 1) == 0 || ((index >> 1) & 3) != 0));
+}
 // The lines that go between "#version 300 es" and a source for a variant.
 std::string variantDefines(int index);
 
 // Where the shader takes the vertex attributes.
-enum Attribute : unsigned { positionAttribute = 0, normalAttribute = 1, colorAttribute = 2, texCoordAttribute = 3 };
+enum Attribute : unsigned {
+    positionAttribute = 0,
+    normalAttribute = 1,
+    colorAttribute = 2,
+    texCoordAttribute = 3,
+    firstTapAttribute = 4,  // the second tap's coordinates, then the third's and fourth's
+};
 
 // The uniforms, in the order their locations are looked up. The state is
 // packed into few of them, so that a change is one call:

@@ -76,6 +76,13 @@ struct Vertex {
     float texCoord[2];
 };
 
+// A vertex of a draw that stands for several added ones: the first's
+// vertex and the others' texture coordinates (shader.h's taps).
+struct TapVertex {
+    Vertex vertex;
+    float taps[3][2];
+};
+
 struct LightState {
     float ambient[4];
     float diffuse[4];
@@ -169,6 +176,7 @@ struct Immediate {
     RenderState pendingDrawn{};  // the part of pendingState a draw shows
     bool pendingDrawnValid = false;
     RenderState drawnScratch{};
+    std::vector<TapVertex> tapScratch;  // a draw with taps' vertices
 };
 
 // ---- display lists ----
@@ -296,6 +304,8 @@ struct EsShadow {
     EsProgram* program = nullptr;
     unsigned streamArray = 0;
     unsigned streamBuffer = 0;
+    unsigned tapArray = 0;  // TapVertex attributes from tapBuffer
+    unsigned tapBuffer = 0;
     size_t streamCapacity = 0;
     size_t streamOffset = 0;
     RenderState state{};
@@ -395,7 +405,9 @@ void noteLevel(Context& c, int level, int width, int height, int components);
 void makeEsObjects(Context& c);
 void releaseEsObjects(Context& c);
 void setUpAttributes();
-void apply(Context& c, const RenderState& r, bool forClear = false);
+// forClear: only what a clear needs; withTaps: the draw's vertices are TapVertex
+// (the shader with taps).
+void apply(Context& c, const RenderState& r, bool forClear = false, bool withTaps = false);
 void setModelView(Context& c, const Mat4& m, bool normals);
 void giveCurrentValues(Context& c, unsigned baked);
 void bindEsTexture(Context& c, unsigned name);
