@@ -96,7 +96,7 @@ EsProgram& useProgram(Context& c, const RenderState& r, bool texturing, bool wit
         }
         sphere = (r.texGenS && r.texGenModeS == GL_SPHERE_MAP) || (r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
     }
-    EsProgram& p = c.es.programs[variantIndex(lighting, texture, sphere)];
+    EsProgram& p = c.es.programs[variantIndex(lighting, texture, sphere, (r.lightMask >> fewLights) != 0)];
     if (c.es.program != &p) {
         ::glUseProgram(p.program);
         c.es.program = &p;

@@ -5,9 +5,11 @@ namespace gl11 {
 std::string variantDefines(int index)
 {
     if (index == tapsVariant)
-        return "#define LIGHTING 0\n#define TWO_SIDE 0\n#define TEXTURE 1\n#define SPHERE 0\n#define TAPS 1\n";
-    const int sphere = index & 1, texture = (index >> 1) & 3, lighting = index >> 3;
-    return "#define TAPS 0\n#define LIGHTING " + std::to_string(lighting > 0 ? 1 : 0) + "\n#define TWO_SIDE " +
+        return "#define LIGHT_SLOTS 0\n#define LIGHTING 0\n#define TWO_SIDE 0\n#define TEXTURE 1\n#define SPHERE 0\n"
+               "#define TAPS 1\n";
+    const int many = index & 1, sphere = (index >> 1) & 1, texture = (index >> 2) & 3, lighting = index >> 4;
+    return "#define TAPS 0\n#define LIGHT_SLOTS " + std::to_string(many ? maxLights : fewLights) +
+           "\n#define LIGHTING " + std::to_string(lighting > 0 ? 1 : 0) + "\n#define TWO_SIDE " +
            std::to_string(lighting == 2 ? 1 : 0) + "\n#define TEXTURE " + std::to_string(texture) +
            "\n#define SPHERE " + std::to_string(sphere) + "\n";
 }
@@ -57,7 +59,7 @@ vec4 shade(int side, vec3 n, vec3 eye)
 {
     int m = 5 * side;
     vec3 c = uMaterials[m + 3].rgb + uLights[0].rgb * uMaterials[m].rgb;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < LIGHT_SLOTS; ++i) {
         if ((uFlags & (1 << (i + 8))) == 0) continue;
         vec4 p = uLights[4 * i + 4];
         vec3 l = p.w != 0.0 ? normalize(p.xyz / p.w - eye) : normalize(p.xyz);

@@ -19,14 +19,17 @@ extern const char* const fragmentShaderSource;
 
 // What a variant does: lighting off, on, or on with two sides; the texture
 // off, modulating, replacing, or replacing by a texture without alpha; the
-// sphere map (with a texture only).
+// sphere map (with a texture only); with lighting, whether a light beyond
+// the first two is on (else the loop over the lights stops after two).
 enum class VariantLighting : int { off, on, twoSide };
 enum class VariantTexture : int { off, modulate, replace, replaceColor };
-constexpr int variantCount = 3 * 4 * 2;
-constexpr int variantIndex(VariantLighting lighting, VariantTexture texture, bool sphere)
+constexpr int fewLights = 2;
+constexpr int variantCount = 3 * 4 * 2 * 2;
+constexpr int variantIndex(VariantLighting lighting, VariantTexture texture, bool sphere, bool manyLights)
 {
-    return (static_cast<int>(lighting) * 4 + static_cast<int>(texture)) * 2 +
-           (sphere && texture != VariantTexture::off ? 1 : 0);
+    return ((static_cast<int>(lighting) * 4 + static_cast<int>(texture)) * 2 +
+            (sphere && texture != VariantTexture::off ? 1 : 0)) * 2 +
+           (manyLights && lighting != VariantLighting::off ? 1 : 0);
 }
 // One more: unlit, modulating, and adding the texture sampled at four
 // coordinates (aTexCoord and aTaps1..3) for one draw that stands for four
@@ -38,7 +41,8 @@ constexpr int programCount = variantCount + 1;
 // texture), or the one with taps.
 constexpr bool variantUsed(int index)
 {
-    return index == tapsVariant || (index < variantCount && ((index & 1) == 0 || ((index >> 1) & 3) != 0));
+    return index == tapsVariant || (index < variantCount && ((index & 2) == 0 || ((index >> 2) & 3) != 0) &&
+                                    ((index & 1) == 0 || (index >> 4) != 0));
 }
 // The lines that go between "#version 300 es" and a source for a variant.
 std::string variantDefines(int index);
