@@ -63,7 +63,9 @@ enum Attribute : unsigned {
 //   uFlags       int: flagLighting ... flagTexturing, the texture
 //                environment (0 modulate, 1 replace, 2 replace by a
 //                texture without alpha) at texEnvShift, the lights that
-//                are on at lightMaskShift
+//                are on at lightMaskShift; the variants read only
+//                flagNormalize, flagSphereS, flagSphereT and the lights
+//                (the rest each variant is built for)
 //   uLights      vec4[33]: the scene's ambient, then per light its
 //                ambient, diffuse, specular and eye-space position
 //   uMaterials   vec4[10]: per side (front, back) ambient, diffuse,

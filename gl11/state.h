@@ -20,7 +20,8 @@
 //   queries.cpp            glGetError and glGet*
 //   es_state.cpp           what ES was last told, and telling it only changes
 // beside the pieces they use: matrix.cpp (the matrices GL and GLU build),
-// mipmaps.cpp (GLU's texel filters), shader.cpp (the fixed-function shader).
+// mipmaps.cpp (GLU's texel filters), shader.cpp (the fixed-function shader and
+// its variants).
 // Adding an entry point: its feature's file, gl11.h and gl.h, and a case in
 // tests/gl11/scenes.inc.
 //
