@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gl11/enums.h"
 #include "gl11/state.h"
@@ -16,20 +17,91 @@ namespace gl11 {
 
 namespace {
 
-GLuint compile(GLenum type, const char* source)
+GLuint compile(GLenum type, const std::string& defines, const char* source)
 {
     GLuint shader = ::glCreateShader(type);
-    ::glShaderSource(shader, 1, &source, nullptr);
+    const std::string head = "#version 300 es\n" + defines;
+    const char* parts[2] = {head.c_str(), source};
+    ::glShaderSource(shader, 2, parts, nullptr);
     ::glCompileShader(shader);
-    GLint ok = 0;
-    ::glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        ::glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "gl11: the fixed-function shader does not compile: %s\n", log);
-        std::abort();
-    }
     return shader;
+}
+
+// Every variant's shaders are handed to ES first and only then asked
+// whether they built, so that a driver that builds in the background builds
+// them side by side.
+void buildPrograms(EsProgram* programs)
+{
+    GLuint shaders[programCount][2] = {};
+    for (int v = 0; v < programCount; ++v) {
+        if (!variantUsed(v)) continue;
+        const std::string defines = variantDefines(v);
+        shaders[v][0] = compile(GL_VERTEX_SHADER, defines, vertexShaderSource);
+        shaders[v][1] = compile(GL_FRAGMENT_SHADER, defines, fragmentShaderSource);
+        GLuint program = ::glCreateProgram();
+        ::glAttachShader(program, shaders[v][0]);
+        ::glAttachShader(program, shaders[v][1]);
+        ::glLinkProgram(program);
+        programs[v].program = program;
+    }
+    for (int v = 0; v < programCount; ++v) {
+        if (!variantUsed(v)) continue;
+        const GLuint program = programs[v].program;
+        GLint linked = 0;
+        ::glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[2048] = {};
+            for (GLuint shader : shaders[v]) {
+                GLint ok = 0;
+                ::glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+                if (!ok) ::glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+            }
+            if (log[0] == 0) ::glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "gl11: the fixed-function shader (%s) does not build: %s\n",
+                         variantDefines(v).c_str(), log);
+            std::abort();
+        }
+        ::glDeleteShader(shaders[v][0]);
+        ::glDeleteShader(shaders[v][1]);
+        for (int u = 0; u < uniformCount; ++u)
+            programs[v].locations[u] = ::glGetUniformLocation(program, uniformNames[u]);
+        if (programs[v].locations[uSampler] >= 0) {
+            ::glUseProgram(program);
+            ::glUniform1i(programs[v].locations[uSampler], 0);
+        }
+    }
+}
+
+// The variant a draw with this state uses, made ES's current program.
+EsProgram& useProgram(Context& c, const RenderState& r, bool texturing, bool withTaps)
+{
+    if (withTaps) {
+        EsProgram& p = c.es.programs[tapsVariant];
+        if (c.es.program != &p) {
+            ::glUseProgram(p.program);
+            c.es.program = &p;
+        }
+        return p;
+    }
+    const VariantLighting lighting =
+        !r.lighting ? VariantLighting::off : (r.twoSide ? VariantLighting::twoSide : VariantLighting::on);
+    VariantTexture texture = VariantTexture::off;
+    bool sphere = false;
+    if (texturing) {
+        texture = VariantTexture::modulate;
+        if (r.texEnvMode == GL_REPLACE) {
+            const auto found = c.textures.find(r.texture);
+            texture = found != c.textures.end() && found->second.components == 3 ? VariantTexture::replaceColor
+                                                                                   : VariantTexture::replace;
+        }
+        sphere = (r.texGenS && r.texGenModeS == GL_SPHERE_MAP) || (r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
+    }
+    EsProgram& p = c.es.programs[variantIndex(lighting, texture, sphere, (r.lightMask >> fewLights) != 0)];
+    if (c.es.program != &p) {
+        ::glUseProgram(p.program);
+        c.es.program = &p;
+    }
+    return p;
 }
 
 void setEsEnabled(GLenum cap, bool on)
@@ -42,12 +114,12 @@ static_assert(uniformCount <= 32, "a bit for each uniform in uniformsKnown");
 
 // Whether a uniform's new value differs from what ES was last given; the
 // value is then taken as given.
-bool uniformChanged(Context& c, int uniform, const void* value, size_t bytes)
+bool uniformChanged(EsProgram& p, int uniform, const void* value, size_t bytes)
 {
     const uint32_t bit = 1u << uniform;
-    if ((c.es.uniformsKnown & bit) && std::memcmp(c.es.uniformValues[uniform], value, bytes) == 0) return false;
-    std::memcpy(c.es.uniformValues[uniform], value, bytes);
-    c.es.uniformsKnown |= bit;
+    if ((p.uniformsKnown & bit) && std::memcmp(p.uniformValues[uniform], value, bytes) == 0) return false;
+    std::memcpy(p.uniformValues[uniform], value, bytes);
+    p.uniformsKnown |= bit;
     return true;
 }
 
@@ -88,11 +160,12 @@ void packMaterials(const RenderState& r, int sides, float* materials)
 // Each uniform is given to ES when it changed, and only where the draw reads
 // it: the lights and materials only with lighting on, the texture's only
 // with texturing on. Flags a draw does not read keep their last value.
-void uploadUniforms(Context& c, const RenderState& r, bool texturing)
+void uploadUniforms(Context& c, const RenderState& r, bool texturing, bool withTaps)
 {
-    if (uniformChanged(c, uProjection, r.projection, sizeof r.projection))
-        ::glUniformMatrix4fv(c.es.locations[uProjection], 1, GL_FALSE, r.projection);
-    int32_t flags = static_cast<int32_t>(c.es.uniformValues[uFlags][0]);
+    EsProgram& p = useProgram(c, r, texturing, withTaps);
+    if (uniformChanged(p, uProjection, r.projection, sizeof r.projection))
+        ::glUniformMatrix4fv(p.locations[uProjection], 1, GL_FALSE, r.projection);
+    int32_t flags = static_cast<int32_t>(p.uniformValues[uFlags][0]);
     auto setFlag = [&](int32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); };
     setFlag(flagLighting, r.lighting);
     setFlag(flagTexturing, texturing);
@@ -102,17 +175,17 @@ void uploadUniforms(Context& c, const RenderState& r, bool texturing)
         flags = (flags & ~(0xff << lightMaskShift)) | (r.lightMask << lightMaskShift);
         float lights[lightsVectors * 4] = {};
         const int vectors = packLights(r, lights);
-        if (uniformChanged(c, uLights, lights, sizeof(float) * 4 * static_cast<size_t>(vectors)))
-            ::glUniform4fv(c.es.locations[uLights], vectors, lights);
+        if (uniformChanged(p, uLights, lights, sizeof(float) * 4 * static_cast<size_t>(vectors)))
+            ::glUniform4fv(p.locations[uLights], vectors, lights);
         const int sides = r.twoSide ? 2 : 1;
         float materials[materialVectors * 4] = {};
         packMaterials(r, sides, materials);
-        if (uniformChanged(c, uMaterials, materials, sizeof(float) * 20 * static_cast<size_t>(sides)))
-            ::glUniform4fv(c.es.locations[uMaterials], 5 * sides, materials);
+        if (uniformChanged(p, uMaterials, materials, sizeof(float) * 20 * static_cast<size_t>(sides)))
+            ::glUniform4fv(p.locations[uMaterials], 5 * sides, materials);
     }
     if (texturing) {
-        if (uniformChanged(c, uTextureMatrix, r.textureMatrix, sizeof r.textureMatrix))
-            ::glUniformMatrix4fv(c.es.locations[uTextureMatrix], 1, GL_FALSE, r.textureMatrix);
+        if (uniformChanged(p, uTextureMatrix, r.textureMatrix, sizeof r.textureMatrix))
+            ::glUniformMatrix4fv(p.locations[uTextureMatrix], 1, GL_FALSE, r.textureMatrix);
         setFlag(flagSphereS, r.texGenS && r.texGenModeS == GL_SPHERE_MAP);
         setFlag(flagSphereT, r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
         int32_t env = 0;
@@ -122,44 +195,34 @@ void uploadUniforms(Context& c, const RenderState& r, bool texturing)
         }
         flags = (flags & ~(3 << texEnvShift)) | (env << texEnvShift);
     }
-    if (uniformChanged(c, uFlags, &flags, sizeof flags)) ::glUniform1i(c.es.locations[uFlags], flags);
+    if (uniformChanged(p, uFlags, &flags, sizeof flags)) ::glUniform1i(p.locations[uFlags], flags);
 }
 
 }  // namespace
 
-void setUpAttributes()
+namespace {
+
+void setUpVertexAttributes(size_t stride)
 {
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    const auto s = static_cast<GLsizei>(stride);
     auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
-    ::glVertexAttribPointer(positionAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, position)));
-    ::glVertexAttribPointer(normalAttribute, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, normal)));
-    ::glVertexAttribPointer(colorAttribute, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, color)));
-    ::glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, texCoord)));
+    ::glVertexAttribPointer(positionAttribute, 4, GL_FLOAT, GL_FALSE, s, at(offsetof(Vertex, position)));
+    ::glVertexAttribPointer(normalAttribute, 3, GL_FLOAT, GL_FALSE, s, at(offsetof(Vertex, normal)));
+    ::glVertexAttribPointer(colorAttribute, 4, GL_FLOAT, GL_FALSE, s, at(offsetof(Vertex, color)));
+    ::glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, s, at(offsetof(Vertex, texCoord)));
     for (unsigned a : {positionAttribute, normalAttribute, colorAttribute, texCoordAttribute})
         ::glEnableVertexAttribArray(a);
 }
 
+}  // namespace
+
+void setUpAttributes() { setUpVertexAttributes(sizeof(Vertex)); }
+
 void makeEsObjects(Context& c)
 {
-    c.es.program = ::glCreateProgram();
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertexShaderSource);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShaderSource);
-    ::glAttachShader(c.es.program, vs);
-    ::glAttachShader(c.es.program, fs);
-    ::glLinkProgram(c.es.program);
-    ::glDeleteShader(vs);
-    ::glDeleteShader(fs);
-    GLint linked = 0;
-    ::glGetProgramiv(c.es.program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[2048] = {};
-        ::glGetProgramInfoLog(c.es.program, sizeof log, nullptr, log);
-        std::fprintf(stderr, "gl11: the fixed-function shader does not link: %s\n", log);
-        std::abort();
-    }
-    for (int u = 0; u < uniformCount; ++u) c.es.locations[u] = ::glGetUniformLocation(c.es.program, uniformNames[u]);
-    ::glUseProgram(c.es.program);
-    ::glUniform1i(c.es.locations[uSampler], 0);
+    c.es.programs.reset(new EsProgram[programCount]);
+    buildPrograms(c.es.programs.get());
+    c.es.program = nullptr;
 
     ::glGenVertexArrays(1, &c.es.streamArray);
     ::glGenBuffers(1, &c.es.streamBuffer);
@@ -168,6 +231,18 @@ void makeEsObjects(Context& c)
     c.es.array = c.es.streamArray;
     c.es.arrayBuffer = c.es.streamBuffer;
     setUpAttributes();
+    ::glGenVertexArrays(1, &c.es.tapArray);
+    ::glGenBuffers(1, &c.es.tapBuffer);
+    ::glBindVertexArray(c.es.tapArray);
+    ::glBindBuffer(GL_ARRAY_BUFFER, c.es.tapBuffer);
+    setUpVertexAttributes(sizeof(TapVertex));
+    for (unsigned t = 0; t + 1 < taps; ++t) {
+        ::glVertexAttribPointer(firstTapAttribute + t, 2, GL_FLOAT, GL_FALSE, sizeof(TapVertex),
+                                reinterpret_cast<const void*>(offsetof(TapVertex, taps) + t * 2 * sizeof(float)));
+        ::glEnableVertexAttribArray(firstTapAttribute + t);
+    }
+    ::glBindVertexArray(c.es.streamArray);
+    ::glBindBuffer(GL_ARRAY_BUFFER, c.es.streamBuffer);
     // The layer reads and writes client memory itself, with the modes the
     // program set; ES always sees tightly packed rows.
     ::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -179,12 +254,17 @@ void releaseEsObjects(Context& c)
 {
     ::glDeleteBuffers(1, &c.es.streamBuffer);
     ::glDeleteVertexArrays(1, &c.es.streamArray);
-    ::glDeleteProgram(c.es.program);
+    ::glDeleteBuffers(1, &c.es.tapBuffer);
+    ::glDeleteVertexArrays(1, &c.es.tapArray);
+    for (int v = 0; v < programCount; ++v)
+        if (c.es.programs[v].program != 0) ::glDeleteProgram(c.es.programs[v].program);
+    c.es.programs.reset();
+    c.es.program = nullptr;
 }
 
 // ES is told only what changed since it was last told, and of that only what
 // the draw shows; a clear needs only the depth mask of it.
-void apply(Context& c, const RenderState& r, bool forClear)
+void apply(Context& c, const RenderState& r, bool forClear, bool withTaps)
 {
     const bool all = !c.es.valid;
     RenderState& e = c.es.state;
@@ -225,17 +305,18 @@ void apply(Context& c, const RenderState& r, bool forClear)
     }
     const bool textured = texturing(c, r);
     if (textured) bindEsTexture(c, r.texture);
-    uploadUniforms(c, r, textured);
+    uploadUniforms(c, r, textured, withTaps);
 }
 
 void setModelView(Context& c, const Mat4& m, bool normals)
 {
     // The normal matrix matters only to lighting and the sphere map; it goes
     // with the modelview in one call.
-    if (c.es.modelViewValid && c.es.modelView == m && (c.es.modelViewNormals || !normals)) return;
-    c.es.modelView = m;
-    c.es.modelViewValid = true;
-    c.es.modelViewNormals = normals;
+    EsProgram& p = *c.es.program;
+    if (p.modelViewValid && p.modelView == m && (p.modelViewNormals || !normals)) return;
+    p.modelView = m;
+    p.modelViewValid = true;
+    p.modelViewNormals = normals;
     float packed[modelViewVectors * 4] = {};
     std::memcpy(packed, m.data(), sizeof(float) * 16);
     int vectors = 4;
@@ -244,8 +325,8 @@ void setModelView(Context& c, const Mat4& m, bool normals)
         for (int column = 0; column < 3; ++column) std::memcpy(packed + 16 + 4 * column, &n[3 * column], sizeof(float) * 3);
         vectors = modelViewVectors;
     }
-    if (uniformChanged(c, uModelView, packed, sizeof(float) * 4 * static_cast<size_t>(vectors)))
-        ::glUniform4fv(c.es.locations[uModelView], vectors, packed);
+    if (uniformChanged(p, uModelView, packed, sizeof(float) * 4 * static_cast<size_t>(vectors)))
+        ::glUniform4fv(p.locations[uModelView], vectors, packed);
 }
 
 // Attributes a list's block did not give come from the current values; the

@@ -238,9 +238,66 @@ void texCoord(Context& c, float s, float t)
     to[1] = t;
 }
 
+namespace {
+
+// Four copies of one triangle list (the same positions and colours, each its
+// own texture coordinates), textured, modulating, unlit, added by blending
+// ONE, ONE without the depth test: every fragment of one copy has one in each
+// of the others, and what they add, each clamped to 1, is what their sum adds
+// clamped to 1. Drawn as one list whose fragments sample the texture four
+// times, they cost a quarter of the fill and blending (the sum is rounded to
+// the framebuffer's levels once instead of four times): the blur passes'
+// four shifted screens.
+bool drawsAsTaps(const Context& c)
+{
+    const std::vector<Vertex>& p = c.immediate.pending;
+    const RenderState& r = c.immediate.pendingState;
+    if (c.immediate.pendingKind != GL_TRIANGLES || p.empty() || p.size() % taps != 0) return false;
+    if (!r.blend || r.blendSrc != GL_ONE || r.blendDst != GL_ONE || r.depthTest || r.lighting) return false;
+    if (r.texEnvMode != GL_MODULATE || r.texGenS || r.texGenT || !texturing(c, r)) return false;
+    const size_t n = p.size() / taps;
+    for (size_t copy = 1; copy < taps; ++copy) {
+        for (size_t v = 0; v < n; ++v) {
+            const Vertex& a = p[v];
+            const Vertex& b = p[copy * n + v];
+            if (std::memcmp(a.position, b.position, sizeof a.position) != 0 ||
+                std::memcmp(a.color, b.color, sizeof a.color) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+void drawTaps(Context& c)
+{
+    const std::vector<Vertex>& p = c.immediate.pending;
+    const size_t n = p.size() / taps;
+    std::vector<TapVertex>& out = c.immediate.tapScratch;
+    out.resize(n);
+    for (size_t v = 0; v < n; ++v) {
+        out[v].vertex = p[v];
+        for (size_t t = 1; t < taps; ++t) std::memcpy(out[v].taps[t - 1], p[t * n + v].texCoord, sizeof(float) * 2);
+    }
+    apply(c, c.immediate.pendingState, false, true);
+    setModelView(c, identity(), false);
+    bindArray(c, c.es.tapArray);
+    bindArrayBuffer(c, c.es.tapBuffer);
+    ::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(TapVertex)), out.data(), GL_STREAM_DRAW);
+    ::glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n));
+    ++c.draws;
+    c.vertices += static_cast<long>(p.size());
+    c.immediate.pending.clear();
+}
+
+}  // namespace
+
 void flush(Context& c)
 {
     if (c.immediate.pending.empty()) return;
+    if (drawsAsTaps(c)) {
+        drawTaps(c);
+        return;
+    }
     apply(c, c.immediate.pendingState);
     setModelView(c, identity(), usesNormals(c.immediate.pendingState, texturing(c, c.immediate.pendingState)));
     const size_t bytes = c.immediate.pending.size() * sizeof(Vertex);

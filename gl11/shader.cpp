@@ -2,6 +2,18 @@
 
 namespace gl11 {
 
+std::string variantDefines(int index)
+{
+    if (index == tapsVariant)
+        return "#define LIGHT_SLOTS 0\n#define LIGHTING 0\n#define TWO_SIDE 0\n#define TEXTURE 1\n#define SPHERE 0\n"
+               "#define TAPS 1\n";
+    const int many = index & 1, sphere = (index >> 1) & 1, texture = (index >> 2) & 3, lighting = index >> 4;
+    return "#define TAPS 0\n#define LIGHT_SLOTS " + std::to_string(many ? maxLights : fewLights) +
+           "\n#define LIGHTING " + std::to_string(lighting > 0 ? 1 : 0) + "\n#define TWO_SIDE " +
+           std::to_string(lighting == 2 ? 1 : 0) + "\n#define TEXTURE " + std::to_string(texture) +
+           "\n#define SPHERE " + std::to_string(sphere) + "\n";
+}
+
 const char* const uniformNames[uniformCount] = {
     "uModelView", "uProjection", "uTextureMatrix", "uFlags", "uLights", "uMaterials", "uSampler",
 };
@@ -12,7 +24,8 @@ const char* const uniformNames[uniformCount] = {
 // being 1), h being the half way between L and the infinite viewer's
 // (0, 0, 1). Colours clamp to 0..1;
 // the alpha is the material's diffuse alpha.
-const char* const vertexShaderSource = R"(#version 300 es
+// TEXTURE: 0 off, 1 modulate, 2 replace, 3 replace by a texture without alpha.
+const char* const vertexShaderSource = R"(
 precision highp float;
 precision highp int;
 uniform vec4 uModelView[7];
@@ -26,14 +39,27 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aTexCoord;
 out vec4 vFrontColor;
+#if TWO_SIDE
 out vec4 vBackColor;
+#endif
+#if TEXTURE
 out vec4 vTexCoord;
+#endif
+#if TAPS
+layout(location = 4) in vec2 aTap1;
+layout(location = 5) in vec2 aTap2;
+layout(location = 6) in vec2 aTap3;
+out vec4 vTap1;
+out vec4 vTap2;
+out vec4 vTap3;
+#endif
 
+#if LIGHTING
 vec4 shade(int side, vec3 n, vec3 eye)
 {
     int m = 5 * side;
     vec3 c = uMaterials[m + 3].rgb + uLights[0].rgb * uMaterials[m].rgb;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < LIGHT_SLOTS; ++i) {
         if ((uFlags & (1 << (i + 8))) == 0) continue;
         vec4 p = uLights[4 * i + 4];
         vec3 l = p.w != 0.0 ? normalize(p.xyz / p.w - eye) : normalize(p.xyz);
@@ -49,56 +75,82 @@ vec4 shade(int side, vec3 n, vec3 eye)
     }
     return vec4(clamp(c, 0.0, 1.0), clamp(uMaterials[m + 1].a, 0.0, 1.0));
 }
+#endif
 
 void main()
 {
     mat4 modelView = mat4(uModelView[0], uModelView[1], uModelView[2], uModelView[3]);
     mat3 normalMatrix = mat3(uModelView[4].xyz, uModelView[5].xyz, uModelView[6].xyz);
     vec4 eye = modelView * aPosition;
+    gl_Position = uProjection * eye;
+#if LIGHTING || SPHERE
     vec3 n = normalMatrix * aNormal;
     if ((uFlags & 4) != 0) n = normalize(n);
-    gl_Position = uProjection * eye;
-    if ((uFlags & 1) != 0) {
-        vFrontColor = shade(0, n, eye.xyz);
-        vBackColor = (uFlags & 2) != 0 ? shade(1, -n, eye.xyz) : vFrontColor;
-    } else {
-        vFrontColor = clamp(aColor, 0.0, 1.0);
-        vBackColor = vFrontColor;
-    }
+#endif
+#if LIGHTING
+    vFrontColor = shade(0, n, eye.xyz);
+#else
+    vFrontColor = clamp(aColor, 0.0, 1.0);
+#endif
+#if TWO_SIDE
+    vBackColor = shade(1, -n, eye.xyz);
+#endif
+#if TEXTURE
     vec4 t = vec4(aTexCoord, 0.0, 1.0);
-    if ((uFlags & 24) != 0) {
-        vec3 u = normalize(eye.xyz);
-        vec3 r = u - 2.0 * n * dot(n, u);
-        float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));
-        if ((uFlags & 8) != 0) t.s = r.x / m + 0.5;
-        if ((uFlags & 16) != 0) t.t = r.y / m + 0.5;
-    }
+#if SPHERE
+    vec3 u = normalize(eye.xyz);
+    vec3 r = u - 2.0 * n * dot(n, u);
+    float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));
+    if ((uFlags & 8) != 0) t.s = r.x / m + 0.5;
+    if ((uFlags & 16) != 0) t.t = r.y / m + 0.5;
+#endif
     vTexCoord = uTextureMatrix * t;
+#endif
+#if TAPS
+    vTap1 = uTextureMatrix * vec4(aTap1, 0.0, 1.0);
+    vTap2 = uTextureMatrix * vec4(aTap2, 0.0, 1.0);
+    vTap3 = uTextureMatrix * vec4(aTap3, 0.0, 1.0);
+#endif
 }
 )";
 
-// The texture environment: 0 modulate, 1 replace, 2 replace by a texture
+// The texture environment: modulate, replace, or replace by a texture
 // without alpha (the fragment keeps its own).
-const char* const fragmentShaderSource = R"(#version 300 es
+const char* const fragmentShaderSource = R"(
 precision highp float;
 precision highp int;
-uniform int uFlags;
-uniform sampler2D uSampler;
 in vec4 vFrontColor;
+#if TWO_SIDE
 in vec4 vBackColor;
+#endif
+#if TEXTURE
+uniform sampler2D uSampler;
 in vec4 vTexCoord;
+#endif
+#if TAPS
+in vec4 vTap1;
+in vec4 vTap2;
+in vec4 vTap3;
+#endif
 out vec4 fragColor;
 
 void main()
 {
+#if TWO_SIDE
     vec4 c = gl_FrontFacing ? vFrontColor : vBackColor;
-    if ((uFlags & 32) != 0) {
-        vec4 t = textureProj(uSampler, vTexCoord);
-        int env = (uFlags >> 6) & 3;
-        if (env == 0) c *= t;
-        else if (env == 1) c = t;
-        else c = vec4(t.rgb, c.a);
-    }
+#else
+    vec4 c = vFrontColor;
+#endif
+#if TAPS
+    c *= textureProj(uSampler, vTexCoord) + textureProj(uSampler, vTap1) + textureProj(uSampler, vTap2) +
+         textureProj(uSampler, vTap3);
+#elif TEXTURE == 1
+    c *= textureProj(uSampler, vTexCoord);
+#elif TEXTURE == 2
+    c = textureProj(uSampler, vTexCoord);
+#elif TEXTURE == 3
+    c = vec4(textureProj(uSampler, vTexCoord).rgb, c.a);
+#endif
     fragColor = c;
 }
 )";

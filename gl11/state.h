@@ -20,7 +20,8 @@
 //   queries.cpp            glGetError and glGet*
 //   es_state.cpp           what ES was last told, and telling it only changes
 // beside the pieces they use: matrix.cpp (the matrices GL and GLU build),
-// mipmaps.cpp (GLU's texel filters), shader.cpp (the fixed-function shader).
+// mipmaps.cpp (GLU's texel filters), shader.cpp (the fixed-function shader and
+// its variants).
 // Adding an entry point: its feature's file, gl11.h and gl.h, and a case in
 // tests/gl11/scenes.inc.
 //
@@ -74,6 +75,13 @@ struct Vertex {
     float normal[3];
     float color[4];
     float texCoord[2];
+};
+
+// A vertex of a draw that stands for several added ones: the first's
+// vertex and the others' texture coordinates (shader.h's taps).
+struct TapVertex {
+    Vertex vertex;
+    float taps[3][2];
 };
 
 struct LightState {
@@ -169,6 +177,7 @@ struct Immediate {
     RenderState pendingDrawn{};  // the part of pendingState a draw shows
     bool pendingDrawnValid = false;
     RenderState drawnScratch{};
+    std::vector<TapVertex> tapScratch;  // a draw with taps' vertices
 };
 
 // ---- display lists ----
@@ -277,13 +286,10 @@ struct AttribStacks {
 
 // ---- ES: its objects and what it was last told ----
 
-struct EsShadow {
+// One variant of the fixed-function program, and what its uniforms hold.
+struct EsProgram {
     unsigned program = 0;
     int locations[uniformCount] = {};
-    unsigned streamArray = 0;
-    unsigned streamBuffer = 0;
-    size_t streamCapacity = 0;
-    size_t streamOffset = 0;
     // Each uniform's value as last given to ES, and whether it was given at
     // all (bit n: uniform n).
     uint32_t uniformValues[uniformCount][largestUniformVectors * 4] = {};
@@ -291,6 +297,18 @@ struct EsShadow {
     Mat4 modelView{};  // the modelview uModelView holds
     bool modelViewValid = false;
     bool modelViewNormals = false;  // uModelView holds that modelview's normal matrix too
+};
+
+struct EsShadow {
+    // Every variant, built with the context; the one in use.
+    std::unique_ptr<EsProgram[]> programs;
+    EsProgram* program = nullptr;
+    unsigned streamArray = 0;
+    unsigned streamBuffer = 0;
+    unsigned tapArray = 0;  // TapVertex attributes from tapBuffer
+    unsigned tapBuffer = 0;
+    size_t streamCapacity = 0;
+    size_t streamOffset = 0;
     RenderState state{};
     bool valid = false;  // state, texture, array and arrayBuffer are ES's
     unsigned texture = 0;
@@ -388,7 +406,9 @@ void noteLevel(Context& c, int level, int width, int height, int components);
 void makeEsObjects(Context& c);
 void releaseEsObjects(Context& c);
 void setUpAttributes();
-void apply(Context& c, const RenderState& r, bool forClear = false);
+// forClear: only what a clear needs; withTaps: the draw's vertices are TapVertex
+// (the shader with taps).
+void apply(Context& c, const RenderState& r, bool forClear = false, bool withTaps = false);
 void setModelView(Context& c, const Mat4& m, bool normals);
 void giveCurrentValues(Context& c, unsigned baked);
 void bindEsTexture(Context& c, unsigned name);
