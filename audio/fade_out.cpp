@@ -44,6 +44,12 @@ void slideDownAndFade(AudioEngine& engine, uint32_t channel, const std::function
     while (engine.isSliding(channel)) wait(farewell.pollMs);
 }
 
+uint32_t farewellMs()
+{
+    const uint32_t fadeEnd = farewell.fadeDelayMs + farewell.fadeMs;
+    return fadeEnd > farewell.pitchMs ? fadeEnd : farewell.pitchMs;
+}
+
 void startSlideDownAndFade(AudioEngine& engine, uint32_t channel)
 {
     engine.slideAttribute(channel, Attribute::frequency, farewell.lowFrequency, farewell.pitchMs);

@@ -14,6 +14,10 @@ class AudioEngine;
 // 300 ms and then every millisecond until both slides are over and heard.
 void slideDownAndFade(AudioEngine& engine, uint32_t channel, const std::function<void(uint32_t ms)>& wait);
 
+// How long the farewell lasts: the later of the pitch slide's and the fade's
+// ends, in milliseconds of sound. A demo playing silent waits as long.
+uint32_t farewellMs();
+
 // The same farewell started without waiting, for a loop that must never
 // block (the browser's): the pitch slide starts now and the fade is set to
 // start 300 ms of sound later, so the samples are those of the offline

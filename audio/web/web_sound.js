@@ -54,6 +54,10 @@ mergeInto(LibraryManager.library, {
     var reportPlayed = {{{ makeDynCall('viddi', 'report') }}};
     var id = inviteSoundOutput.next++;
     var entry = { ctx: ctx, node: node, open: true };
+    // A worklet that throws plays nothing more: the page plays on silent.
+    node.onprocessorerror = function() {
+      if (entry.open) window.dispatchEvent(new CustomEvent('invite-sound-failed', { detail: 'the worklet failed' }));
+    };
     inviteSoundOutput.nodes[id] = entry;
     node.port.onmessage = function(e) {
       var m = e.data;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "audio/fade_out.h"
 #include "base/program_records.h"
 #include "platform/clock.h"
 #include "platform/web/canvas_window.h"
@@ -38,6 +39,9 @@ EM_JS(void, pageEnded, (), { window.invitePage.ended(); });
 
 enum class Phase { loaded, playing, farewell, ended };
 Phase phase = Phase::loaded;
+// When the farewell began, on the page's clock: it lasts its length even
+// with no sound to hear it end.
+uint32_t farewellStartMs = 0;
 
 EM_BOOL animationFrame(double, void*)
 {
@@ -52,11 +56,13 @@ EM_BOOL animationFrame(double, void*)
         // The loop is over: the pitch slide and the fade play from here,
         // with the last frame standing, as on the desktop.
         demoScene()->music.beginFadeOut();
+        farewellStartMs = platform::timeMs();
         phase = Phase::farewell;
         pageFarewell();
     }
     if (phase == Phase::farewell) {
         if (!demoScene()->music.fadeOutFinished()) return EM_TRUE;
+        if (platform::timeMs() - farewellStartMs < audio::farewellMs()) return EM_TRUE;
         demoScene()->music.close();
         endDemo();
         phase = Phase::ended;
@@ -89,6 +95,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
         frameCount = 2;
     }
     emscripten_request_animation_frame_loop(animationFrame, nullptr);
+}
+
+// The page found the sound not playing (no context running soon after the
+// gesture, or the worklet failed): the sound goes for good and the demo plays
+// on silent, on the page's clock, from the moment drawn last.
+extern "C" EMSCRIPTEN_KEEPALIVE void inviteSoundFailed()
+{
+    if (phase != Phase::playing) return;
+    demoScene()->music.close();
+    frameClock.startTick = platform::timeMs() - static_cast<uint32_t>(frameClock.timeMs);
+    if (frameCount < 2) frameCount = 2;
 }
 
 int main()

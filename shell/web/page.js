@@ -80,7 +80,57 @@
     setState('playing');
     performance.mark('invite-start');
     window.Module._inviteStart(startSeconds, still ? 1 : 0);
+    if (!still) watchSound();
   }
+
+  // ---- the sound's watch -------------------------------------------------
+  // A context that is not running soon after the gesture (a browser with no
+  // sound output keeps it suspended, or its time stands), or a worklet that
+  // fails, leaves the demo to play silent on the page's clock from the moment
+  // drawn; the page says so quietly. Sound that starts later does not join:
+  // the demo goes on as silent as it went on, rather than jumping to the sound
+  // or the sound out of step with it. invite.sound: "playing" or "silent".
+  const soundStartLimitMs = 500;
+  let soundWatch = null;
+
+  function watchSound() {
+    if (audioContext === null) {
+      playSilent('this browser gives no sound output');
+      return;
+    }
+    invite.sound = 'playing';
+    const timeAtStart = audioContext.currentTime;
+    soundWatch = setTimeout(function () {
+      soundWatch = null;
+      if (audioContext === null || invite.state !== 'playing') return;
+      if (audioContext.state !== 'running') playSilent('the sound did not start (' + audioContext.state + ')');
+      else if (!(audioContext.currentTime > timeAtStart)) playSilent('the sound did not start (its time stands)');
+    }, soundStartLimitMs);
+  }
+
+  function playSilent(reason) {
+    if (invite.sound === 'silent') return;
+    invite.sound = 'silent';
+    invite.silentReason = reason;
+    if (soundWatch !== null) clearTimeout(soundWatch);
+    soundWatch = null;
+    console.info('invite: playing without sound: ' + reason);
+    if (invite.state === 'playing') window.Module._inviteSoundFailed();
+    if (audioContext !== null) audioContext.close().catch(function () {});
+    audioContext = null;
+    const note = document.createElement('p');
+    note.id = 'sound-note';
+    note.setAttribute('role', 'status');
+    note.textContent = 'Playing without sound: ' + reason + '.';
+    note.style.cssText = 'position:fixed;left:0.5em;bottom:0.3em;margin:0;font:12px sans-serif;opacity:0.55;' +
+      'color:#ccc;pointer-events:none;z-index:1';
+    document.body.append(note);
+  }
+
+  // The worklet says when it failed (audio/web/web_sound.js).
+  window.addEventListener('invite-sound-failed', function (event) {
+    if (invite.state === 'playing') playSilent('the sound stopped (' + (event.detail || 'the worklet failed') + ')');
+  });
 
   function wantStart() {
     startWanted = true;
