@@ -10,7 +10,8 @@
 // collects them: chunks of interleaved stereo Float32Array, in order, with
 // no gaps (silence the node played for want of a block is in them too).
 // A chunk holds either our frames or such silence. For measuring, it also
-// holds starts (per chunk: the context frame of its first frame, and how
+// holds cutAt (our frame from which the farewell took back what the node
+// held: where the farewell begins), starts (per chunk: the context frame of its first frame, and how
 // many of our frames the node had put out before it and by its end), played
 // (our frames among all recorded) and sent (our frames handed to the node so
 // far).
@@ -91,6 +92,31 @@ mergeInto(LibraryManager.library, {
     if (!entry) return;
     entry.node.connect(entry.ctx.destination);
     entry.node.port.postMessage({ start: true });
+  },
+
+  invite_sound_push__deps: ['$inviteSoundOutput'],
+  invite_sound_push: function(id, samples, frames) {
+    var entry = inviteSoundOutput.nodes[id];
+    if (!entry) return;
+    var at = samples >> 1;
+    var block = HEAP16.slice(at, at + frames * 2);
+    entry.node.port.postMessage({ block: block }, [block.buffer]);
+    var sink = window['inviteSound'];
+    if (sink) sink['sent'] += frames;
+  },
+
+  // The farewell's take-back: the node drops what it holds from our frame
+  // from on; for measuring, sent counts from there and cutAt says where.
+  invite_sound_cut__deps: ['$inviteSoundOutput'],
+  invite_sound_cut: function(id, from) {
+    var entry = inviteSoundOutput.nodes[id];
+    if (!entry) return;
+    entry.node.port.postMessage({ cut: from });
+    var sink = window['inviteSound'];
+    if (sink) {
+      sink['sent'] = from;
+      sink['cutAt'] = from;
+    }
   },
 
   invite_sound_close__deps: ['$inviteSoundOutput'],

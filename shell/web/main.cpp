@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "audio/audio_engine.h"
 #include "audio/fade_out.h"
 #include "base/program_records.h"
 #include "platform/clock.h"
@@ -82,6 +83,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
     const double ms = startSeconds > 0 && startSeconds < 2147483.0 ? startSeconds * 1000.0 : 0.0;
     const auto startMs = static_cast<uint32_t>(ms);
     if (startMs > 0) demoScene()->music.seek(startMs);
+    // The first sound is mixed before the first frame, whose draws may hold
+    // the page's thread longer than the sound lasts.
+    audio::engine().fillAhead();
     platform::beginCanvasInput();
     frameClock.timeMs = static_cast<int32_t>(startMs);
     drawFirstFrame();

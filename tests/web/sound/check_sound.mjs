@@ -125,7 +125,8 @@ try {
   await page.evaluate(() => {
     new MutationObserver(() => {
       if (document.documentElement.dataset.state === 'farewell' && window.farewellSent === undefined) {
-        window.farewellSent = window.inviteSound.sent;
+        // Where the farewell took back what the worklet held, else all sent so far.
+        window.farewellSent = window.inviteSound.cutAt !== undefined ? window.inviteSound.cutAt : window.inviteSound.sent;
         window.farewellAt = performance.now();
       }
     }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-state'] });
@@ -188,6 +189,7 @@ try {
   const ours = new Int16Array(got.played * 2);
   for (const { j, before } of oursParts)
     ours.set(recorded.subarray(chunkStart[j] * 2, chunkStart[j + 1] * 2), before * 2);
+  if (keep) writeWav(join(work, 'ours.wav'), rate, ours);
   const recordIndexOf = (p) => {
     const part = oursParts.find(({ j, before }) => p >= before && p < before + got.lengths[j]);
     return part ? chunkStart[part.j] + (p - part.before) : -1;
