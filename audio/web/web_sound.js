@@ -11,7 +11,8 @@
 // no gaps (silence the node played for want of a block is in them too).
 // A chunk holds either our frames or such silence. For measuring, it also
 // holds cutAt (our frame from which the farewell took back what the node
-// held: where the farewell begins), starts (per chunk: the context frame of its first frame, and how
+// held: where the farewell begins) and cuts (every such frame: a sound that
+// joined late took back what was queued too), starts (per chunk: the context frame of its first frame, and how
 // many of our frames the node had put out before it and by its end), played
 // (our frames among all recorded) and sent (our frames handed to the node so
 // far).
@@ -50,7 +51,7 @@ mergeInto(LibraryManager.library, {
       console.warn('No sound: ' + e);
       return 0;
     }
-    if (record) window['inviteSound'] = { 'rate': ctx.sampleRate, 'chunks': [], 'underruns': 0, 'starts': [], 'played': 0, 'sent': 0 };
+    if (record) window['inviteSound'] = { 'rate': ctx.sampleRate, 'chunks': [], 'underruns': 0, 'starts': [], 'played': 0, 'sent': 0, 'cuts': [] };
     var fillBlock = {{{ makeDynCall('iii', 'fill') }}};
     var reportPlayed = {{{ makeDynCall('viddi', 'report') }}};
     var id = inviteSoundOutput.next++;
@@ -73,7 +74,11 @@ mergeInto(LibraryManager.library, {
         return;
       }
       if (!entry.open) return;
-      if (m.played) reportPlayed(user, m.played[0], m.played[1], m.played[2]);
+      if (m.played) {
+        reportPlayed(user, m.played[0], m.played[1], m.played[2]);
+        // For the page's watch: the node plays (its context runs).
+        Module['inviteSoundPlayed'] = m.played[1];
+      }
       if (m.need > 0) {
         var ptr = fillBlock(user, m.need);
         if (!ptr) return;
@@ -116,6 +121,7 @@ mergeInto(LibraryManager.library, {
     if (sink) {
       sink['sent'] = from;
       sink['cutAt'] = from;
+      sink['cuts'].push(from);
     }
   },
 

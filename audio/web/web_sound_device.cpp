@@ -44,9 +44,10 @@ namespace {
 // make the node keep more (sound_worklet.js), up to 2 s.
 constexpr uint32_t webBlockFrames = 512;
 constexpr uint32_t queuedBlocks = 86;
-// Mixed at the start, before the first frame holds the main thread, and
-// at the farewell: 0.5 s.
-constexpr uint32_t aheadFrames = webBlockFrames * 43;
+// Mixed at the start, before the first frames hold the main thread (their
+// shader builds take longer than half a second on a busy machine), and at
+// the farewell: the whole queue.
+constexpr uint32_t aheadFrames = webBlockFrames * queuedBlocks;
 // What the node may still play of the old sound after a take-back, since the
 // message takes a while to reach it: 50 ms, so the farewell is heard within
 // that and the output latency of Escape.

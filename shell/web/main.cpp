@@ -27,6 +27,7 @@ EM_JS(void, pageFailed, (const char* reason), { window.invitePage.failed(UTF8ToS
 EM_JS(void, pageFrameSwapped, (int timeMs), { window.invitePage.frameSwapped(timeMs); });
 EM_JS(void, pageSoundClock, (int timeMs), { window.invite.heardMs = timeMs; });
 EM_JS(void, pageFarewell, (), { window.invitePage.farewell(); });
+EM_JS(void, pageSoundJoined, (int timeMs), { window.invite.soundJoinedAtMs = timeMs; });
 
 // The soundtrack's position heard now, for the page; nothing without sound.
 void tellSoundClock()
@@ -44,18 +45,23 @@ Phase phase = Phase::loaded;
 // with no sound to hear it end.
 uint32_t farewellStartMs = 0;
 
+void joinSound();
+void dropKeptSound();
+
 EM_BOOL animationFrame(double, void*)
 {
     if (phase == Phase::playing) {
         LoopPass pass = runLoopPass();
         while (pass == LoopPass::message) pass = runLoopPass();
         if (pass == LoopPass::frame) {
+            joinSound();
             pageFrameSwapped(frameClock.timeMs);
             tellSoundClock();
         }
         if (pass != LoopPass::quit) return EM_TRUE;
         // The loop is over: the pitch slide and the fade play from here,
         // with the last frame standing, as on the desktop.
+        dropKeptSound();
         demoScene()->music.beginFadeOut();
         farewellStartMs = platform::timeMs();
         phase = Phase::farewell;
@@ -101,16 +107,93 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
     emscripten_request_animation_frame_loop(animationFrame, nullptr);
 }
 
+// ---- the sound's part in the clock ------------------------------------------
 // The page found the sound not playing (no context running soon after the
-// gesture, or the worklet failed): the sound goes for good and the demo plays
-// on silent, on the page's clock, from the moment drawn last.
-extern "C" EMSCRIPTEN_KEEPALIVE void inviteSoundFailed()
+// gesture, or the worklet failed): the demo plays on silent, on the page's
+// clock, from the moment drawn last, the soundtrack's channel kept aside.
+// Should the context run later, the clock is the sound's again: at once when
+// the sound is ahead of the demo (it played, unseen by a page thread held
+// too long), else once the sound, moved on to the demo's time (a moment
+// ahead, as it takes that long to be heard), is heard there.
+namespace {
+uint32_t keptChannel = 0;
+bool soundJoining = false;
+uint32_t joinAtMs = 0;   // the demo time the sound joins at
+constexpr uint32_t joinLeadMs = 80;
+
+uint32_t timerDemoMs() { return platform::timeMs() - frameClock.startTick; }
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void inviteSoundFailed(int forGood)
 {
     if (phase != Phase::playing) return;
-    demoScene()->music.close();
-    frameClock.startTick = platform::timeMs() - static_cast<uint32_t>(frameClock.timeMs);
-    if (frameCount < 2) frameCount = 2;
+    MusicTrack& music = demoScene()->music;
+    if (keptChannel == 0 && music.channel != 0) {
+        frameClock.startTick = platform::timeMs() - static_cast<uint32_t>(frameClock.timeMs);
+        if (frameCount < 2) frameCount = 2;
+        keptChannel = music.channel;
+        music.channel = 0;   // no position: the timer keeps the clock
+    }
+    if (forGood) {
+        keptChannel = 0;
+        soundJoining = false;
+        music.close();
+    }
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void inviteSoundStarted()
+{
+    if (phase != Phase::playing || keptChannel == 0 || soundJoining) return;
+    MusicTrack joined;
+    joined.channel = keptChannel;
+    FrameClock heard;
+    heard.timeMs = -1;
+    joined.syncClock(heard);
+    if (heard.timeMs >= 0 && static_cast<uint32_t>(heard.timeMs) >= timerDemoMs()) {
+        // It played all along, unseen by a page thread that was held: the
+        // demo goes on to the sound, which is never broken.
+        demoScene()->music.channel = keptChannel;
+        keptChannel = 0;
+        return;
+    }
+    // It is behind the demo: what the node holds goes, and the sound joins
+    // at the demo's time.
+    audio::AudioEngine& engine = audio::engine();
+    engine.takeBackQueued();
+    joinAtMs = timerDemoMs() + joinLeadMs;
+    joined.seek(joinAtMs);
+    engine.fillAhead();
+    soundJoining = true;
+    pageSoundJoined(static_cast<int>(joinAtMs));
+}
+
+namespace {
+// Each frame while the sound joins: once it is heard at the demo's time,
+// it keeps the clock again.
+void joinSound()
+{
+    if (!soundJoining) return;
+    MusicTrack joined;
+    joined.channel = keptChannel;
+    FrameClock heard;
+    heard.timeMs = -1;
+    joined.syncClock(heard);
+    if (heard.timeMs < 0 || static_cast<uint32_t>(heard.timeMs) < joinAtMs) return;
+    demoScene()->music.channel = keptChannel;
+    keptChannel = 0;
+    soundJoining = false;
+}
+
+// At the farewell, sound kept aside is no part of the demo.
+void dropKeptSound()
+{
+    if (keptChannel == 0) return;
+    keptChannel = 0;
+    soundJoining = false;
+    demoScene()->music.close();
+}
+}  // namespace
+// ---- end of the sound's part in the clock ------------------------------------
 
 int main()
 {

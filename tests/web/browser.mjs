@@ -128,6 +128,8 @@ function own(child) {
 process.on('exit', () => {
   for (const child of children.reverse()) if (child.exitCode === null) child.kill('SIGTERM');
 });
+// Ended from outside (ctest's timeout): our processes go with us.
+for (const signal of ['SIGTERM', 'SIGINT']) process.on(signal, () => process.exit(1));
 
 // A virtual display of our own (Xvfb, which picks a free number itself), for
 // a browser that must run headful; DISPLAY is left as it is when it names one.
