@@ -86,7 +86,7 @@ struct Channel {
     uint64_t endFrame = unknownLength;
 
     // Marks reach back further than any device queues ahead of the speaker
-    // (the browser's: 2 s at most, in blocks of 512 frames or more).
+    // (the browser's: 4 s at most, in blocks of 512 frames or more).
     static constexpr size_t markCapacity = 512;
     PositionMark marks[markCapacity];
     size_t markCount = 0;

@@ -40,7 +40,7 @@ using DeviceFill = void (*)(void* user, int16_t* stereo, size_t frames);
 //     frames played (waveOutGetPosition), nothing estimated.
 //   web/web_sound_device.cpp: an AudioWorkletNode on the page's AudioContext
 //     (web_sound.js, sound_worklet.js). There are no threads: the node asks
-//     over its message port as its queue (93 ms) drains, and the block is
+//     over its message port as its queue (2 s) drains, and the block is
 //     mixed on the main thread in the message handler, which the browser runs
 //     in a background tab too. What is heard is the node's own reports of the
 //     frames it played, placed by the context's output timestamp

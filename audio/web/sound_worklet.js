@@ -2,9 +2,9 @@
 // an AudioWorkletProcessor that plays the blocks of 16-bit stereo the main
 // thread mixes, asks for more over its port as its queue drains, and says
 // what it has played (our frames put out, by which of the context's frames),
-// which is the demo's clock. It keeps the queue it is given (a second), and
-// after an underrun (a main thread held up longer than the queue lasts) as
-// much more as the gap lasted, up to two seconds. A cut drops what it holds
+// which is the demo's clock. It keeps the queue it is given (two seconds),
+// and after an underrun (a main thread held up longer than the queue lasts)
+// as much more as the gap lasted, up to four seconds. A cut drops what it holds
 // from one of our frames on (the farewell, heard at once); should it have
 // played past that frame already, it drops as many of the next frames, so
 // that our frames keep their numbers. With "record" it also hands back every frame it puts out,
@@ -15,7 +15,7 @@ class InviteSound extends AudioWorkletProcessor {
     const o = options.processorOptions || {};
     this.blockFrames = o.blockFrames || 512;
     this.queueFrames = o.queueFrames || 4096;
-    this.maxQueueFrames = Math.max(this.queueFrames, Math.round(sampleRate * 2));
+    this.maxQueueFrames = Math.max(this.queueFrames, Math.round(sampleRate * 4));
     this.skip = 0;             // frames of the next blocks to drop, after a late cut
     this.record = !!o.record;
     this.blocks = [];          // Int16Array blocks of interleaved stereo

@@ -4,7 +4,7 @@
 // message port (web_sound.js carries the messages). There are no threads:
 // the mixer runs inside the message handler, which the browser keeps calling
 // in a background tab too, where timers are throttled. The node keeps a
-// second of sound queued, so that nothing the main thread does (a frame's
+// two seconds of sound queued, so that nothing the main thread does (a frame's
 // shader builds, a busy machine) is heard as a gap; a change of the sound
 // (the farewell) takes back what the node has not played yet and is heard at
 // once rather than behind that queue. The clock is what the
@@ -38,12 +38,13 @@ namespace audio {
 
 namespace {
 
-// Blocks of 512 frames (11.6 ms at 44.1 kHz), and the node keeps 86 of them
-// queued (1.0 s): the main thread may be held that long (the first draws
-// of a scene build its shaders; a busy machine) without a gap. Longer holds
-// make the node keep more (sound_worklet.js), up to 2 s.
+// Blocks of 512 frames (11.6 ms at 44.1 kHz), and the node keeps 172 of
+// them queued (2.0 s): the main thread may be held that long without a gap
+// (the first draws of a scene build its shaders, and on one busy core with
+// a software rasteriser the first frames after the gesture held it past a
+// second). Longer holds make the node keep more (sound_worklet.js), up to 4 s.
 constexpr uint32_t webBlockFrames = 512;
-constexpr uint32_t queuedBlocks = 86;
+constexpr uint32_t queuedBlocks = 172;
 // Mixed at the start, before the first frames hold the main thread (their
 // shader builds take longer than half a second on a busy machine), and at
 // the farewell: the whole queue.

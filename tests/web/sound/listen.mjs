@@ -180,6 +180,9 @@ async function listen(startS, native, sound, httpSite) {
     page_.starts.forEach(([, before, after], j) => { if (after - before !== page_.lengths[j] && before > 0) workletGap += page_.lengths[j]; });
     figures.workletUnderruns = page_.underruns;
     figures.workletGapMs = +ms(workletGap).toFixed(1);
+    // The mixer kept ahead of the worklet however long the frames took.
+    check(workletGap === 0, `from ${startS} s the worklet played ${figures.workletGapMs} ms of silence for want of blocks ` +
+      `(${page_.underruns} quanta short)`);
 
     const frames = heard.length / 2;
     let first = clickFrame;
