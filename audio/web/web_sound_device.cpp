@@ -49,6 +49,7 @@ constexpr uint32_t queuedBlocks = 172;
 // shader builds take longer than half a second on a busy machine), and at
 // the farewell: the whole queue.
 constexpr uint32_t aheadFrames = webBlockFrames * queuedBlocks;
+constexpr uint32_t firstAheadFrames = webBlockFrames * 8;
 // What the node may still play of the old sound after a take-back, since the
 // message takes a while to reach it: 50 ms, so the farewell is heard within
 // that and the output latency of Escape.
@@ -130,8 +131,12 @@ public:
     void fillAhead() override
     {
         if (node_ == 0) return;
-        const int16_t* samples = fillFor(this, aheadFrames);
-        if (samples != nullptr) invite_sound_push(node_, samples, aheadFrames);
+        // A short first piece goes at once: after a take-back the node holds
+        // only the margin, and mixing the whole queue takes longer on a busy core.
+        for (const uint32_t frames : {firstAheadFrames, aheadFrames - firstAheadFrames}) {
+            const int16_t* samples = fillFor(this, frames);
+            if (samples != nullptr) invite_sound_push(node_, samples, frames);
+        }
     }
 
 private:

@@ -47,10 +47,10 @@ try {
 } finally {
   rmSync(work, { recursive: true, force: true });
 }
-console.log('\n| engine | cores | start s | gaps at the sink | their total ms | worklet underrun ms | click to first sound ms | farewell worst dB |');
-console.log('|---|--:|--:|--:|--:|--:|--:|--:|');
+console.log('\n| engine | cores | start s | gaps at the sink | their total ms | worklet underrun ms | click to first sound ms | farewell worst dB | late |');
+console.log('|---|--:|--:|--:|--:|--:|--:|--:|---|');
 for (const r of rows) {
   console.log(`| ${r.engine} | ${r.coreCount} | ${r.start ?? '-'} | ${r.gaps ?? '-'} | ${r.gapTotalMs ?? '-'} | ${r.workletGapMs ?? '-'} | ` +
-    `${r.clickToSoundMs ?? '-'} | ${r.farewellWorstDb ?? '-'} |`);
+    `${r.clickToSoundMs ?? '-'} | ${r.farewellWorstDb ?? '-'} | ${r.joinedLate ? 'yes' : ''} |`);
 }
 if (jsonOut) writeFileSync(jsonOut, JSON.stringify(rows, null, 1));

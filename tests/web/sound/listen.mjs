@@ -215,8 +215,10 @@ async function listen(startS, native, sound, httpSite) {
     const nativePlayed = native.capture(['--start', `${startMs}ms`, '--end', `${startMs + Math.ceil(playS * 1000) + 3000}ms`],
       `native-${startS}.wav`);
     const firstNative = Math.ceil((startMs * rate) / 1000);   // the native render's frame 0, in the soundtrack
-    // From 0.1 s after the first sound: a stream's start may stutter.
-    const from = first + Math.round(rate / 10);
+    // From 0.1 s after the first sound: a stream's start may stutter. A
+    // sound moved on to the demo's time is measured from well after that.
+    const from = page_.joinedAtMs === undefined ? first + Math.round(rate / 10)
+      : Math.max(first + Math.round(rate / 10), escapeFrame - Math.round(rate * 1.5));
     const { lag } = align(nativePlayed, heard.subarray(2 * from, 2 * (from + 8192)),
       page_.joinedAtMs !== undefined ? Math.min(nativePlayed.length / 2 - 8192, 4 * rate) : rate);
     // heard[from + i] matches native[lag + i]: a sink frame is the native
@@ -226,7 +228,7 @@ async function listen(startS, native, sound, httpSite) {
     // native render of the same moment has none of its own: a gap, which
     // puts what follows it later by its length.
     const minGap = Math.ceil(rate * 0.003);
-    const stretches = silentStretches(heard, first, escapeFrame, minGap);
+    const stretches = silentStretches(heard, page_.joinedAtMs === undefined ? first : from, escapeFrame, minGap);
     const nativeQuiet = silentStretches(nativePlayed, 0, nativePlayed.length / 2, minGap);
     const gaps = [];
     let k = 0;
