@@ -153,13 +153,16 @@ async function listen(startS, native, sound, httpSite) {
     const recorder = sound.record();
     await new Promise((r) => setTimeout(r, 300));   // the recorder under way
     const clickFrame = recorder.frames();
-    await page.mouse.click(256, 128);
+    // Not waited for (see Escape below): the page's state says it came.
+    page.mouse.click(256, 128).catch(() => {});
     if (!await waitForState(page, 'playing', 60_000)) { await recorder.stop(); return figures; }
     const untilMs = (startS + playS) * 1000;
     const played = await waitFor(page, (t) => window.invite && window.invite.lastFrameMs >= t, untilMs,
       (playS + 60) * 1000);
     const escapeFrame = recorder.frames();
-    await page.keyboard.press('Escape');
+    // Firefox's driver may not answer an input action for minutes while the
+    // page is busy, though the page has it: the page's end is what is waited for.
+    page.keyboard.press('Escape').catch(() => {});
     const ended = await waitForState(page, 'ended', 20_000);
     await new Promise((r) => setTimeout(r, 400));   // the end of the farewell through the sink
     const heard = await recorder.stop();
@@ -336,7 +339,8 @@ async function playSilent(httpSite, sound) {
     const page = await openPage(browser, httpSite, `t=${startS}`, silent === 'suspended' ? { initScript: suspendedContext } : {});
     if (!await waitForState(page, 'card')) return;
     await page.evaluate(noteFrameTimes);
-    await page.mouse.click(256, 128);
+    // Not waited for (see Escape below): the page's state says it came.
+    page.mouse.click(256, 128).catch(() => {});
     if (!await waitForState(page, 'playing', 60_000)) return;
     if (!check(await waitFor(page, () => window.invite.sound === 'silent', null, 5_000),
       `with the sound ${silent}, the page never said it plays silent (sound: ${await page.evaluate(() => window.invite.sound)})`)) return;
@@ -358,7 +362,7 @@ async function playSilent(httpSite, sound) {
     console.log(`silent (${silent}): ${n} frames in ${playMs} ms, the demo time ran at ${slope.toFixed(4)} of the wall clock`);
     check(n >= 3 && Math.abs(slope - 1) <= 0.05, `with the sound ${silent}, the demo time ran at ${slope} of the wall clock (${n} frames)`);
     const escapeAt = await page.evaluate(() => performance.now());
-    await page.keyboard.press('Escape');
+    page.keyboard.press('Escape').catch(() => {});
     if (await waitForState(page, 'ended', 20_000)) {
       const endedAfter = (await page.evaluate(() => performance.now())) - escapeAt;
       // The farewell lasts 500 ms; the page is polled, so it is seen later.
