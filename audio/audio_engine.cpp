@@ -85,7 +85,9 @@ struct Channel {
     // Where a sound that does not loop runs out, once the decoder has said so.
     uint64_t endFrame = unknownLength;
 
-    static constexpr size_t markCapacity = 64;
+    // Marks reach back further than any device queues ahead of the speaker
+    // (the browser's: 4 s at most, in blocks of 512 frames or more).
+    static constexpr size_t markCapacity = 512;
     PositionMark marks[markCapacity];
     size_t markCount = 0;
     size_t markNewest = 0;
@@ -126,6 +128,35 @@ struct Channel {
         const uint64_t oneFrame = resampler.unitsPerFrame();
         for (uint64_t f = 0; f < frame; ++f)
             for (uint32_t n = resampler.advance(oneFrame); n > 0; --n) resampler.push(nextSourceFrame());
+    }
+
+    // Whether takeBackTo can put it back exactly: with no slide under way
+    // and playing at the output rate, a frame of output is a whole frame of
+    // the source.
+    bool canTakeBack() const
+    {
+        return !slides[0].active && !slides[1].active && step == resampler.unitsPerFrame();
+    }
+
+    // Back to where it stood at output frame at, as though what was mixed
+    // after it had not been; the position marks up to it stay.
+    void takeBackTo(uint64_t at)
+    {
+        if (!playing) return;
+        const double position = sourceAt(static_cast<double>(at));
+        PositionMark kept[markCapacity];
+        size_t n = 0;
+        for (size_t age = markCount; age-- > 0;) {
+            const PositionMark& m = markBack(age);
+            if (m.outputFrame <= at) kept[n++] = m;
+        }
+        seek(static_cast<uint64_t>(std::llround(position)));
+        for (size_t i = 0; i < n; ++i) {
+            markNewest = (markNewest + 1) % markCapacity;
+            marks[markNewest] = kept[i];
+        }
+        markCount = n;
+        mark(at);
     }
 
     void setFrequency(double hz)
@@ -524,6 +555,25 @@ bool AudioEngine::setPositionBytes(uint32_t handle, uint64_t bytes)
     if (bytes == noPosition) return fail(AudioError::badValue);
     c->seek(bytes / bytesPerFrame);
     return true;
+}
+
+bool AudioEngine::takeBackQueued()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!device_) return false;
+    for (const auto& c : channels_)
+        if (c->playing && !c->canTakeBack()) return false;
+    const uint64_t from = device_->takeBack();
+    if (from == SoundDevice::noTakeBack || from >= framesMixed_) return false;
+    for (const auto& c : channels_) c->takeBackTo(from);
+    framesMixed_ = from;
+    return true;
+}
+
+void AudioEngine::fillAhead()
+{
+    // The device takes the lock itself around the fill.
+    if (device_) device_->fillAhead();
 }
 
 bool AudioEngine::isSliding(uint32_t handle) const

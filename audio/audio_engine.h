@@ -113,6 +113,14 @@ public:
     // it had played there at its own rate (a looping channel goes round);
     // the position heard reads it until newer frames are heard.
     bool setPositionBytes(uint32_t channel, uint64_t bytes);
+    // Output the device has queued and not yet played is taken back where it
+    // can be (the browser's deep queue): the channels stand again where they
+    // stood at the first frame dropped, and what is mixed next is heard next.
+    // Only while no channel slides or plays off its own rate; false when
+    // nothing was taken back.
+    bool takeBackQueued();
+    // Has the device mix its start of a queue now (see SoundDevice::fillAhead).
+    void fillAhead();
     // True while any slide of the channel runs or its end is not yet heard.
     bool isSliding(uint32_t channel) const;
     // The value the mixer uses now; negative for a bad channel.

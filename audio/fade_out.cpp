@@ -40,10 +40,16 @@ void slideDownAndFade(AudioEngine& engine, uint32_t channel, const Farewell& tim
     while (engine.isSliding(channel)) wait(timing.pollMs);
 }
 
+uint32_t farewellMs() { return farewellMs(farewell); }
+
 void startSlideDownAndFade(AudioEngine& engine, uint32_t channel)
 {
+    // A device that queues far ahead gives back what it has not played, so
+    // the farewell is heard now, not behind the queue; it is mixed at once.
+    engine.takeBackQueued();
     engine.slideAttribute(channel, Attribute::frequency, farewell.lowFrequency, farewell.pitchMs);
     engine.slideAttribute(channel, Attribute::volume, farewell.silence, farewell.fadeMs, farewell.fadeDelayMs);
+    engine.fillAhead();
 }
 
 void renderSlideDownAndFade(AudioEngine& engine, uint32_t channel, std::vector<float>& out)

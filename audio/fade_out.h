@@ -32,6 +32,10 @@ void slideDownAndFade(AudioEngine& engine, uint32_t channel, const std::function
 void slideDownAndFade(AudioEngine& engine, uint32_t channel, const Farewell& timing,
                       const std::function<void(uint32_t ms)>& wait);
 
+// How long the program's own farewell lasts, in milliseconds of sound. A
+// demo playing silent waits as long.
+uint32_t farewellMs();
+
 // The same farewell started without waiting, for a loop that must never
 // block (the browser's): the pitch slide starts now and the fade is set to
 // start 300 ms of sound later, so the samples are those of the offline

@@ -43,7 +43,7 @@ using DeviceFill = void (*)(void* user, int16_t* stereo, size_t frames);
 //     of blocks, heard by the driver's count of frames played.
 //   web/web_sound_device.cpp: an AudioWorkletNode on the page's AudioContext
 //     (web_sound.js, sound_worklet.js). There are no threads: the node asks
-//     over its message port as its queue (93 ms) drains, and the block is
+//     over its message port as its queue (2 s) drains, and the block is
 //     mixed on the main thread in the message handler, which the browser runs
 //     in a background tab too. What is heard is the node's own reports of the
 //     frames it played, placed by the context's output timestamp
@@ -71,6 +71,19 @@ public:
     virtual double heardFrames(double now) const = 0;
     // The bookkeeping behind heardFrames, for measuring it.
     virtual DeviceTiming timing(double now) const = 0;
+
+    // A device that queues far ahead of the speaker and can drop what it
+    // has not played yet (the browser's): it drops every frame from the
+    // returned one on (counted as framesHanded counts) and takes the next
+    // block from there, so that a change of the sound (the farewell) is heard
+    // soon and not behind its queue. noTakeBack when it cannot (the others).
+    // Called with the lock held.
+    static constexpr uint64_t noTakeBack = ~uint64_t{0};
+    virtual uint64_t takeBack() { return noTakeBack; }
+    // Mixes the device's start of a queue now, rather than when it asks, for
+    // a caller that is about to hold the thread the device asks on (the
+    // browser's first frame). Called without the lock.
+    virtual void fillAhead() {}
 };
 
 // Opens the default output at rate frames per second, stereo, asking for

@@ -24,10 +24,21 @@ int32_t DemoShow::draw(int32_t timeMs, int32_t width, int32_t height, bool first
 
 void DemoShow::beginFarewell()
 {
+    if (farewellTimer_ != nullptr) farewellStartMs_ = farewellTimer_();
     if (scene_) scene_->music.beginFadeOut();
 }
 
-bool DemoShow::farewellOver() { return !scene_ || scene_->music.fadeOutFinished(); }
+bool DemoShow::farewellOver()
+{
+    if (scene_ && !scene_->music.fadeOutFinished()) return false;
+    return farewellTimer_ == nullptr || farewellTimer_() - farewellStartMs_ >= farewellHoldMs_;
+}
+
+void DemoShow::holdFarewellFor(uint32_t ms, uint32_t (*timer)())
+{
+    farewellHoldMs_ = ms;
+    farewellTimer_ = timer;
+}
 
 void DemoShow::release()
 {

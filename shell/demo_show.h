@@ -23,6 +23,11 @@ public:
     bool farewellOver() override;
     void release() override;
 
+    // The farewell lasts at least ms on timer, heard or not (the browser,
+    // whose sound may not play at all); by default it lasts as long as the
+    // sound says.
+    void holdFarewellFor(uint32_t ms, uint32_t (*timer)());
+
     // The soundtrack's position heard now; -1 without sound.
     int32_t heardMs();
     scene::DemoScene* scene() { return scene_.get(); }
@@ -30,6 +35,9 @@ public:
 private:
     std::unique_ptr<scene::DemoScene> scene_;
     base::Viewport startViewport_;
+    uint32_t farewellHoldMs_ = 0;
+    uint32_t (*farewellTimer_)() = nullptr;
+    uint32_t farewellStartMs_ = 0;
 };
 
 }  // namespace shell

@@ -162,6 +162,13 @@ void PhaseMachine::stop()
     if (phase_ != Phase::ended) enter(Phase::ended);
 }
 
+void PhaseMachine::clockFromTimer(int32_t timeMs)
+{
+    clock_.startTick = timer_() - static_cast<uint32_t>(timeMs);
+    // Past the first loop frame, which would start the clock at 0 again.
+    if (frameCount_ < 2) frameCount_ = 2;
+}
+
 void PhaseMachine::lose()
 {
     if (phase_ == Phase::playing) enter(Phase::lost);

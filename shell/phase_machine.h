@@ -98,6 +98,10 @@ public:
     // The loop is over: whatever the show still holds goes.
     void stop();
 
+    // The demo time goes on from timeMs on the timer, as though the timer had
+    // kept it all along (the browser's sound found not playing: the page's
+    // clock keeps the demo going from the moment drawn last).
+    void clockFromTimer(int32_t timeMs);
     void lose();      // the browser's context is gone
     void restore();   // being made again
     void restored();  // back to playing

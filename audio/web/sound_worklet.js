@@ -2,9 +2,12 @@
 // an AudioWorkletProcessor that plays the blocks of 16-bit stereo the main
 // thread mixes, asks for more over its port as its queue drains, and says
 // what it has played (our frames put out, by which of the context's frames),
-// which is the demo's clock. It keeps eight blocks queued, and after an
-// underrun (a main thread held up longer than the queue lasts) as much more
-// as the gap lasted, up to half a second. With "record" it also hands back every frame it puts out,
+// which is the demo's clock. It keeps the queue it is given (two seconds),
+// and after an underrun (a main thread held up longer than the queue lasts)
+// as much more as the gap lasted, up to four seconds. A cut drops what it holds
+// from one of our frames on (the farewell, heard at once); should it have
+// played past that frame already, it drops as many of the next frames, so
+// that our frames keep their numbers. With "record" it also hands back every frame it puts out,
 // silence for want of a block included, in chunks of either.
 class InviteSound extends AudioWorkletProcessor {
   constructor(options) {
@@ -12,7 +15,8 @@ class InviteSound extends AudioWorkletProcessor {
     const o = options.processorOptions || {};
     this.blockFrames = o.blockFrames || 512;
     this.queueFrames = o.queueFrames || 4096;
-    this.maxQueueFrames = Math.max(this.queueFrames, Math.round(sampleRate / 2));
+    this.maxQueueFrames = Math.max(this.queueFrames, Math.round(sampleRate * 4));
+    this.skip = 0;             // frames of the next blocks to drop, after a late cut
     this.record = !!o.record;
     this.blocks = [];          // Int16Array blocks of interleaved stereo
     this.offset = 0;           // frames of blocks[0] already played
@@ -33,10 +37,19 @@ class InviteSound extends AudioWorkletProcessor {
     this.port.onmessage = (e) => {
       const m = e.data;
       if (m.block) {
-        const frames = m.block.length / 2;
-        this.blocks.push(m.block);
+        let block = m.block;
+        if (this.skip > 0) {
+          const dropped = Math.min(this.skip, block.length / 2);
+          this.skip -= dropped;
+          block = block.subarray(dropped * 2);
+          if (block.length === 0) return;
+        }
+        const frames = block.length / 2;
+        this.blocks.push(block);
         this.queued += frames;
         this.asked = Math.max(0, this.asked - frames);
+      } else if (m.cut !== undefined) {
+        this.cut(m.cut);
       } else if (m.start) {
         this.started = true;
       } else if (m.stop) {
@@ -44,6 +57,30 @@ class InviteSound extends AudioWorkletProcessor {
         this.running = false;
       }
     };
+  }
+
+  // Drops every queued frame from our frame `from` on; the blocks asked for
+  // before are still to come, and come after it.
+  cut(from) {
+    const keep = from - this.played;
+    if (keep < 0) this.skip = -keep;
+    const kept = [];
+    let left = Math.max(0, keep);
+    for (let j = 0; j < this.blocks.length && left > 0; ++j) {
+      const block = this.blocks[j];
+      const start = j === 0 ? this.offset : 0;
+      const have = block.length / 2 - start;
+      if (have <= left) {
+        kept.push(block);
+        left -= have;
+      } else {
+        kept.push(block.subarray(0, (start + left) * 2));
+        left = 0;
+      }
+    }
+    if (kept.length === 0) this.offset = 0;
+    this.blocks = kept;
+    this.queued = Math.min(this.queued, Math.max(0, keep));
   }
 
   // Hands the recorded frames back; ours is how many of our frames the node

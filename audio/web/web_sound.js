@@ -10,7 +10,9 @@
 // collects them: chunks of interleaved stereo Float32Array, in order, with
 // no gaps (silence the node played for want of a block is in them too).
 // A chunk holds either our frames or such silence. For measuring, it also
-// holds starts (per chunk: the context frame of its first frame, and how
+// holds cutAt (our frame from which the farewell took back what the node
+// held: where the farewell begins) and cuts (every such frame: a sound that
+// joined late took back what was queued too), starts (per chunk: the context frame of its first frame, and how
 // many of our frames the node had put out before it and by its end), played
 // (our frames among all recorded) and sent (our frames handed to the node so
 // far).
@@ -49,11 +51,15 @@ mergeInto(LibraryManager.library, {
       console.warn('No sound: ' + e);
       return 0;
     }
-    if (record) window['inviteSound'] = { 'rate': ctx.sampleRate, 'chunks': [], 'underruns': 0, 'starts': [], 'played': 0, 'sent': 0 };
+    if (record) window['inviteSound'] = { 'rate': ctx.sampleRate, 'chunks': [], 'underruns': 0, 'starts': [], 'played': 0, 'sent': 0, 'cuts': [] };
     var fillBlock = {{{ makeDynCall('iii', 'fill') }}};
     var reportPlayed = {{{ makeDynCall('viddi', 'report') }}};
     var id = inviteSoundOutput.next++;
     var entry = { ctx: ctx, node: node, open: true };
+    // A worklet that throws plays nothing more: the page plays on silent.
+    node.onprocessorerror = function() {
+      if (entry.open) window.dispatchEvent(new CustomEvent('invite-sound-failed', { detail: 'the worklet failed' }));
+    };
     inviteSoundOutput.nodes[id] = entry;
     node.port.onmessage = function(e) {
       var m = e.data;
@@ -68,7 +74,11 @@ mergeInto(LibraryManager.library, {
         return;
       }
       if (!entry.open) return;
-      if (m.played) reportPlayed(user, m.played[0], m.played[1], m.played[2]);
+      if (m.played) {
+        reportPlayed(user, m.played[0], m.played[1], m.played[2]);
+        // For the page's watch: the node plays (its context runs).
+        Module['inviteSoundPlayed'] = m.played[1];
+      }
       if (m.need > 0) {
         var ptr = fillBlock(user, m.need);
         if (!ptr) return;
@@ -87,6 +97,32 @@ mergeInto(LibraryManager.library, {
     if (!entry) return;
     entry.node.connect(entry.ctx.destination);
     entry.node.port.postMessage({ start: true });
+  },
+
+  invite_sound_push__deps: ['$inviteSoundOutput'],
+  invite_sound_push: function(id, samples, frames) {
+    var entry = inviteSoundOutput.nodes[id];
+    if (!entry) return;
+    var at = samples >> 1;
+    var block = HEAP16.slice(at, at + frames * 2);
+    entry.node.port.postMessage({ block: block }, [block.buffer]);
+    var sink = window['inviteSound'];
+    if (sink) sink['sent'] += frames;
+  },
+
+  // The farewell's take-back: the node drops what it holds from our frame
+  // from on; for measuring, sent counts from there and cutAt says where.
+  invite_sound_cut__deps: ['$inviteSoundOutput'],
+  invite_sound_cut: function(id, from) {
+    var entry = inviteSoundOutput.nodes[id];
+    if (!entry) return;
+    entry.node.port.postMessage({ cut: from });
+    var sink = window['inviteSound'];
+    if (sink) {
+      sink['sent'] = from;
+      sink['cutAt'] = from;
+      sink['cuts'].push(from);
+    }
   },
 
   invite_sound_close__deps: ['$inviteSoundOutput'],

@@ -3,13 +3,18 @@
 // makes here, on the main thread, when the node asks for them over its
 // message port (web_sound.js carries the messages). There are no threads:
 // the mixer runs inside the message handler, which the browser keeps calling
-// in a background tab too, where timers are throttled. The clock is what the
+// in a background tab too, where timers are throttled. The node keeps a
+// two seconds of sound queued, so that nothing the main thread does (a frame's
+// shader builds, a busy machine) is heard as a gap; a change of the sound
+// (the farewell) takes back what the node has not played yet and is heard at
+// once rather than behind that queue. The clock is what the
 // node reports it has played, placed by the context's output timestamp
 // (worklet_clock.h), so what is still queued ahead of the speaker, in the
 // node or in the system, never counts as heard.
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "audio/sound_device.h"
@@ -21,6 +26,10 @@ int invite_sound_open(uint32_t rate, uint32_t blockFrames, uint32_t queueFrames,
                       void (*report)(void*, double, double, int), void* user);
 void invite_sound_start(int node);
 void invite_sound_close(int node);
+// Sends frames of interleaved stereo from samples, unasked; drops every frame
+// queued from our frame `from` on.
+void invite_sound_push(int node, const int16_t* samples, uint32_t frames);
+void invite_sound_cut(int node, double from);
 // Writes the ContextReading fields, in their order, as doubles at out.
 void invite_sound_read(int node, double nowOffsetMs, double* out);
 }
@@ -29,14 +38,24 @@ namespace audio {
 
 namespace {
 
-// Blocks of 512 frames (11.6 ms at 44.1 kHz), and the node keeps eight of
-// them queued (93 ms): when it asks for the next block, at least 78 ms are
-// still to play, more than a busy frame of 60 ms keeps the main thread from
-// answering; and the farewell, mixed behind that queue, is heard 0.1 s after
-// Escape. A machine whose frames take longer still makes the node keep more
-// (sound_worklet.js): a later farewell rather than gaps.
+// Blocks of 512 frames (11.6 ms at 44.1 kHz), and the node keeps 172 of
+// them queued (2.0 s): the main thread may be held that long without a gap
+// (the first draws of a scene build its shaders, and on one busy core with
+// a software rasteriser the first frames after the gesture held it past a
+// second). Longer holds make the node keep more (sound_worklet.js), up to 4 s.
 constexpr uint32_t webBlockFrames = 512;
-constexpr uint32_t queuedBlocks = 8;
+constexpr uint32_t queuedBlocks = 172;
+// Mixed at the start, before the first frames hold the main thread (their
+// shader builds take longer than half a second on a busy machine), and at
+// the farewell: the whole queue.
+constexpr uint32_t aheadFrames = webBlockFrames * queuedBlocks;
+constexpr uint32_t firstAheadFrames = webBlockFrames * 8;
+// What the node may still play of the old sound after a take-back: the
+// message takes a while to reach it, and before the new blocks go the
+// channels are put back (a seek, which walks the soundtrack from its start:
+// tens of milliseconds on one busy core). 150 ms, so the farewell is heard
+// within that and the output latency of Escape.
+constexpr double takeBackMarginSeconds = 0.150;
 
 class WebSoundDevice final : public SoundDevice {
 public:
@@ -95,6 +114,33 @@ public:
         return t;
     }
 
+    uint64_t takeBack() override
+    {
+        if (node_ == 0) return noTakeBack;
+        // The node has put out what it last reported, and as much more since
+        // as the context has rendered (the report may have waited for the
+        // page's thread); beyond that and the margin it may drop what it has.
+        double values[8] = {};
+        invite_sound_read(node_, 0.0, values);
+        const double since = std::max(0.0, values[2] * rate_ - lastReportContextFrame_);
+        const double estimate = lastReportedPlayed_ + since + takeBackMarginSeconds * rate_;
+        const uint64_t from = std::min(framesHanded_, static_cast<uint64_t>(std::ceil(estimate)));
+        invite_sound_cut(node_, static_cast<double>(from));
+        framesHanded_ = from;
+        return from;
+    }
+
+    void fillAhead() override
+    {
+        if (node_ == 0) return;
+        // A short first piece goes at once: after a take-back the node holds
+        // only the margin, and mixing the whole queue takes longer on a busy core.
+        for (const uint32_t frames : {firstAheadFrames, aheadFrames - firstAheadFrames}) {
+            const int16_t* samples = fillFor(this, frames);
+            if (samples != nullptr) invite_sound_push(node_, samples, frames);
+        }
+    }
+
 private:
     ContextReading read(double now) const
     {
@@ -134,6 +180,8 @@ private:
         auto* d = static_cast<WebSoundDevice*>(self);
         std::lock_guard<std::mutex> guard(d->lock_);
         d->played_.report(contextFrame, ourFrames, starved != 0);
+        d->lastReportedPlayed_ = ourFrames;
+        d->lastReportContextFrame_ = contextFrame;
     }
 
     uint32_t rate_;
@@ -149,6 +197,8 @@ private:
     double lastHandover_ = 0.0;
     uint32_t lastBlockFrames_ = 0;
     PlayedFrames played_;
+    double lastReportedPlayed_ = 0.0;
+    double lastReportContextFrame_ = 0.0;
     mutable OutputStamps stamps_;
     mutable double heard_ = 0.0;
 };

@@ -10,7 +10,9 @@
 #include <cstdint>
 
 #include "audio/audio_engine.h"
+#include "audio/fade_out.h"
 #include "base/program_records.h"
+#include "platform/clock.h"
 #include "platform/web/canvas_window.h"
 #include "shell/entry.h"
 #include "timeline/captions.h"
@@ -24,6 +26,7 @@ EM_JS(void, pageFrameSwapped, (int timeMs), { window.invitePage.frameSwapped(tim
 EM_JS(void, pageSoundClock, (int timeMs), { window.invite.heardMs = timeMs; });
 EM_JS(void, pageFarewell, (), { window.invitePage.farewell(); });
 EM_JS(void, pageEnded, (), { window.invitePage.ended(); });
+EM_JS(void, pageSoundJoined, (int timeMs), { window.invite.soundJoinedAtMs = timeMs; });
 
 shell::DemoRun& demo()
 {
@@ -31,8 +34,12 @@ shell::DemoRun& demo()
     return run;
 }
 
+void joinSound();
+void dropKeptSound();
+
 void frameShown(int32_t timeMs, void*)
 {
+    joinSound();
     pageFrameSwapped(timeMs);
     // The soundtrack's position heard now, for the page; nothing without sound.
     shell::DemoShow* show = demo().show();
@@ -42,7 +49,10 @@ void frameShown(int32_t timeMs, void*)
 
 void phaseChanged(shell::Phase phase, void*)
 {
-    if (phase == shell::Phase::farewell) pageFarewell();
+    if (phase == shell::Phase::farewell) {
+        dropKeptSound();
+        pageFarewell();
+    }
     if (phase == shell::Phase::ended) pageEnded();
 }
 
@@ -125,6 +135,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
     if (machine.phase() != shell::Phase::loading || show == nullptr) return;
     const uint32_t startMs = startMsFor(startSeconds);
     if (startMs > 0 && startMs != soundtrackAtMs && show->scene() != nullptr) show->scene()->music.seek(startMs);
+    // The first sound is mixed before the first frame, whose draws may hold
+    // the page's thread longer than the sound lasts.
+    audio::engine().fillAhead();
+    // A farewell lasts its length on the page's clock too, heard or not.
+    show->holdFarewellFor(audio::farewellMs(), platform::timeMs);
     platform::beginCanvasInput();
     // The first frame, drawn on the click, reaches the screen at the
     // browser's next paint, which follows its animation callbacks: the next
@@ -155,6 +170,103 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteEnd()
 {
     if (demo().machine().phase() == shell::Phase::playing) demo().machine().askEnd();
 }
+
+// ---- the sound's part in the clock ------------------------------------------
+// The page found the sound not playing (no context running soon after the
+// gesture, or the worklet failed): the demo plays on silent, on the page's
+// clock, from the moment drawn last, the soundtrack's channel kept aside.
+// Should the context run later, the clock is the sound's again: at once when
+// the sound is ahead of the demo (it played, unseen by a page thread held
+// too long), else once the sound, moved on to the demo's time (a moment
+// ahead, as it takes that long to be heard), is heard there.
+namespace {
+uint32_t keptChannel = 0;
+bool soundJoining = false;
+uint32_t joinAtMs = 0;   // the demo time the sound joins at
+constexpr uint32_t joinLeadMs = 80;
+
+audio::MusicTrack* playingMusic()
+{
+    shell::DemoShow* show = demo().show();
+    if (show == nullptr || show->scene() == nullptr) return nullptr;
+    return &show->scene()->music;
+}
+
+uint32_t timerDemoMs() { return platform::timeMs() - demo().machine().clock().startTick; }
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void inviteSoundFailed(int forGood)
+{
+    audio::MusicTrack* music = playingMusic();
+    if (demo().machine().phase() != shell::Phase::playing || music == nullptr) return;
+    if (keptChannel == 0 && music->channel != 0) {
+        demo().machine().clockFromTimer(demo().machine().clock().timeMs);
+        keptChannel = music->channel;
+        music->channel = 0;   // no position: the timer keeps the clock
+    }
+    if (forGood) {
+        keptChannel = 0;
+        soundJoining = false;
+        music->close();
+    }
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void inviteSoundStarted()
+{
+    audio::MusicTrack* music = playingMusic();
+    if (demo().machine().phase() != shell::Phase::playing || music == nullptr || keptChannel == 0 || soundJoining) return;
+    audio::MusicTrack joined;
+    joined.channel = keptChannel;
+    base::FrameClock heard;
+    heard.timeMs = -1;
+    joined.syncClock(heard);
+    if (heard.timeMs >= 0 && static_cast<uint32_t>(heard.timeMs) >= timerDemoMs()) {
+        // It played all along, unseen by a page thread that was held: the
+        // demo goes on to the sound, which is never broken.
+        music->channel = keptChannel;
+        keptChannel = 0;
+        return;
+    }
+    // It is behind the demo: what the node holds goes, and the sound joins
+    // at the demo's time.
+    audio::AudioEngine& engine = audio::engine();
+    engine.takeBackQueued();
+    joinAtMs = timerDemoMs() + joinLeadMs;
+    joined.seek(joinAtMs);
+    engine.fillAhead();
+    soundJoining = true;
+    pageSoundJoined(static_cast<int>(joinAtMs));
+}
+
+namespace {
+// Each frame while the sound joins: once it is heard at the demo's time,
+// it keeps the clock again.
+void joinSound()
+{
+    audio::MusicTrack* music = playingMusic();
+    if (!soundJoining || music == nullptr) return;
+    audio::MusicTrack joined;
+    joined.channel = keptChannel;
+    base::FrameClock heard;
+    heard.timeMs = -1;
+    joined.syncClock(heard);
+    if (heard.timeMs < 0 || static_cast<uint32_t>(heard.timeMs) < joinAtMs) return;
+    music->channel = keptChannel;
+    keptChannel = 0;
+    soundJoining = false;
+}
+
+// At the farewell, sound kept aside is no part of the demo.
+void dropKeptSound()
+{
+    audio::MusicTrack* music = playingMusic();
+    if (keptChannel == 0) return;
+    keptChannel = 0;
+    soundJoining = false;
+    if (music != nullptr) music->close();
+}
+}  // namespace
+// ---- end of the sound's part in the clock ------------------------------------
 
 int main()
 {

@@ -88,7 +88,112 @@
     performance.mark('invite-start');
     window.Module._inviteStart(startSeconds, still ? 1 : 0);
     controls.playing();
+    if (!still) watchSound();
   }
+
+  // ---- the sound's watch -------------------------------------------------
+  // A context that is not running soon after the gesture (a browser with no
+  // sound output keeps it suspended, or its time stands), or a worklet that
+  // fails, leaves the demo to play silent on the page's clock from the moment
+  // drawn; the page says so quietly. A context that runs later (a browser
+  // slow to open its output) has the sound join at the demo's time, and the
+  // note goes: the demo never waits for the sound, nor jumps back to it.
+  // invite.sound: "playing", "silent" or "joined".
+  const soundStartLimitMs = 500;
+  let soundWatch = null;
+
+  // Whether the sound plays: the context's time moves (read from its own
+  // thread in some browsers, where its state still waits for a task of the
+  // page's), or the worklet has said it plays.
+  function soundMoves(timeThen) {
+    if (audioContext === null) return false;
+    return audioContext.currentTime > timeThen || window.Module.inviteSoundPlayed > 0;
+  }
+
+  function watchSound() {
+    if (audioContext === null) {
+      playSilent('this browser gives no sound output', true);
+      return;
+    }
+    invite.sound = 'playing';
+    const timeAtStart = audioContext.currentTime;
+    // The context's state and time reach the page in tasks of their own: a
+    // page thread held past the limit (the first frame's draws) may not
+    // have heard yet that the sound started in time. Judged only once a
+    // short wait came on time, so that what was pending has come.
+    const settleMs = 100;
+    function judge(dueAt, looks) {
+      soundWatch = null;
+      if (audioContext === null || invite.state !== 'playing') return;
+      if (soundMoves(timeAtStart)) return;
+      const late = performance.now() - dueAt > settleMs / 2;
+      if ((looks === 0 || late) && looks < 4) {
+        soundWatch = setTimeout(judge, settleMs, performance.now() + settleMs, looks + 1);
+        return;
+      }
+      if (audioContext.state !== 'running') playSilent('the sound did not start (' + audioContext.state + ')');
+      else playSilent('the sound did not start (its time stands)');
+    }
+    soundWatch = setTimeout(judge, soundStartLimitMs, performance.now() + soundStartLimitMs, 0);
+  }
+
+  // forGood: the sound cannot come back (no context, the worklet failed);
+  // else a context that runs later has the sound join.
+  function playSilent(reason, forGood) {
+    if (invite.sound === 'silent') return;
+    invite.sound = 'silent';
+    invite.silentReason = reason;
+    if (soundWatch !== null) clearTimeout(soundWatch);
+    soundWatch = null;
+    console.info('invite: playing without sound: ' + reason);
+    if (invite.state === 'playing') window.Module._inviteSoundFailed(forGood ? 1 : 0);
+    const note = document.getElementById('sound-note') || document.createElement('p');
+    note.id = 'sound-note';
+    note.setAttribute('role', 'status');
+    note.textContent = 'Playing without sound: ' + reason + '.';
+    note.style.cssText = 'position:fixed;left:0.5em;bottom:0.3em;margin:0;font:12px sans-serif;opacity:0.55;' +
+      'color:#ccc;pointer-events:none;z-index:1';
+    document.body.append(note);
+    if (forGood) {
+      if (audioContext !== null) audioContext.close().catch(function () {});
+      audioContext = null;
+    } else {
+      awaitLateSound(audioContext);
+    }
+  }
+
+  // Sound that starts after the demo went on silent joins it at its time.
+  function awaitLateSound(context) {
+    if (context === null) return;
+    const timeThen = context.currentTime;
+    const look = function () {
+      if (context !== audioContext || invite.sound !== 'silent' || invite.state !== 'playing') return;
+      if (soundMoves(timeThen)) {
+        invite.sound = 'joined';
+        const note = document.getElementById('sound-note');
+        if (note !== null) note.remove();
+        console.info('invite: the sound started late and joins the demo');
+        window.Module._inviteSoundStarted();
+        return;
+      }
+      soundWatch = setTimeout(look, 100);
+    };
+    soundWatch = setTimeout(look, 100);
+  }
+
+  // The farewell's end has reached the speaker by the context's own account,
+  // which may run a little ahead of it: the context is closed a moment later,
+  // so that what the system still holds is heard.
+  function closeSoundAfterTail() {
+    const context = audioContext;
+    audioContext = null;
+    if (context !== null) setTimeout(function () { context.close().catch(function () {}); }, 300);
+  }
+
+  // The worklet says when it failed (audio/web/web_sound.js).
+  window.addEventListener('invite-sound-failed', function (event) {
+    if (invite.state === 'playing') playSilent('the sound stopped (' + (event.detail || 'the worklet failed') + ')', true);
+  });
 
   function wantStart() {
     startWanted = true;
@@ -185,7 +290,7 @@
     ended: function () {
       setState('ended');
       controls.ended();
-      if (audioContext !== null) audioContext.close().catch(function () {});
+      closeSoundAfterTail();
       showNotice('Vantorix #2', 'The invitation has ended. Thank you for watching.',
                  controls.touch ? 'tap to play it again' : 'click or press a key to play it again');
       document.getElementById('again-button').focus({ preventScroll: true });

@@ -200,6 +200,8 @@ TEST_F(MusicTrackTest, FarewellSlidesThePitchDownAndFadesToSilence)
     audio::renderSlideDownAndFade(audio::engine(), track.channel, fade);
     const size_t fadeFrames = fade.size() / 2;
     EXPECT_EQ(fadeFrames, 22050u);   // both slides end together at 500 ms
+    // The length a silent demo's farewell waits is the one rendered.
+    EXPECT_EQ(uint64_t{audio::farewellMs()} * 44100 / 1000, fadeFrames);
     EXPECT_FALSE(audio::engine().isPlaying(track.channel));
     EXPECT_FALSE(audio::engine().isSliding(track.channel));
     EXPECT_DOUBLE_EQ(audio::engine().attribute(track.channel, audio::Attribute::frequency), 1000.0);

@@ -85,10 +85,12 @@ def main():
                     relative = os.path.relpath(os.path.join(folder, name), args.root).replace(os.sep, '/')
                     files += 1
                     faults.extend(faults_of(args.root, relative, levels))
-    # A source folder at the top that the table does not know has no level.
+    # A source folder at the top that the table does not know has no level
+    # (the build folders and node_modules/, where npm installs the browser
+    # tests' packages, hold no source of ours).
     for entry in sorted(os.listdir(args.root)):
         path = os.path.join(args.root, entry)
-        if entry in levels or entry.startswith(('.', 'build')) or not os.path.isdir(path):
+        if entry in levels or entry.startswith(('.', 'build')) or entry == 'node_modules' or not os.path.isdir(path):
             continue
         if any(n.endswith(SOURCES) for _, _, names in os.walk(path) for n in names):
             faults.append(f'{entry}/: holds sources but is no room of the table')

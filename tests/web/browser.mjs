@@ -1,11 +1,18 @@
-// What the browser tests share: Debian's chromium driven headless by
-// playwright-core, the site served by a static server of the test's own on a
-// free port of 127.0.0.1, pages that note every console error and every
-// state the page passes through, and the way a test ends (exit 0 passed, 1
-// failed, 77 skipped: the machine cannot run the test, and the line says why).
+// What the browser tests share: the browser (Debian's chromium driven by
+// playwright-core, or Debian's firefox-esr driven over WebDriver BiDi by
+// puppeteer-core: $INVITE_ENGINE, chromium unless it says firefox), the site
+// served by a static server of the test's own on a free port of 127.0.0.1,
+// pages that note every console error and every state the page passes
+// through, and the way a test ends (exit 0 passed, 1 failed, 77 skipped: the
+// machine cannot run the test, and the line says why). Firefox runs headful on
+// a virtual display of the test's own (Xvfb): headless, it has no WebGL 2 on
+// Mesa; chromium runs headless unless a test asks to hear it.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
 
 export const SKIPPED = 77;
 
@@ -40,19 +47,25 @@ export const STEP_TIMEOUT_MS = 120_000;
 
 // ---- the browser -------------------------------------------------------------
 
-// $INVITE_CHROMIUM, else chromium or chromium-browser on PATH.
-export function findChromium() {
-  const given = process.env.INVITE_CHROMIUM;
+export const ENGINE = process.env.INVITE_ENGINE || 'chromium';
+if (!['chromium', 'firefox'].includes(ENGINE)) {
+  console.log(`INVITE_ENGINE is ${ENGINE}: chromium or firefox`);
+  process.exit(2);
+}
+
+// A program given by the variable, else the first of names on PATH.
+function findProgram(variable, names, install) {
+  const given = process.env[variable];
   if (given) {
     try {
       fs.accessSync(given, fs.constants.X_OK);
       return given;
     } catch {
-      skip(`INVITE_CHROMIUM is ${given}, which is no program that can be run`);
+      skip(`${variable} is ${given}, which is no program that can be run`);
     }
   }
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       const candidate = path.join(dir || '.', name);
       try {
         fs.accessSync(candidate, fs.constants.X_OK);
@@ -62,8 +75,15 @@ export function findChromium() {
       }
     }
   }
-  skip('no chromium on PATH and no INVITE_CHROMIUM (scripts/setup installs Debian\'s chromium)');
+  skip(`no ${names.join(' or ')} on PATH and no ${variable} (${install})`);
 }
+
+// $INVITE_CHROMIUM, else chromium or chromium-browser on PATH.
+export const findChromium = () =>
+  findProgram('INVITE_CHROMIUM', ['chromium', 'chromium-browser'], 'scripts/setup installs Debian\'s chromium');
+// $INVITE_FIREFOX, else firefox-esr or firefox on PATH.
+export const findFirefox = () =>
+  findProgram('INVITE_FIREFOX', ['firefox-esr', 'firefox'], 'scripts/setup installs Debian\'s firefox-esr');
 
 // The arguments every run takes; for sound, the page may play without a
 // gesture. Playwright adds what headless needs itself (and --no-sandbox).
@@ -75,27 +95,146 @@ export const BROWSER_ARGS = [
 ];
 export const AUTOPLAY_ARG = '--autoplay-policy=no-user-gesture-required';
 
+// Firefox's own settings for a test run: no first-run pages, no updates; for
+// sound, the page may play without a gesture.
+const FIREFOX_PREFS = {
+  'browser.shell.checkDefaultBrowser': false,
+  'app.update.enabled': false,
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'toolkit.telemetry.reportingpolicy.firstRun': false,
+};
+const FIREFOX_AUTOPLAY_PREFS = { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 };
+
 function firstLine(error) {
   return String(error && error.message ? error.message : error).split('\n').find((l) => l.trim()) || 'no reason given';
 }
 
-export async function launchBrowser({ autoplay = false } = {}) {
-  let chromium;
+const projectRequire = createRequire(path.join(path.dirname(fileURLToPath(import.meta.url)), '../../package.json'));
+function nodePackage(name) {
   try {
-    ({ chromium } = await import('playwright-core'));
+    return projectRequire(name);
   } catch (error) {
-    skip(`playwright-core cannot be loaded (scripts/setup installs it into node_modules): ${firstLine(error)}`);
+    skip(`${name} cannot be loaded (scripts/setup installs it into node_modules): ${firstLine(error)}`);
   }
+}
+
+// What the test's programs end with: the browser's, the display's, the sound
+// server's processes, ended by their own ids.
+const children = [];
+function own(child) {
+  children.push(child);
+  return child;
+}
+process.on('exit', () => {
+  for (const child of children.reverse()) if (child.exitCode === null) child.kill('SIGTERM');
+});
+// Ended from outside (ctest's timeout): our processes go with us.
+for (const signal of ['SIGTERM', 'SIGINT']) process.on(signal, () => process.exit(1));
+
+// A virtual display of our own (Xvfb, which picks a free number itself), for
+// a browser that must run headful; DISPLAY is left as it is when it names one.
+let display = null;
+export async function ensureDisplay() {
+  if (display) return display;
+  const xvfb = findProgram('INVITE_XVFB', ['Xvfb'], 'scripts/setup installs xvfb');
+  const child = own(spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] }));
+  display = await new Promise((resolve) => {
+    let text = '';
+    child.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(`:${text.trim()}`);
+    });
+    child.once('exit', () => resolve(null));
+    setTimeout(() => resolve(null), 30_000);
+  });
+  if (!display) skip('the virtual display (Xvfb) did not start');
+  return display;
+}
+
+// The browser of $INVITE_ENGINE. headful: on a display (the virtual one,
+// unless env names another), as the sound tests need to be heard; env: the
+// browser's environment beside ours (the sound server it plays to).
+export async function launchBrowser({ autoplay = false, headful = false, env = {} } = {}) {
+  if (ENGINE === 'firefox') return launchFirefox({ autoplay, env });
+  const { chromium } = nodePackage('playwright-core');
   const executablePath = findChromium();
+  const environment = { ...process.env, ...env };
+  if (headful && !env.DISPLAY) environment.DISPLAY = await ensureDisplay();
   try {
     return await chromium.launch({
       executablePath,
+      headless: !headful,
+      env: environment,
       args: autoplay ? [...BROWSER_ARGS, AUTOPLAY_ARG] : BROWSER_ARGS,
       timeout: STEP_TIMEOUT_MS,
     });
   } catch (error) {
     skip(`${executablePath} could not start: ${firstLine(error)}`);
   }
+}
+
+async function launchFirefox({ autoplay, env }) {
+  const puppeteer = nodePackage('puppeteer-core');
+  const executablePath = findFirefox();
+  const environment = { ...process.env, ...env };
+  if (!env.DISPLAY) environment.DISPLAY = await ensureDisplay();
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath,
+      headless: false,
+      env: environment,
+      defaultViewport: null,
+      extraPrefsFirefox: autoplay ? { ...FIREFOX_PREFS, ...FIREFOX_AUTOPLAY_PREFS } : FIREFOX_PREFS,
+      timeout: STEP_TIMEOUT_MS,
+      protocolTimeout: LOAD_TIMEOUT_MS,
+    });
+  } catch (error) {
+    skip(`${executablePath} could not start: ${firstLine(error)}`);
+  }
+  return firefoxBrowser(browser);
+}
+
+// Puppeteer's Firefox in the shape of playwright's browser, for what the
+// tests call: contexts with a viewport, init scripts, waits on a function.
+function firefoxBrowser(browser) {
+  const newContext = async ({ viewport } = {}) => {
+    const context = await browser.createBrowserContext();
+    return {
+      newPage: async () => {
+        const page = await context.newPage();
+        if (viewport) await page.setViewport(viewport);
+        return firefoxPage(page, context);
+      },
+      close: () => context.close(),
+    };
+  };
+  return {
+    newContext,
+    newPage: async () => (await newContext({ viewport: { width: 512, height: 256 } })).newPage(),
+    close: () => browser.close(),
+  };
+}
+
+function firefoxPage(page, context) {
+  const extra = {
+    addInitScript: (fn) => page.evaluateOnNewDocument(fn),
+    waitForFunction: (fn, arg, { timeout, polling } = {}) => page.waitForFunction(fn, { timeout, polling }, arg),
+    waitForTimeout: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    context: () => ({ close: () => context.close() }),
+    locator: (selector) => ({
+      screenshot: async (options) => (await page.$(selector)).screenshot(options),
+    }),
+  };
+  return new Proxy(page, {
+    get(target, key) {
+      if (key in extra) return extra[key];
+      const value = target[key];
+      return typeof value === 'function' ? value.bind(target) : value;
+    },
+  });
 }
 
 // What the browser draws WebGL 2 with; a browser without WebGL 2 cannot run
@@ -109,7 +248,7 @@ export async function requireWebgl2(browser) {
     return String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
   });
   await page.close();
-  if (!renderer) skip('this chromium gives no WebGL 2 context');
+  if (!renderer) skip(`this ${ENGINE} gives no WebGL 2 context`);
   console.log(`WebGL 2 by ${renderer}`);
   return renderer;
 }

@@ -6,7 +6,8 @@
 //        [--strict-gaps]
 //
 // Serves the site (default build-web/site, else the sound check page in
-// build-web-sound/), opens it in headless Chromium with ?t=START&record&
+// build-web-sound/), opens it in the engine of $INVITE_ENGINE (headless
+// chromium, or Firefox headful playing to a PulseAudio null sink) with ?t=START&record&
 // autostart, lets it play, presses Escape, waits for the ended state, and
 // takes the recording the sound worklet handed back (window.inviteSound).
 // Then renders the same stretch natively with invite-capture --sound-only
@@ -31,7 +32,9 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { ENGINE, launchBrowser } from '../browser.mjs';
 import { align, levels, pitchCurve, readWav, snr, writeWav } from './sound_measures.mjs';
+import { startSoundServer } from './sound_server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../../..');
@@ -60,16 +63,6 @@ const strictGaps = process.argv.includes('--strict-gaps');
 const soundtrack = resolve(option('--soundtrack', join(root, 'build/data-win32/data6.dat')));
 const hostData = join(dirname(capture), 'data');
 
-let chromiumModule;
-try {
-  const require = createRequire(join(root, 'package.json'));
-  chromiumModule = require(process.env.INVITE_PLAYWRIGHT || 'playwright-core').chromium;
-} catch (e) {
-  skip('playwright-core is not installed (scripts/setup installs it)');
-}
-const browserPath = process.env.INVITE_CHROMIUM ||
-  ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => existsSync(p));
-if (!browserPath) skip('no chromium to run the page in');
 if (!existsSync(join(site, 'index.html'))) skip(`no site at ${site} (scripts/build --web makes it)`);
 if (!existsSync(capture)) skip(`no ${capture} (scripts/build makes it)`);
 if (!existsSync(soundtrack)) skip(`no ${soundtrack} (scripts/build makes it)`);
@@ -99,15 +92,15 @@ function verdict(ok, text) {
 
 let browser;
 try {
-  try {
-    browser = await chromiumModule.launch({
-      executablePath: browserPath,
-      args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-        '--autoplay-policy=no-user-gesture-required'],
-    });
-  } catch (e) {
-    skip(`chromium does not start here: ${String(e.message).split('\n')[0]}`);
+  // Headless chromium plays to a fake output of its own; Firefox, headful,
+  // plays to a sound server of ours (without one its context never runs).
+  let env = {};
+  if (ENGINE === 'firefox') {
+    const sound = await startSoundServer(work, rate);
+    if (sound.reason) skip(sound.reason);
+    env = sound.env;
   }
+  browser = await launchBrowser({ autoplay: true, env });
   const page = await browser.newPage();
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
@@ -125,7 +118,8 @@ try {
   await page.evaluate(() => {
     new MutationObserver(() => {
       if (document.documentElement.dataset.state === 'farewell' && window.farewellSent === undefined) {
-        window.farewellSent = window.inviteSound.sent;
+        // Where the farewell took back what the worklet held, else all sent so far.
+        window.farewellSent = window.inviteSound.cutAt !== undefined ? window.inviteSound.cutAt : window.inviteSound.sent;
         window.farewellAt = performance.now();
       }
     }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-state'] });
@@ -188,6 +182,7 @@ try {
   const ours = new Int16Array(got.played * 2);
   for (const { j, before } of oursParts)
     ours.set(recorded.subarray(chunkStart[j] * 2, chunkStart[j + 1] * 2), before * 2);
+  if (keep) writeWav(join(work, 'ours.wav'), rate, ours);
   const recordIndexOf = (p) => {
     const part = oursParts.find(({ j, before }) => p >= before && p < before + got.lengths[j]);
     return part ? chunkStart[part.j] + (p - part.before) : -1;
