@@ -31,6 +31,18 @@ DemoScene::DemoScene() : DemoScene(ScenePreparation{}) {}
 DemoScene::DemoScene(ScenePreparation&& preparation)
 {
     PreparedScene& prepared = preparation.result();
+    makeGraphics(prepared);
+    music.play(soundtrackFile, prepared.music);
+}
+
+DemoScene::DemoScene(ScenePreparation&& preparation, const MusicTrack& playing)
+{
+    makeGraphics(preparation.result());
+    music = playing;
+}
+
+void DemoScene::makeGraphics(PreparedScene& prepared)
+{
     uploadSkyFaces(skyFaces, prepared.skyFaces);
     releaseImage(prepared.skyFaces);
     board.load(prepared.board);
@@ -49,8 +61,6 @@ DemoScene::DemoScene(ScenePreparation&& preparation)
     uploadPicture(sphereMap, mirrorBallPixels, mirrorBallRows, mirrorBallColumns);
     uploadPicture(logo, logoPixels, logoRows, logoColumns);
     uploadPicture(logoTitled, logoTitledPixels, logoRows, logoColumns);
-
-    music.play(soundtrackFile, prepared.music);
 }
 
 // The music goes first; the members then go in reverse order of

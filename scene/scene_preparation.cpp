@@ -29,7 +29,7 @@ PreparedScene::~PreparedScene()
     releaseImage(boardImage);
 }
 
-ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
+ScenePreparation::ScenePreparation(bool withSoundtrack) : scene_(std::make_unique<PreparedScene>())
 {
     // Each worker writes its own members of the scene and nothing else.
     PreparedScene& s = *scene_;
@@ -51,7 +51,7 @@ ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
         readModelFileContent(s.model4, "data/data4.dat", "");
     });
     workers_[3] = startWorker([&s] { s.glyphs = prepareOutlineGlyphs(); });
-    workers_[4] = startWorker([&s] { s.music = openSoundtrack(soundtrackFile); });
+    if (withSoundtrack) workers_[4] = startWorker([&s] { s.music = openSoundtrack(soundtrackFile); });
 }
 
 ScenePreparation::~ScenePreparation()

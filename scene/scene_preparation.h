@@ -38,7 +38,9 @@ struct PreparedScene {
 // build) the same work runs in turn on the main thread when result() asks.
 class ScenePreparation {
 public:
-    ScenePreparation();
+    // withSoundtrack false: the soundtrack is left alone (a scene made again
+    // around music that plays on).
+    explicit ScenePreparation(bool withSoundtrack = true);
     ~ScenePreparation();
     ScenePreparation(const ScenePreparation&) = delete;
     ScenePreparation& operator=(const ScenePreparation&) = delete;

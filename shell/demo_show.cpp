@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/gl.h"
+#include "base/gl_defaults.h"
 
 namespace shell {
 
@@ -22,28 +23,60 @@ int32_t DemoShow::draw(int32_t timeMs, int32_t width, int32_t height, bool first
     return drawn;
 }
 
-void DemoShow::beginFarewell()
+MusicTrack* DemoShow::music()
 {
-    if (scene_) scene_->music.beginFadeOut();
+    if (scene_) return &scene_->music;
+    return musicKept_ ? &keptMusic_ : nullptr;
 }
 
-bool DemoShow::farewellOver() { return !scene_ || scene_->music.fadeOutFinished(); }
+void DemoShow::beginFarewell()
+{
+    if (MusicTrack* m = music()) m->beginFadeOut();
+}
+
+bool DemoShow::farewellOver()
+{
+    MusicTrack* m = music();
+    return m == nullptr || m->fadeOutFinished();
+}
 
 void DemoShow::release()
 {
     // The music goes first, then the scene's members in reverse order.
-    if (!scene_) return;
-    if (!scene_->music.closed) scene_->music.close();
+    if (MusicTrack* m = music(); m != nullptr && !m->closed) m->close();
+    musicKept_ = false;
     scene_.reset();
 }
 
 int32_t DemoShow::heardMs()
 {
-    if (!scene_) return -1;
+    MusicTrack* m = music();
+    if (m == nullptr) return -1;
     FrameClock heard;
     heard.timeMs = -1;
-    scene_->music.syncClock(heard);
+    m->syncClock(heard);
     return heard.timeMs;
+}
+
+void DemoShow::dropGraphics()
+{
+    if (!scene_) return;
+    // The scene's music is handed over, so the scene going closes nothing.
+    keptMusic_ = scene_->music;
+    musicKept_ = true;
+    scene_->music = MusicTrack{};
+    scene_->music.closed = true;
+    scene_.reset();
+}
+
+void DemoShow::remakeGraphics()
+{
+    if (scene_ || !musicKept_) return;
+    applyGlDefaults();
+    // The pieces are prepared again, all but the soundtrack, which plays on.
+    scene_ = std::make_unique<DemoScene>(ScenePreparation(false), keptMusic_);
+    musicKept_ = false;
+    keptMusic_ = MusicTrack{};
 }
 
 }  // namespace shell

@@ -27,8 +27,21 @@ public:
     int32_t heardMs();
     DemoScene* scene() { return scene_.get(); }
 
+    // The drawing context is gone: every GL object the scene holds is let go
+    // (in the lost context, where that frees nothing of a later one) while
+    // the music plays on. Until remakeGraphics nothing is drawn.
+    void dropGraphics();
+    // A fresh context is current: GL's start-up state, and the scene made
+    // anew from its data around the music still playing.
+    void remakeGraphics();
+
 private:
+    // The music wherever it is: the scene's, or kept while there is none.
+    MusicTrack* music();
+
     std::unique_ptr<DemoScene> scene_;
+    MusicTrack keptMusic_;
+    bool musicKept_ = false;
     Viewport startViewport_;
 };
 

@@ -103,7 +103,41 @@ uint32_t startWithinSoundtrack(uint32_t startMs)
 }
 // ------------------------------------------------------------------------------
 
+// ---- the drawing context lost and given back: nothing is drawn while it is
+// gone, the music and its clock go on, and the scene is made anew in the
+// context given back, drawn from then on at the sound's time --------------------
+void contextLost(void*)
+{
+    demo().machine().lose();
+    if (shell::DemoShow* show = demo().show()) show->dropGraphics();
+}
+
+void contextRestored(void*)
+{
+    shell::PhaseMachine& machine = demo().machine();
+    machine.restore();
+    if (shell::DemoShow* show = demo().show()) show->remakeGraphics();
+    machine.restored();
+}
+
+void watchContext()
+{
+    platform::ContextLossWatcher watcher;
+    watcher.lost = contextLost;
+    watcher.restored = contextRestored;
+    platform::watchContextLoss(watcher);
+}
+// ------------------------------------------------------------------------------
+
 }  // namespace
+
+// The soundtrack's position heard now, in milliseconds (-1: no sound), for
+// the page's link to the moment while no frame tells it.
+extern "C" EMSCRIPTEN_KEEPALIVE int inviteHeardMs()
+{
+    shell::DemoShow* show = demo().show();
+    return show != nullptr ? show->heardMs() : -1;
+}
 
 // The demo time to start at, in milliseconds: past the 32-bit millisecond
 // clock's reach (or infinite) is past the soundtrack's end too.
@@ -167,6 +201,7 @@ int main()
         pageFailed("a file the demo needs is missing");
         return 1;
     }
+    watchContext();
     tellCaptions();
     pageReady();
     return 0;

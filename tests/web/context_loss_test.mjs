@@ -1,0 +1,225 @@
+// The drawing context lost during play, and given back or not:
+//   node context_loss_test.mjs restore SITE-FOLDER INVITE-CAPTURE FRAME-CHECK WORK-FOLDER
+//   node context_loss_test.mjs no_restore SITE-FOLDER INVITE-CAPTURE FRAME-CHECK WORK-FOLDER
+// restore: at a light scene and at a heavy one, WEBGL_lose_context takes the
+// context away during play and gives it back a second later. The first frame
+// drawn after it is taken from the canvas as it is presented and judged
+// against the Linux capture of its own moment by FRAME-CHECK (as web.frames
+// judges); its moment is the sound's, gone on through the loss; the sound
+// worklet's record (?record) shows no silence and no underrun from before the
+// loss to after the restore; no console error.
+// no_restore: the context is taken away and not given back: after 3 s the
+// page says the picture was lost and links to the page again at the moment
+// the music has reached.
+// WORK-FOLDER keeps the pictures (restored frames, captures, the notice).
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {
+  check, checkNoErrors, fail, finish, launchBrowser, openPage, requireWebgl2, serve, showsText, siteFolder,
+  waitFor, waitForState,
+} from './browser.mjs';
+
+// Where the context goes: the models (light), the letters in flight over the
+// board with its screen copies (heavy).
+const MOMENTS = [
+  { name: 'light', s: 11.0, loseAfterMs: 1000 },
+  { name: 'heavy', s: 44.0, loseAfterMs: 1000 },
+];
+const LOST_FOR_MS = 1000;
+// The sound clock read after the restore against the audio context's own
+// time since the loss: a clock reset or held during the loss is seconds off.
+const CLOCK_SLACK_MS = 250;
+
+const [which, folder, capture, frameCheck, workGiven] = process.argv.slice(2);
+if (!['restore', 'no_restore'].includes(which) || !workGiven) {
+  console.log('usage: node context_loss_test.mjs restore|no_restore SITE-FOLDER INVITE-CAPTURE FRAME-CHECK WORK-FOLDER');
+  process.exit(2);
+}
+siteFolder(folder);
+const work = path.resolve(workGiven, which);
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(work, { recursive: true });
+
+// The capture's frame at ms, as a PNG file.
+function captureAt(name, ms) {
+  const out = path.join(work, `linux_${name}`);
+  const s = (ms / 1000).toFixed(3);
+  const run = spawnSync(capture, ['--quiet', '--jobs', '1', '--png', '--no-sound', '--start', `${ms}ms`,
+    '--end', `${ms + 20}ms`, '-o', out], { encoding: 'utf8', cwd: path.dirname(capture) });
+  const frame = path.join(out, 'frame_000000.png');
+  if (run.status !== 0 || !fs.existsSync(frame)) {
+    fail(`the Linux capture at ${s} s failed (${run.status}): ${(run.stderr || run.error || '').toString().trim()}`);
+    return null;
+  }
+  return frame;
+}
+
+// In the page: every frame presented after the context came back is kept
+// as it is presented (the canvas still holds it then), the first one as a
+// picture; the loss itself through WEBGL_lose_context.
+function watchFrames() {
+  const page = window.invitePage;
+  const shown = page.frameSwapped;
+  window.__loss = { restoredFrames: [], picture: null };
+  page.frameSwapped = function (timeMs) {
+    shown(timeMs);
+    const loss = window.__loss;
+    if (window.invite.restores === 0) return;
+    loss.restoredFrames.push(timeMs);
+    if (loss.picture !== null) return;
+    const canvas = document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    copy.getContext('2d').drawImage(canvas, 0, 0);
+    loss.picture = copy.toDataURL('image/png');
+    loss.pictureMs = timeMs;
+  };
+  const gl = document.getElementById('canvas').getContext('webgl2');
+  window.__lose = gl.getExtension('WEBGL_lose_context');
+}
+
+// The sound's readings: the program's clock and the audio context's time.
+const soundNow = () => ({
+  heardMs: window.Module._inviteHeardMs(),
+  contextMs: window.Module.inviteAudioContext ? window.Module.inviteAudioContext.currentTime * 1000 : null,
+  recorded: window.inviteSound ? window.inviteSound.chunks.length : null,
+  underruns: window.inviteSound ? window.inviteSound.underruns : null,
+});
+
+// The worklet's chunks from index from on: frames in all, and of them the
+// silence it played for want of ours; the context's frames skipped between
+// chunks.
+const soundSince = (from) => {
+  const s = window.inviteSound;
+  let frames = 0, silent = 0, skipped = 0;
+  for (let j = from; j < s.chunks.length; ++j) {
+    const length = s.chunks[j].length / 2;
+    const [contextFrame, oursBefore, oursAfter] = s.starts[j];
+    frames += length;
+    silent += length - (oursAfter - oursBefore);
+    if (j > from) {
+      const [previousFrame] = s.starts[j - 1];
+      skipped += Math.abs(contextFrame - previousFrame - s.chunks[j - 1].length / 2);
+    }
+  }
+  return { frames, silent, skipped, underruns: s.underruns };
+};
+
+async function playing(browser, site, s) {
+  const page = await openPage(browser, site, `t=${s}&autostart&record`);
+  if (!await waitForState(page, 'playing')) return null;
+  if (!check(await waitFor(page, () => window.invite.framesDrawn >= 3 && window.Module && window.Module._inviteHeardMs() >= 0),
+    'the demo did not play with its sound')) return null;
+  await page.evaluate(watchFrames);
+  if (!check(await page.evaluate(() => window.__lose !== null), 'the browser offers no WEBGL_lose_context')) return null;
+  return page;
+}
+
+async function restoreCase(browser, site) {
+  const judged = [];
+  for (const { name, s, loseAfterMs } of MOMENTS) {
+    const page = await playing(browser, site, s);
+    if (page === null) continue;
+    await page.waitForTimeout(loseAfterMs);
+    const before = await page.evaluate(soundNow);
+    await page.evaluate(() => window.__lose.loseContext());
+    check(await waitFor(page, () => window.invite.contextLost), `${name}: the page was not told of the loss`);
+    // The loss reaches the page as an event of its own, a frame or two after
+    // the call: from then on nothing is drawn.
+    const framesBefore = await page.evaluate(() => window.invite.framesDrawn);
+    // Nothing is drawn while the context is gone.
+    await page.waitForTimeout(LOST_FOR_MS);
+    const framesLost = await page.evaluate(() => window.invite.framesDrawn);
+    check(framesLost === framesBefore, `${name}: ${framesLost - framesBefore} frames were presented while the context was lost`);
+    await page.evaluate(() => window.__lose.restoreContext());
+    if (!check(await waitFor(page, () => window.__loss.restoredFrames.length >= 5),
+      `${name}: no frames after the context was given back`)) {
+      checkNoErrors(page, `${name}`);
+      await page.context().close();
+      continue;
+    }
+    const after = await page.evaluate(soundNow);
+    const loss = await page.evaluate(() => window.__loss);
+    await page.waitForTimeout(300);   // the last chunks recorded come in
+    const sound = await page.evaluate(soundSince, before.recorded);
+
+    // The moment goes on at the sound's time, as though nothing had happened.
+    const heardGone = after.heardMs - before.heardMs;
+    const contextGone = after.contextMs - before.contextMs;
+    console.log(`${name}: lost at ${before.heardMs} ms; the first frame after the restore at ${loss.pictureMs} ms; ` +
+      `the sound clock went on ${heardGone} ms while the audio context ran ${contextGone.toFixed(0)} ms; ` +
+      `${sound.frames} frames recorded since, ${sound.silent} of them silence, ${sound.skipped} skipped, ` +
+      `underruns ${before.underruns} then ${sound.underruns}`);
+    check(Math.abs(heardGone - contextGone) <= CLOCK_SLACK_MS,
+      `${name}: the sound clock went on ${heardGone} ms across the loss, the audio context ${contextGone.toFixed(0)} ms`);
+    check(loss.pictureMs >= before.heardMs + LOST_FOR_MS / 2,
+      `${name}: the first frame after the restore is at ${loss.pictureMs} ms, before the loss's moment went on (${before.heardMs} ms)`);
+    check(Math.abs(loss.pictureMs - after.heardMs) <= 1000,
+      `${name}: the frame after the restore (${loss.pictureMs} ms) is not at the sound's time (${after.heardMs} ms)`);
+    check(sound.frames > 0 && sound.silent === 0 && sound.skipped === 0 && sound.underruns === before.underruns,
+      `${name}: the sound has a gap across the loss (${sound.silent} frames of silence, ${sound.skipped} skipped, ` +
+      `underruns ${before.underruns} to ${sound.underruns})`);
+    const shot = path.join(work, `${name}_restored.png`);
+    fs.writeFileSync(shot, Buffer.from(loss.picture.split(',')[1], 'base64'));
+    judged.push({ name, shot, ms: loss.pictureMs });
+    checkNoErrors(page, `${name}`);
+    await page.context().close();
+  }
+  // Each restored frame against the capture of its moment, and nearer it
+  // than the other moment's.
+  const frames = judged.map((j) => ({ ...j, linux: captureAt(j.name, j.ms) }));
+  for (const j of frames) {
+    if (j.linux === null) continue;
+    const others = frames.filter((o) => o !== j && o.linux !== null).map((o) => o.linux);
+    const verdict = spawnSync(frameCheck, [j.shot, j.linux, ...others], { encoding: 'utf8' });
+    console.log(`${j.name}, restored at ${j.ms} ms:\n${verdict.stdout.trim().replace(/^/gm, '  ')}`);
+    if (verdict.status !== 0)
+      fail(`${j.name}: the frame after the restore (${j.ms} ms) does not match the Linux capture's` +
+        `${verdict.stderr ? `: ${verdict.stderr.trim()}` : ''} (see ${j.shot} and its .diff.png)`);
+  }
+  check(judged.length === MOMENTS.length, `only ${judged.length} of ${MOMENTS.length} moments were restored`);
+}
+
+async function noRestoreCase(browser, site) {
+  const page = await playing(browser, site, MOMENTS[0].s);
+  if (page === null) return;
+  await page.evaluate(() => window.__lose.loseContext());
+  const lostAt = await page.evaluate(() => performance.now());
+  check(await waitFor(page, () => window.invite.contextLost), 'the page was not told of the loss');
+  // Not before the 3 s.
+  await page.waitForTimeout(1500);
+  check(!await showsText(page, 'The picture was lost'), 'the page says the picture was lost before 3 s had passed');
+  check(await waitFor(page, () => window.invite.lostNoticeShown, undefined, 20_000), 'no word on the lost picture');
+  const shownAfter = await page.evaluate((t) => performance.now() - t, lostAt);
+  check(shownAfter >= 2900, `the word came ${shownAfter.toFixed(0)} ms after the loss, before 3 s`);
+  check(await showsText(page, 'The picture was lost'), 'the word on the lost picture does not show');
+  await page.screenshot({ path: path.join(work, 'no_restore.png') });
+  // The link goes to the moment the music has reached, made as it is followed.
+  const heard = await page.evaluate(() => window.Module._inviteHeardMs());
+  await page.locator('#lost-reload').click();
+  await page.waitForURL(/[?&]t=/);
+  const t = Number.parseFloat(new URL(page.url()).searchParams.get('t'));
+  console.log(`no restore: the word after ${shownAfter.toFixed(0)} ms; the sound at ${heard} ms; the link to t=${t}`);
+  check(Math.abs(t * 1000 - heard) <= 1500, `the reload link goes to t=${t}, not the moment reached (${heard} ms)`);
+  check(t * 1000 > MOMENTS[0].s * 1000 + 2000, `the reload link goes to t=${t}, not on past the loss`);
+  await waitForState(page, ['card', 'playing']);
+  checkNoErrors(page, 'no restore');
+  await page.context().close();
+}
+
+const site = await serve(folder);
+const browser = await launchBrowser({ autoplay: true });
+try {
+  await requireWebgl2(browser);
+  if (which === 'restore') await restoreCase(browser, site);
+  else await noRestoreCase(browser, site);
+} catch (error) {
+  fail(`context loss: ${error.stack || error}`);
+} finally {
+  await browser.close().catch(() => {});
+  await site.close();
+}
+finish();
