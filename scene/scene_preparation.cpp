@@ -62,6 +62,16 @@ ScenePreparation::~ScenePreparation()
     }
 }
 
+bool ScenePreparation::step()
+{
+    for (std::future<void>& worker : workers_) {
+        if (!worker.valid()) continue;
+        worker.get();
+        return false;
+    }
+    return true;
+}
+
 PreparedScene& ScenePreparation::result()
 {
     for (std::future<void>& worker : workers_) {

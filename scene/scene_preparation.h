@@ -47,6 +47,10 @@ public:
 
     // Waits for every worker, then hands out the pieces.
     PreparedScene& result();
+    // Waits for the next worker not yet waited for (where there are no
+    // threads, runs its piece): a preparation taken a piece at a time, the
+    // caller free to do other work in between. True once none is left.
+    bool step();
 
 private:
     std::unique_ptr<PreparedScene> scene_;

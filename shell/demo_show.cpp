@@ -60,6 +60,7 @@ int32_t DemoShow::heardMs()
 
 void DemoShow::dropGraphics()
 {
+    remaking_.reset();
     if (!scene_) return;
     // The scene's music is handed over, so the scene going closes nothing.
     keptMusic_ = scene_->music;
@@ -69,14 +70,24 @@ void DemoShow::dropGraphics()
     scene_.reset();
 }
 
-void DemoShow::remakeGraphics()
+void DemoShow::beginRemake()
 {
     if (scene_ || !musicKept_) return;
     applyGlDefaults();
     // The pieces are prepared again, all but the soundtrack, which plays on.
-    scene_ = std::make_unique<DemoScene>(ScenePreparation(false), keptMusic_);
+    remaking_ = std::make_unique<ScenePreparation>(false);
+}
+
+bool DemoShow::remakeStep()
+{
+    if (scene_) return true;
+    if (!remaking_) return false;
+    if (!remaking_->step()) return false;
+    scene_ = std::make_unique<DemoScene>(std::move(*remaking_), keptMusic_);
+    remaking_.reset();
     musicKept_ = false;
     keptMusic_ = MusicTrack{};
+    return true;
 }
 
 }  // namespace shell

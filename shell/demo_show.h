@@ -32,8 +32,11 @@ public:
     // the music plays on. Until remakeGraphics nothing is drawn.
     void dropGraphics();
     // A fresh context is current: GL's start-up state, and the scene made
-    // anew from its data around the music still playing.
-    void remakeGraphics();
+    // anew from its data around the music still playing, a piece at each
+    // remakeStep, so that the page's thread, which feeds the sound, is never
+    // held for long; remakeStep is true once the scene is whole again.
+    void beginRemake();
+    bool remakeStep();
 
 private:
     // The music wherever it is: the scene's, or kept while there is none.
@@ -41,6 +44,7 @@ private:
 
     std::unique_ptr<DemoScene> scene_;
     MusicTrack keptMusic_;
+    std::unique_ptr<ScenePreparation> remaking_;
     bool musicKept_ = false;
     Viewport startViewport_;
 };

@@ -37,6 +37,10 @@ class InviteSound extends AudioWorkletProcessor {
         this.blocks.push(m.block);
         this.queued += frames;
         this.asked = Math.max(0, this.asked - frames);
+      } else if (m.deepen) {
+        // The main thread is about to be held up (the page's drawing context
+        // is being made again): keep the longest queue from now on.
+        this.queueFrames = this.maxQueueFrames;
       } else if (m.start) {
         this.started = true;
       } else if (m.stop) {

@@ -106,18 +106,34 @@ uint32_t startWithinSoundtrack(uint32_t startMs)
 // ---- the drawing context lost and given back: nothing is drawn while it is
 // gone, the music and its clock go on, and the scene is made anew in the
 // context given back, drawn from then on at the sound's time --------------------
+// Each piece of the scene made again in a task of its own: between them the
+// page's thread answers the sound's requests for blocks. A loss meanwhile
+// ends the remaking (its generation is not the current one).
+int remakeGeneration = 0;
+
 void contextLost(void*)
 {
+    ++remakeGeneration;
     demo().machine().lose();
     if (shell::DemoShow* show = demo().show()) show->dropGraphics();
 }
 
+void remakeStep(void* generation)
+{
+    if (reinterpret_cast<intptr_t>(generation) != remakeGeneration) return;
+    shell::DemoShow* show = demo().show();
+    if (show != nullptr && !show->remakeStep()) {
+        emscripten_async_call(remakeStep, generation, 0);
+        return;
+    }
+    demo().machine().restored();
+}
+
 void contextRestored(void*)
 {
-    shell::PhaseMachine& machine = demo().machine();
-    machine.restore();
-    if (shell::DemoShow* show = demo().show()) show->remakeGraphics();
-    machine.restored();
+    demo().machine().restore();
+    if (shell::DemoShow* show = demo().show()) show->beginRemake();
+    emscripten_async_call(remakeStep, reinterpret_cast<void*>(static_cast<intptr_t>(++remakeGeneration)), 0);
 }
 
 void watchContext()

@@ -62,12 +62,24 @@ function captureAt(name, ms) {
 function watchFrames() {
   const page = window.invitePage;
   const shown = page.frameSwapped;
-  window.__loss = { restoredFrames: [], picture: null };
+  window.__loss = { restoredFrames: [], picture: null, marks: {} };
+  // The audio context's frame at each step, to place the sound's gaps.
+  const mark = (what) => {
+    const ctx = window.Module.inviteAudioContext;
+    if (ctx && window.__loss.marks[what] === undefined) window.__loss.marks[what] = Math.round(ctx.currentTime * ctx.sampleRate);
+  };
+  const canvas = document.getElementById('canvas');
+  canvas.addEventListener('webglcontextlost', () => mark('lost'));
+  canvas.addEventListener('webglcontextrestored', () => mark('restored'));
+  window.__loss.presentedAt = [];
   page.frameSwapped = function (timeMs) {
     shown(timeMs);
     const loss = window.__loss;
+    loss.presentedAt.push(Math.round(performance.now()));
     if (window.invite.restores === 0) return;
     loss.restoredFrames.push(timeMs);
+    mark('firstFrame');
+    if (loss.restoredFrames.length === 5) mark('fifthFrame');
     if (loss.picture !== null) return;
     const canvas = document.getElementById('canvas');
     const copy = document.createElement('canvas');
@@ -85,27 +97,30 @@ function watchFrames() {
 const soundNow = () => ({
   heardMs: window.Module._inviteHeardMs(),
   contextMs: window.Module.inviteAudioContext ? window.Module.inviteAudioContext.currentTime * 1000 : null,
-  recorded: window.inviteSound ? window.inviteSound.chunks.length : null,
-  underruns: window.inviteSound ? window.inviteSound.underruns : null,
 });
 
-// The worklet's chunks from index from on: frames in all, and of them the
-// silence it played for want of ours; the context's frames skipped between
-// chunks.
+// The worklet's chunks from the one that holds the context's frame from on:
+// frames in all, the silence it played for want of ours, where ([context
+// frame, frames]), and the context's frames skipped between chunks. The
+// context's frames, not our clock: the record says what the speaker got.
 const soundSince = (from) => {
   const s = window.inviteSound;
+  let first = s.starts.findIndex(([contextFrame], j) => contextFrame + s.chunks[j].length / 2 > from);
+  if (first < 0) first = s.chunks.length;
   let frames = 0, silent = 0, skipped = 0;
-  for (let j = from; j < s.chunks.length; ++j) {
+  const gaps = [];
+  for (let j = first; j < s.chunks.length; ++j) {
     const length = s.chunks[j].length / 2;
     const [contextFrame, oursBefore, oursAfter] = s.starts[j];
     frames += length;
     silent += length - (oursAfter - oursBefore);
-    if (j > from) {
+    if (length > oursAfter - oursBefore) gaps.push([contextFrame, length - (oursAfter - oursBefore)]);
+    if (j > first) {
       const [previousFrame] = s.starts[j - 1];
       skipped += Math.abs(contextFrame - previousFrame - s.chunks[j - 1].length / 2);
     }
   }
-  return { frames, silent, skipped, underruns: s.underruns };
+  return { frames, silent, skipped, gaps };
 };
 
 async function playing(browser, site, s) {
@@ -144,24 +159,31 @@ async function restoreCase(browser, site) {
     const after = await page.evaluate(soundNow);
     const loss = await page.evaluate(() => window.__loss);
     await page.waitForTimeout(300);   // the last chunks recorded come in
-    const sound = await page.evaluate(soundSince, before.recorded);
+    // From the loss as the page got it (before, the demo's own frames may
+    // hold the thread up: that is play, not the loss) to now.
+    const sound = await page.evaluate(soundSince, loss.marks.lost);
 
     // The moment goes on at the sound's time, as though nothing had happened.
     const heardGone = after.heardMs - before.heardMs;
     const contextGone = after.contextMs - before.contextMs;
     console.log(`${name}: lost at ${before.heardMs} ms; the first frame after the restore at ${loss.pictureMs} ms; ` +
       `the sound clock went on ${heardGone} ms while the audio context ran ${contextGone.toFixed(0)} ms; ` +
-      `${sound.frames} frames recorded since, ${sound.silent} of them silence, ${sound.skipped} skipped, ` +
-      `underruns ${before.underruns} then ${sound.underruns}`);
+      `${sound.frames} frames recorded since the loss, ${sound.silent} of them silence, ${sound.skipped} skipped`);
     check(Math.abs(heardGone - contextGone) <= CLOCK_SLACK_MS,
       `${name}: the sound clock went on ${heardGone} ms across the loss, the audio context ${contextGone.toFixed(0)} ms`);
     check(loss.pictureMs >= before.heardMs + LOST_FOR_MS / 2,
       `${name}: the first frame after the restore is at ${loss.pictureMs} ms, before the loss's moment went on (${before.heardMs} ms)`);
     check(Math.abs(loss.pictureMs - after.heardMs) <= 1000,
       `${name}: the frame after the restore (${loss.pictureMs} ms) is not at the sound's time (${after.heardMs} ms)`);
-    check(sound.frames > 0 && sound.silent === 0 && sound.skipped === 0 && sound.underruns === before.underruns,
-      `${name}: the sound has a gap across the loss (${sound.silent} frames of silence, ${sound.skipped} skipped, ` +
-      `underruns ${before.underruns} to ${sound.underruns})`);
+    check(sound.frames > 44100 && sound.silent === 0 && sound.skipped === 0,
+      `${name}: the sound has a gap across the loss (${sound.frames} frames recorded, ${sound.silent} of them silence, ` +
+      `${sound.skipped} skipped)`);
+    const steps = loss.presentedAt.slice(1).map((t, i) => t - loss.presentedAt[i]);
+    console.log(`  frame to frame (ms): ${steps.join(' ')}`);
+    const m = loss.marks;
+    const at = (f) => `${((f - m.lost) / 44.1).toFixed(0)} ms`;
+    console.log(`  after the loss: restored at ${at(m.restored)}, first frame ${at(m.firstFrame)}, fifth ${at(m.fifthFrame)}; ` +
+      `silence at ${sound.gaps.map(([f, n]) => `${at(f)} (${n})`).join(', ') || 'none'}`);
     const shot = path.join(work, `${name}_restored.png`);
     fs.writeFileSync(shot, Buffer.from(loss.picture.split(',')[1], 'base64'));
     judged.push({ name, shot, ms: loss.pictureMs });
