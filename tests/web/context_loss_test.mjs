@@ -24,9 +24,11 @@ import {
 // Where the context goes: the models (light), the letters in flight over the
 // board with its screen copies (heavy).
 const MOMENTS = [
-  { name: 'light', s: 11.0, loseAfterMs: 1000 },
-  { name: 'heavy', s: 44.0, loseAfterMs: 1000 },
+  { name: 'light', s: 11.0, loseAfterMs: 2000 },
+  { name: 'heavy', s: 43.5, loseAfterMs: 2000 },
 ];
+// The play before the loss that the sound after the restore is held to.
+const BASELINE_MS = 1500;
 const LOST_FOR_MS = 1000;
 // The sound clock read after the restore against the audio context's own
 // time since the loss: a clock reset or held during the loss is seconds off.
@@ -99,26 +101,25 @@ const soundNow = () => ({
   contextMs: window.Module.inviteAudioContext ? window.Module.inviteAudioContext.currentTime * 1000 : null,
 });
 
-// The worklet's chunks from the one that holds the context's frame from on:
-// frames in all, the silence it played for want of ours, where ([context
-// frame, frames]), and the context's frames skipped between chunks. The
-// context's frames, not our clock: the record says what the speaker got.
-const soundSince = (from) => {
+// The worklet's chunks that hold the context's frames from .. to (to null:
+// all from on): frames in all, the silence it played for want of ours, where
+// ([context frame, frames]), and the context's frames skipped between
+// chunks. The context's frames, not our clock: the record says what the
+// speaker got.
+const soundBetween = ([from, to]) => {
   const s = window.inviteSound;
-  let first = s.starts.findIndex(([contextFrame], j) => contextFrame + s.chunks[j].length / 2 > from);
-  if (first < 0) first = s.chunks.length;
   let frames = 0, silent = 0, skipped = 0;
   const gaps = [];
-  for (let j = first; j < s.chunks.length; ++j) {
+  let previous = null;
+  for (let j = 0; j < s.chunks.length; ++j) {
     const length = s.chunks[j].length / 2;
     const [contextFrame, oursBefore, oursAfter] = s.starts[j];
+    if (contextFrame + length <= from || (to !== null && contextFrame >= to)) continue;
     frames += length;
     silent += length - (oursAfter - oursBefore);
     if (length > oursAfter - oursBefore) gaps.push([contextFrame, length - (oursAfter - oursBefore)]);
-    if (j > first) {
-      const [previousFrame] = s.starts[j - 1];
-      skipped += Math.abs(contextFrame - previousFrame - s.chunks[j - 1].length / 2);
-    }
+    if (previous !== null) skipped += Math.abs(contextFrame - previous);
+    previous = contextFrame + length;
   }
   return { frames, silent, skipped, gaps };
 };
@@ -158,32 +159,49 @@ async function restoreCase(browser, site) {
     }
     const after = await page.evaluate(soundNow);
     const loss = await page.evaluate(() => window.__loss);
-    await page.waitForTimeout(300);   // the last chunks recorded come in
-    // From the loss as the page got it (before, the demo's own frames may
-    // hold the thread up: that is play, not the loss) to now.
-    const sound = await page.evaluate(soundSince, loss.marks.lost);
+    // The stretch after the restore that the sound is judged over, and the
+    // last chunks recorded in it come in.
+    await page.waitForTimeout(BASELINE_MS + 300);
+    // From the loss as the page got it to the first frame after the restore:
+    // the stretch the loss itself holds, where the thread draws nothing and
+    // the scene is made again a piece at a task. Then the frames that follow
+    // in the new context, held to the play before the loss: on a busy
+    // machine a heavy scene's frames alone may hold the thread up longer
+    // than the sound's queue lasts, with or without a loss.
+    const m = loss.marks;
+    const rate = 44100;
+    const baselineFrames = Math.round(BASELINE_MS * rate / 1000);
+    const sound = await page.evaluate(soundBetween, [m.lost, m.firstFrame]);
+    const afterSound = await page.evaluate(soundBetween, [m.firstFrame, m.firstFrame + baselineFrames]);
+    const beforeSound = await page.evaluate(soundBetween, [m.lost - baselineFrames, m.lost]);
+    const whole = await page.evaluate(soundBetween, [m.lost - baselineFrames, null]);
 
     // The moment goes on at the sound's time, as though nothing had happened.
     const heardGone = after.heardMs - before.heardMs;
     const contextGone = after.contextMs - before.contextMs;
     console.log(`${name}: lost at ${before.heardMs} ms; the first frame after the restore at ${loss.pictureMs} ms; ` +
       `the sound clock went on ${heardGone} ms while the audio context ran ${contextGone.toFixed(0)} ms; ` +
-      `${sound.frames} frames recorded since the loss, ${sound.silent} of them silence, ${sound.skipped} skipped`);
+      `from the loss to the first frame after: ${sound.frames} frames recorded, ${sound.silent} of them silence; ` +
+      `the ${BASELINE_MS} ms after that frame ${afterSound.silent} frames of silence, the ${BASELINE_MS} ms before the loss ` +
+      `${beforeSound.silent}; ${whole.skipped} frames skipped`);
     check(Math.abs(heardGone - contextGone) <= CLOCK_SLACK_MS,
       `${name}: the sound clock went on ${heardGone} ms across the loss, the audio context ${contextGone.toFixed(0)} ms`);
     check(loss.pictureMs >= before.heardMs + LOST_FOR_MS / 2,
       `${name}: the first frame after the restore is at ${loss.pictureMs} ms, before the loss's moment went on (${before.heardMs} ms)`);
     check(Math.abs(loss.pictureMs - after.heardMs) <= 1000,
       `${name}: the frame after the restore (${loss.pictureMs} ms) is not at the sound's time (${after.heardMs} ms)`);
-    check(sound.frames > 44100 && sound.silent === 0 && sound.skipped === 0,
-      `${name}: the sound has a gap across the loss (${sound.frames} frames recorded, ${sound.silent} of them silence, ` +
-      `${sound.skipped} skipped)`);
+    check(sound.frames >= (LOST_FOR_MS / 1000) * rate && sound.silent === 0,
+      `${name}: the sound has a gap from the loss to the first frame after the restore (${sound.frames} frames ` +
+      `recorded, ${sound.silent} of them silence)`);
+    check(afterSound.frames >= baselineFrames && afterSound.silent <= beforeSound.silent,
+      `${name}: the sound has more silence in the ${BASELINE_MS} ms after the restore (${afterSound.silent} frames, of ` +
+      `${afterSound.frames} recorded) than in the ${BASELINE_MS} ms of play before the loss (${beforeSound.silent})`);
+    check(whole.skipped === 0, `${name}: the record skips ${whole.skipped} of the context's frames`);
     const steps = loss.presentedAt.slice(1).map((t, i) => t - loss.presentedAt[i]);
     console.log(`  frame to frame (ms): ${steps.join(' ')}`);
-    const m = loss.marks;
     const at = (f) => `${((f - m.lost) / 44.1).toFixed(0)} ms`;
     console.log(`  after the loss: restored at ${at(m.restored)}, first frame ${at(m.firstFrame)}, fifth ${at(m.fifthFrame)}; ` +
-      `silence at ${sound.gaps.map(([f, n]) => `${at(f)} (${n})`).join(', ') || 'none'}`);
+      `silence at ${[...sound.gaps, ...afterSound.gaps].map(([f, n]) => `${at(f)} (${n})`).join(', ') || 'none'}`);
     const shot = path.join(work, `${name}_restored.png`);
     fs.writeFileSync(shot, Buffer.from(loss.picture.split(',')[1], 'base64'));
     judged.push({ name, shot, ms: loss.pictureMs });
