@@ -197,8 +197,8 @@ async function restoreCase(browser, site) {
       `${name}: the sound has more silence in the ${BASELINE_MS} ms after the restore (${afterSound.silent} frames, of ` +
       `${afterSound.frames} recorded) than in the ${BASELINE_MS} ms of play before the loss (${beforeSound.silent})`);
     check(whole.skipped === 0, `${name}: the record skips ${whole.skipped} of the context's frames`);
-    const steps = loss.presentedAt.slice(1).map((t, i) => t - loss.presentedAt[i]);
-    console.log(`  frame to frame (ms): ${steps.join(' ')}`);
+    const steps = loss.presentedAt.slice(1).map((t, i) => t - loss.presentedAt[i]).slice(-12);
+    console.log(`  the last frames, frame to frame (ms): ${steps.join(' ')}`);
     const at = (f) => `${((f - m.lost) / 44.1).toFixed(0)} ms`;
     console.log(`  after the loss: restored at ${at(m.restored)}, first frame ${at(m.firstFrame)}, fifth ${at(m.fifthFrame)}; ` +
       `silence at ${[...sound.gaps, ...afterSound.gaps].map(([f, n]) => `${at(f)} (${n})`).join(', ') || 'none'}`);
