@@ -109,7 +109,7 @@ set(INVITE_WEB_LINK_OPTIONS
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_inviteStart,_inviteEnd,_invitePrepareStart,_inviteSoundFailed,_inviteSoundStarted
+  -sEXPORTED_FUNCTIONS=_main,_inviteStart,_inviteEnd,_invitePrepareStart,_inviteSoundFailed,_inviteSoundStarted,_inviteHeardMs
   "SHELL:--preload-file ${INVITE_DATA_DIR}@/data")
 if(EXISTS ${CMAKE_SOURCE_DIR}/audio/web/web_sound.js)
   list(APPEND INVITE_WEB_LINK_OPTIONS "SHELL:--js-library ${CMAKE_SOURCE_DIR}/audio/web/web_sound.js")

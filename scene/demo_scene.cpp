@@ -33,6 +33,18 @@ DemoScene::DemoScene() : DemoScene(ScenePreparation{}) {}
 DemoScene::DemoScene(ScenePreparation&& preparation)
 {
     PreparedScene& prepared = preparation.result();
+    makeGraphics(prepared);
+    music.play(soundtrackFile, prepared.music);
+}
+
+DemoScene::DemoScene(ScenePreparation&& preparation, const audio::MusicTrack& playing)
+{
+    makeGraphics(preparation.result());
+    music = playing;
+}
+
+void DemoScene::makeGraphics(PreparedScene& prepared)
+{
     textures::uploadSkyFaces(skyFaces, prepared.skyFaces);
     base::releaseImage(prepared.skyFaces);
     board.load(prepared.board);
@@ -51,8 +63,6 @@ DemoScene::DemoScene(ScenePreparation&& preparation)
     uploadPicture(sphereMap, textures::mirrorBallPixels, textures::mirrorBallRows, textures::mirrorBallColumns);
     uploadPicture(logo, textures::logoPixels, textures::logoRows, textures::logoColumns);
     uploadPicture(logoTitled, textures::logoTitledPixels, textures::logoRows, textures::logoColumns);
-
-    music.play(soundtrackFile, prepared.music);
 }
 
 // The music goes first; the members then go in reverse order of

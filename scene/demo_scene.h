@@ -21,6 +21,10 @@ public:
     DemoScene();
     // Takes the pieces prepared ahead, waiting for those not ready yet.
     explicit DemoScene(ScenePreparation&& preparation);
+    // The scene made again around music that plays on (the browser's
+    // drawing context lost and given back): every GL object anew from the
+    // pieces prepared, the soundtrack's channel taken as it stands.
+    DemoScene(ScenePreparation&& preparation, const MusicTrack& playing);
     ~DemoScene();
     DemoScene(const DemoScene&) = delete;
     DemoScene& operator=(const DemoScene&) = delete;
@@ -41,6 +45,10 @@ public:
     timeline::OutlineFont font;
     textures::Texture screenCopies[textures::screenCopyCount];
     audio::MusicTrack music;
+
+private:
+    // The GL side of every piece, in start-up's order.
+    void makeGraphics(PreparedScene& prepared);
 };
 
 // One frame as the program's loop draws it in a width x height window: the

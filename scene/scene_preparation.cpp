@@ -31,7 +31,7 @@ PreparedScene::~PreparedScene()
     base::releaseImage(boardImage);
 }
 
-ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
+ScenePreparation::ScenePreparation(bool withSoundtrack) : scene_(std::make_unique<PreparedScene>())
 {
     // Each worker writes its own members of the scene and nothing else.
     PreparedScene& s = *scene_;
@@ -53,7 +53,7 @@ ScenePreparation::ScenePreparation() : scene_(std::make_unique<PreparedScene>())
         models::readModelFileContent(s.model4, "data/data4.dat", "");
     });
     workers_[3] = startWorker([&s] { s.glyphs = timeline::prepareOutlineGlyphs(); });
-    workers_[4] = startWorker([&s] { s.music = audio::openSoundtrack(soundtrackFile); });
+    if (withSoundtrack) workers_[4] = startWorker([&s] { s.music = audio::openSoundtrack(soundtrackFile); });
 }
 
 ScenePreparation::~ScenePreparation()
@@ -62,6 +62,16 @@ ScenePreparation::~ScenePreparation()
     for (std::future<void>& worker : workers_) {
         if (worker.valid()) worker.wait();
     }
+}
+
+bool ScenePreparation::step()
+{
+    for (std::future<void>& worker : workers_) {
+        if (!worker.valid()) continue;
+        worker.get();
+        return false;
+    }
+    return true;
 }
 
 PreparedScene& ScenePreparation::result()

@@ -40,13 +40,19 @@ struct PreparedScene {
 // build) the same work runs in turn on the main thread when result() asks.
 class ScenePreparation {
 public:
-    ScenePreparation();
+    // withSoundtrack false: the soundtrack is left alone (a scene made again
+    // around music that plays on).
+    explicit ScenePreparation(bool withSoundtrack = true);
     ~ScenePreparation();
     ScenePreparation(const ScenePreparation&) = delete;
     ScenePreparation& operator=(const ScenePreparation&) = delete;
 
     // Waits for every worker, then hands out the pieces.
     PreparedScene& result();
+    // Waits for the next worker not yet waited for (where there are no
+    // threads, runs its piece): a preparation taken a piece at a time, the
+    // caller free to do other work in between. True once none is left.
+    bool step();
 
 private:
     std::unique_ptr<PreparedScene> scene_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/gl.h"
+#include "base/gl_defaults.h"
 
 namespace shell {
 
@@ -22,15 +23,22 @@ int32_t DemoShow::draw(int32_t timeMs, int32_t width, int32_t height, bool first
     return drawn;
 }
 
+audio::MusicTrack* DemoShow::music()
+{
+    if (scene_) return &scene_->music;
+    return musicKept_ ? &keptMusic_ : nullptr;
+}
+
 void DemoShow::beginFarewell()
 {
     if (farewellTimer_ != nullptr) farewellStartMs_ = farewellTimer_();
-    if (scene_) scene_->music.beginFadeOut();
+    if (audio::MusicTrack* m = music()) m->beginFadeOut();
 }
 
 bool DemoShow::farewellOver()
 {
-    if (scene_ && !scene_->music.fadeOutFinished()) return false;
+    audio::MusicTrack* m = music();
+    if (m != nullptr && !m->fadeOutFinished()) return false;
     return farewellTimer_ == nullptr || farewellTimer_() - farewellStartMs_ >= farewellHoldMs_;
 }
 
@@ -43,18 +51,51 @@ void DemoShow::holdFarewellFor(uint32_t ms, uint32_t (*timer)())
 void DemoShow::release()
 {
     // The music goes first, then the scene's members in reverse order.
-    if (!scene_) return;
-    if (!scene_->music.closed) scene_->music.close();
+    if (audio::MusicTrack* m = music(); m != nullptr && !m->closed) m->close();
+    musicKept_ = false;
     scene_.reset();
 }
 
 int32_t DemoShow::heardMs()
 {
-    if (!scene_) return -1;
+    audio::MusicTrack* m = music();
+    if (m == nullptr) return -1;
     base::FrameClock heard;
     heard.timeMs = -1;
-    scene_->music.syncClock(heard);
+    m->syncClock(heard);
     return heard.timeMs;
+}
+
+void DemoShow::dropGraphics()
+{
+    remaking_.reset();
+    if (!scene_) return;
+    // The scene's music is handed over, so the scene going closes nothing.
+    keptMusic_ = scene_->music;
+    musicKept_ = true;
+    scene_->music = audio::MusicTrack{};
+    scene_->music.closed = true;
+    scene_.reset();
+}
+
+void DemoShow::beginRemake()
+{
+    if (scene_ || !musicKept_) return;
+    base::applyGlDefaults();
+    // The pieces are prepared again, all but the soundtrack, which plays on.
+    remaking_ = std::make_unique<scene::ScenePreparation>(false);
+}
+
+bool DemoShow::remakeStep()
+{
+    if (scene_) return true;
+    if (!remaking_) return false;
+    if (!remaking_->step()) return false;
+    scene_ = std::make_unique<scene::DemoScene>(std::move(*remaking_), keptMusic_);
+    remaking_.reset();
+    musicKept_ = false;
+    keptMusic_ = audio::MusicTrack{};
+    return true;
 }
 
 }  // namespace shell

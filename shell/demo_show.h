@@ -32,8 +32,25 @@ public:
     int32_t heardMs();
     scene::DemoScene* scene() { return scene_.get(); }
 
+    // The drawing context is gone: every GL object the scene holds is let go
+    // (in the lost context, where that frees nothing of a later one) while
+    // the music plays on. Until remakeGraphics nothing is drawn.
+    void dropGraphics();
+    // A fresh context is current: GL's start-up state, and the scene made
+    // anew from its data around the music still playing, a piece at each
+    // remakeStep, so that the page's thread, which feeds the sound, is never
+    // held for long; remakeStep is true once the scene is whole again.
+    void beginRemake();
+    bool remakeStep();
+
 private:
+    // The music wherever it is: the scene's, or kept while there is none.
+    audio::MusicTrack* music();
+
     std::unique_ptr<scene::DemoScene> scene_;
+    audio::MusicTrack keptMusic_;
+    std::unique_ptr<scene::ScenePreparation> remaking_;
+    bool musicKept_ = false;
     base::Viewport startViewport_;
     uint32_t farewellHoldMs_ = 0;
     uint32_t (*farewellTimer_)() = nullptr;

@@ -50,6 +50,10 @@ class InviteSound extends AudioWorkletProcessor {
         this.asked = Math.max(0, this.asked - frames);
       } else if (m.cut !== undefined) {
         this.cut(m.cut);
+      } else if (m.deepen) {
+        // The main thread is about to be held up (the page's drawing context
+        // is being made again): keep the longest queue from now on.
+        this.queueFrames = this.maxQueueFrames;
       } else if (m.start) {
         this.started = true;
       } else if (m.stop) {

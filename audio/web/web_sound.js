@@ -61,6 +61,13 @@ mergeInto(LibraryManager.library, {
       if (entry.open) window.dispatchEvent(new CustomEvent('invite-sound-failed', { detail: 'the worklet failed' }));
     };
     inviteSoundOutput.nodes[id] = entry;
+    // A lost drawing context is given back with a stall of the main thread
+    // (every GL object made anew, the first frames' pipelines built again)
+    // longer than the usual queue lasts: the node keeps its longest queue.
+    var canvas = document.getElementById('canvas');
+    if (canvas) canvas.addEventListener('webglcontextlost', function() {
+      if (entry.open) node.port.postMessage({ deepen: true });
+    });
     node.port.onmessage = function(e) {
       var m = e.data;
       if (m.rec) {

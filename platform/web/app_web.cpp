@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
 
+#include <cstdio>
 #include <deque>
 
 #include "gl11/gl11.h"
@@ -33,6 +34,8 @@ struct Backend {
     DrawingSurface surface;
     std::deque<Event> queue;
     const char* failure = nullptr;
+    bool contextLost = false;
+    ContextLossWatcher lossWatcher;
 };
 
 Backend& backend()
@@ -214,6 +217,67 @@ void send(const Event& e)
     if (c.event != nullptr) c.event(e, c.user);
 }
 
+// The layer's state and the drawing surface for the canvas's context, made
+// current; false, with neither, when the surface cannot be made.
+bool openLayer(Backend& b)
+{
+    if (emscripten_webgl_make_context_current(b.webgl) != EMSCRIPTEN_RESULT_SUCCESS ||
+        !openDrawingSurface(b.surface, b.width, b.height))
+        return false;
+    b.layer = gl11::createContext();
+    gl11::makeCurrent(b.layer);
+    return true;
+}
+
+// The layer's state and the surface freed, in their own context.
+void closeLayer(Backend& b)
+{
+    emscripten_webgl_make_context_current(b.webgl);
+    if (b.layer != nullptr) {
+        // The layer frees its buffers and programs in its own context.
+        gl11::makeCurrent(b.layer);
+        gl11::destroyContext(b.layer);
+        gl11::makeCurrent(nullptr);
+        b.layer = nullptr;
+    }
+    closeDrawingSurface(b.surface);
+}
+
+// ---- the context lost and given back ----------------------------------------
+EM_BOOL onContextLost(int, const void*, void*)
+{
+    Backend& b = backend();
+    if (b.webgl == 0 || b.contextLost) return EM_TRUE;
+    b.contextLost = true;
+    const ContextLossWatcher& w = b.lossWatcher;
+    if (w.lost != nullptr) w.lost(w.user);
+    closeLayer(b);
+    // Prevented, so that the browser gives the context back when it can.
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void*)
+{
+    Backend& b = backend();
+    if (b.webgl == 0 || !b.contextLost) return EM_TRUE;
+    if (!openLayer(b)) {
+        // Nothing to draw into: the page's word on the lost picture stays.
+        std::fprintf(stderr, "invite: the drawing surface could not be made again\n");
+        return EM_TRUE;
+    }
+    b.contextLost = false;
+    const ContextLossWatcher& w = b.lossWatcher;
+    if (w.restored != nullptr) w.restored(w.user);
+    return EM_TRUE;
+}
+
+void listenForContextLoss(bool on)
+{
+    emscripten_set_webglcontextlost_callback(canvasTarget, nullptr, EM_TRUE, on ? onContextLost : nullptr);
+    emscripten_set_webglcontextrestored_callback(canvasTarget, nullptr, EM_TRUE, on ? onContextRestored : nullptr);
+}
+// ------------------------------------------------------------------------------
+
 // The WebGL 2 context for the canvas, current, with the layer's state and
 // the drawing surface made for it.
 bool openContext(Backend& b)
@@ -238,15 +302,14 @@ bool openContext(Backend& b)
         b.webgl = 0;
         return false;
     }
-    if (emscripten_webgl_make_context_current(b.webgl) != EMSCRIPTEN_RESULT_SUCCESS ||
-        !openDrawingSurface(b.surface, b.width, b.height)) {
+    if (!openLayer(b)) {
         emscripten_webgl_make_context_current(0);
         emscripten_webgl_destroy_context(b.webgl);
         b.webgl = 0;
         return false;
     }
-    b.layer = gl11::createContext();
-    gl11::makeCurrent(b.layer);
+    b.contextLost = false;
+    listenForContextLoss(true);
     return true;
 }
 
@@ -274,6 +337,8 @@ EM_BOOL animationFrame(double, void*)
 void beginCanvasInput() { backend().inputOn = true; }
 
 void skipNextAnimationFrame() { backend().skipNext = true; }
+
+void watchContextLoss(const ContextLossWatcher& watcher) { backend().lossWatcher = watcher; }
 
 bool openWindow(const AppConfig& config, const AppCallbacks& callbacks)
 {
@@ -310,15 +375,8 @@ void closeWindow()
 {
     Backend& b = backend();
     if (b.webgl != 0) {
-        emscripten_webgl_make_context_current(b.webgl);
-        if (b.layer != nullptr) {
-            // The layer frees its buffers and programs in its own context.
-            gl11::makeCurrent(b.layer);
-            gl11::destroyContext(b.layer);
-            gl11::makeCurrent(nullptr);
-            b.layer = nullptr;
-        }
-        closeDrawingSurface(b.surface);
+        listenForContextLoss(false);
+        closeLayer(b);
         emscripten_webgl_make_context_current(0);
         emscripten_webgl_destroy_context(b.webgl);
         b.webgl = 0;
@@ -365,7 +423,7 @@ void presentFrame()
 {
     // The browser shows the drawing when the animation callback returns.
     Backend& b = backend();
-    if (b.webgl == 0) return;
+    if (b.webgl == 0 || b.contextLost) return;
     gl11::flushPending();
     showDrawingSurface(b.surface);
 }

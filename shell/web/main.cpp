@@ -113,7 +113,57 @@ uint32_t startWithinSoundtrack(uint32_t startMs)
 }
 // ------------------------------------------------------------------------------
 
+// ---- the drawing context lost and given back: nothing is drawn while it is
+// gone, the music and its clock go on, and the scene is made anew in the
+// context given back, drawn from then on at the sound's time --------------------
+// Each piece of the scene made again in a task of its own: between them the
+// page's thread answers the sound's requests for blocks. A loss meanwhile
+// ends the remaking (its generation is not the current one).
+int remakeGeneration = 0;
+
+void contextLost(void*)
+{
+    ++remakeGeneration;
+    demo().machine().lose();
+    if (shell::DemoShow* show = demo().show()) show->dropGraphics();
+}
+
+void remakeStep(void* generation)
+{
+    if (reinterpret_cast<intptr_t>(generation) != remakeGeneration) return;
+    shell::DemoShow* show = demo().show();
+    if (show != nullptr && !show->remakeStep()) {
+        emscripten_async_call(remakeStep, generation, 0);
+        return;
+    }
+    demo().machine().restored();
+}
+
+void contextRestored(void*)
+{
+    demo().machine().restore();
+    if (shell::DemoShow* show = demo().show()) show->beginRemake();
+    emscripten_async_call(remakeStep, reinterpret_cast<void*>(static_cast<intptr_t>(++remakeGeneration)), 0);
+}
+
+void watchContext()
+{
+    platform::ContextLossWatcher watcher;
+    watcher.lost = contextLost;
+    watcher.restored = contextRestored;
+    platform::watchContextLoss(watcher);
+}
+// ------------------------------------------------------------------------------
+
 }  // namespace
+
+// The soundtrack's position heard now, in milliseconds (-1: no sound), for
+// the page's link to the moment while no frame tells it.
+extern "C" EMSCRIPTEN_KEEPALIVE int inviteHeardMs()
+{
+    shell::DemoShow* show = demo().show();
+    return show != nullptr ? show->heardMs() : -1;
+}
 
 // The demo time to start at, in milliseconds: past the 32-bit millisecond
 // clock's reach (or infinite) is past the soundtrack's end too.
@@ -279,6 +329,7 @@ int main()
         pageFailed("a file the demo needs is missing");
         return 1;
     }
+    watchContext();
     tellCaptions();
     pageReady();
     return 0;

@@ -13,7 +13,9 @@
 //   autostart  start at once, as if the card had been clicked
 //
 // html[data-state] and window.invite.state: loading, card, playing,
-// farewell, ended, no-webgl2, failed, not-served (opened as a file). The performance marks "invite-card"
+// farewell, ended, no-webgl2, failed, not-served (opened as a file);
+// window.invite.contextLost while the drawing context is gone (#lost says so
+// after 3 s, with a link to reload at the moment reached). The performance marks "invite-card"
 // (the program is ready), "invite-start" (the gesture) and
 // "invite-first-frame" time the start-up; "invite-data" (invite.data in and
 // checked), "invite-wasm" (compiled) and "invite-main" (the program's start-up
@@ -37,6 +39,10 @@
     loaded: 0,           // bytes of the program and its data fetched so far
     total: null,         // of these (null: the page does not know)
     captionsSaid: [],    // the caption lines handed to the live region, in order
+    contextLost: false,  // the drawing context is gone and not yet given back
+    lostAtMs: null,      // when it went (performance.now())
+    restores: 0,         // times it was given back
+    lostNoticeShown: false,
   };
   window.invite = invite;
 
@@ -290,12 +296,68 @@
     ended: function () {
       setState('ended');
       controls.ended();
+      if (lostTimer !== null) clearTimeout(lostTimer);
+      lostTimer = null;
       closeSoundAfterTail();
       showNotice('Vantorix #2', 'The invitation has ended. Thank you for watching.',
                  controls.touch ? 'tap to play it again' : 'click or press a key to play it again');
       document.getElementById('again-button').focus({ preventScroll: true });
     },
   };
+
+  // ---- the drawing context lost: the program stops drawing while the music
+  // plays on, and makes its picture anew when the browser gives the context
+  // back (main.cpp). Where nothing comes back within lostWaitMs, the page
+  // says so and offers the page again at the moment the music has reached.
+
+  const lostWaitMs = 3000;
+  let lostTimer = null;
+
+  // The moment heard now: the program's sound clock, which goes on while
+  // no frame is drawn; else the last frame's time and the time since.
+  function momentNowMs() {
+    const heard = window.Module && window.Module._inviteHeardMs ? window.Module._inviteHeardMs() : -1;
+    if (heard >= 0) return heard;
+    const last = invite.lastFrameMs !== null ? invite.lastFrameMs : startSeconds * 1000;
+    return last + (invite.lostAtMs !== null ? performance.now() - invite.lostAtMs : 0);
+  }
+
+  function showLostNotice() {
+    lostTimer = null;
+    const notice = document.getElementById('lost');
+    const link = document.getElementById('lost-reload');
+    link.href = window.invitePageControls.linkAt(momentNowMs());
+    notice.hidden = false;
+    invite.lostNoticeShown = true;
+  }
+
+  function onContextLost() {
+    invite.contextLost = true;
+    invite.lostAtMs = performance.now();
+    if (lostTimer === null) lostTimer = setTimeout(showLostNotice, lostWaitMs);
+  }
+
+  function onContextRestored() {
+    invite.contextLost = false;
+    invite.lostAtMs = null;
+    invite.restores += 1;
+    if (lostTimer !== null) clearTimeout(lostTimer);
+    lostTimer = null;
+    document.getElementById('lost').hidden = true;
+    invite.lostNoticeShown = false;
+  }
+
+  function watchContextLoss() {
+    const canvas = document.getElementById('canvas');
+    canvas.addEventListener('webglcontextlost', onContextLost);
+    canvas.addEventListener('webglcontextrestored', onContextRestored);
+    // The link is made at the moment it is followed, the music having gone on.
+    document.getElementById('lost-reload').addEventListener('click', function (event) {
+      event.currentTarget.href = window.invitePageControls.linkAt(momentNowMs());
+    });
+  }
+
+  // ------------------------------------------------------------------------------
 
   function hasWebGl2() {
     try {
@@ -399,6 +461,7 @@
     window.addEventListener('pointerdown', onPointerDown);
     document.getElementById('start-button').addEventListener('click', wantStart);
     document.getElementById('again-button').addEventListener('click', playAgain);
+    watchContextLoss();
     if (window.location.protocol === 'file:') {
       setState('not-served');
       showNotice('Sorry', window.invitePageLoading.servedOnly + '.', '');
