@@ -35,17 +35,30 @@ pace_reference "$capture" || wine_session_end
 wine_session_start || wine_session_end
 pace_sound_start || wine_session_end
 
-frames="$work/frames.txt"
-: > "$frames"
-pace_meter_start "$meter" "$frames" 30 "$wine_delay_ms"
-INVITE_FRAME_LOG="$frames" wine "$exe" > "$work/out" 2> "$work/err" &
-pid=$!
-pace_meter_wait "$pid"
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+# One run of the program and the meter: sets $meter_status.
+pace_run() {
+  frames="$work/frames.txt"
+  : > "$frames"
+  pace_meter_start "$meter" "$frames" 30 "$wine_delay_ms"
+  INVITE_FRAME_LOG="$frames" wine "$exe" > "$work/out" 2> "$work/err" &
+  pid=$!
+  pace_meter_wait "$pid"
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+pace_run
+if [ "$meter_status" = 3 ]; then
+  # Wine's driver passes the sound on and counts it from a thread of the
+  # program's process: starved with it, it lets the sink run dry (its
+  # server holds some 20 ms) and can lose its count of what was played
+  # (seen 70 to 140 ms, with the program's own buffer still full). That
+  # says nothing of the program: measured once more, and judged by that.
+  echo "the output broke or the program was starved, and the pace did not hold: measuring once more"
+  pace_run
+fi
 case "$meter_status" in
   0) ;;
-  1) fail "the picture does not keep to the sound" ;;
+  1|3) fail "the picture does not keep to the sound" ;;
   *) fail "the pace could not be measured"; sed -n '1,20p' "$work/err"; tail -n 5 "$work/pulse.log" ;;
 esac
 wine_session_end
