@@ -11,11 +11,22 @@
 # ahead of the sink, 104 on a busy two-core machine: the server holds 15 to 22
 # ms of it, the rest waits in Wine's own driver, and Wine's stream latency
 # says 20 ms of all that. So the picture may be up to 110 ms more ahead here.
-# A clock that counts what waveOut has passed on is 200 ms ahead, and one at
-# 90 % of the sound drifts 100 ms a second: both fail. The sink is not paused here as in the Linux
-# program's test: across a pause of the server Wine's driver loses its count
-# (after half a second's pause the picture was found 40 to 150 ms farther
-# behind the sound, and stayed so), which says nothing of the program.
+# A clock that counts what waveOut has passed on is 200 ms ahead, one at 90 %
+# of the sound falls 0.4 to 1.3 s behind, and a wall clock is 165 to 185 ms
+# ahead: all fail. The sink is not paused here as in the Linux program's
+# test: across a pause of the server Wine's driver loses its count (after
+# half a second's pause the picture was found 40 to 150 ms farther behind
+# the sound, and stayed so), which says nothing of the program.
+# Nor is a starved machine: Wine's driver passes the sound on to its server
+# and counts what it has passed on from a timer thread in the program's
+# process, so when the process gets too little of the processors (frames 100
+# to 300 ms apart on two cores shared with two spinning loops) the server's
+# 20 ms run out and the sink plays 10 to 30 ms of silence while the program's
+# own buffer is still full (80 ms of it), or the count slips against the sink
+# with no break in the sound at all (70 ms behind, for good). A run that
+# fails where the meter saw the sound break or the program starved is
+# measured once more, and the second run decides; a clock of ours that is
+# wrong fails both.
 #   pace_test.sh INVITE.exe INVITE-CAPTURE PACE-METER WITH_SOUNDTRACK(0|1)
 # Run from the Windows build folder (the one that holds data/).
 here="$(cd "$(dirname "$0")" && pwd)"
