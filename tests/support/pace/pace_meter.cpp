@@ -48,7 +48,7 @@ constexpr uint32_t rate = 44100;
 constexpr uint32_t blockFrames = rate / 100;   // 10 ms
 constexpr double offsetLimitMs = 20.0;
 constexpr double rateLimit = 0.01;
-constexpr double breakMs = 10.0;        // a jump in the sound at the sink that counts as a break
+constexpr double breakMs = 2.0;         // a jump in the sound at the sink that counts as a break
 constexpr double stallSeconds = 0.1;    // no frame for this long: the program was starved
 
 double steadySeconds()
@@ -369,7 +369,7 @@ int judge(const Options& o, const std::vector<int16_t>& stereo, const std::vecto
                              (matches[i - 1].referenceFrame - matches[i - 1].recordedFrame);
         if (std::abs(moved) * 1000.0 / rate <= breakMs) continue;
         ++breaks;
-        std::printf("pace: the sound at the sink broke at demo time %.2f s: %.0f ms %s\n",
+        std::printf("pace: the sound at the sink broke at demo time %.2f s: %.1f ms %s\n",
                     matches[i].referenceFrame / rate, std::abs(moved) * 1000.0 / rate,
                     moved < 0 ? "of silence put in" : "of sound left out");
     }
