@@ -20,13 +20,13 @@
 # Nor is a starved machine: Wine's driver passes the sound on to its server
 # and counts what it has passed on from a timer thread in the program's
 # process, so when the process gets too little of the processors (frames 100
-# to 300 ms apart on two cores shared with two spinning loops) the server's
-# 20 ms run out and the sink plays 10 to 30 ms of silence while the program's
-# own buffer is still full (80 ms of it), or the count slips against the sink
-# with no break in the sound at all (70 ms behind, for good). A run that
-# fails where the meter saw the sound break or the program starved is
-# measured once more, and the second run decides; a clock of ours that is
-# wrong fails both.
+# to 450 ms apart on two cores shared with two or three spinning loops) the
+# server's 20 ms run out and the sink plays silence (2 to 200 ms of it)
+# while the program's own buffer is still full (80 ms), and the count slips
+# against the sink, after such a break or with none (the picture found 70 to
+# 160 ms farther behind the sound, for good). A run that fails where the
+# meter saw the sound break or the program starved is measured once more,
+# and the second run decides; a clock of ours that is wrong fails both.
 #   pace_test.sh INVITE.exe INVITE-CAPTURE PACE-METER WITH_SOUNDTRACK(0|1)
 # Run from the Windows build folder (the one that holds data/).
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -59,11 +59,7 @@ pace_run() {
 }
 pace_run
 if [ "$meter_status" = 3 ]; then
-  # Wine's driver passes the sound on and counts it from a thread of the
-  # program's process: starved with it, it lets the sink run dry (its
-  # server holds some 20 ms) and can lose its count of what was played
-  # (seen 70 to 140 ms, with the program's own buffer still full). That
-  # says nothing of the program: measured once more, and judged by that.
+  # Wine's own count, starved with the program (above): once more.
   echo "the output broke or the program was starved, and the pace did not hold: measuring once more"
   pace_run
 fi
