@@ -52,7 +52,7 @@ kill -TERM "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 case "$meter_status" in
   0) ;;
-  1) fail "the picture does not keep to the sound" ;;
+  1|3) fail "the picture does not keep to the sound" ;;
   *) fail "the pace could not be measured"; sed -n '1,20p' "$work/err"; tail -n 5 "$work/pulse.log" ;;
 esac
 [ "$failures" -eq 0 ] && echo "pace test passed" || echo "pace test: $failures failure(s)"

@@ -10,7 +10,9 @@
 #                               in the background ($meter_pid), until LOG has
 #                               run SECONDS past the soundtrack's first second
 #   pace_meter_wait PROGRAM-PID waits for it (giving up if the program ends),
-#                               sets $meter_status (0 kept, 1 not, 2 unmeasured)
+#                               sets $meter_status (0 kept, 1 not, 2 unmeasured,
+#                               3 not, while the sound at the sink broke or the
+#                               program was starved)
 #   pace_pause_sink LOG MS      once LOG has reached demo time 15 s, pauses
 #                               the sink for MS milliseconds (in the
 #                               background): the sound stops and the clock
@@ -62,6 +64,7 @@ pace_reference() {
 }
 
 pace_meter_start() {
+  rm -rf "$work/pace"
   mkdir -p "$work/pace"
   "$1" measure --source invite_pace.monitor --frames "$2" --reference "$work/reference.wav" --seconds "$3" \
     --ahead "${4:-0}" --wait 180 --out "$work/pace" &

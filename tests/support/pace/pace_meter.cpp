@@ -20,7 +20,9 @@
 // output's delay the program cannot know of, said where it is given); and
 // over the run the demo time advances at the rate of the sound heard, within
 // 1 %. Exit status 0 when both hold, 1 when not, 2 when nothing could be
-// measured.
+// measured, 3 when not while the sound at the sink broke (the output ran dry
+// or dropped sound) or the program drew no frame for 100 ms or more: a
+// starved program, whose output's own count of the sound may have slipped.
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
@@ -46,6 +48,8 @@ constexpr uint32_t rate = 44100;
 constexpr uint32_t blockFrames = rate / 100;   // 10 ms
 constexpr double offsetLimitMs = 20.0;
 constexpr double rateLimit = 0.01;
+constexpr double breakMs = 2.0;         // a jump in the sound at the sink that counts as a break
+constexpr double stallSeconds = 0.1;    // no frame for this long: the program was starved
 
 double steadySeconds()
 {
@@ -356,6 +360,19 @@ int judge(const Options& o, const std::vector<int16_t>& stereo, const std::vecto
         std::printf("pace: the recording could not be placed on the soundtrack (%zu stretches matched)\n", matches.size());
         return 2;
     }
+    // Where the sound at the sink broke: the soundtrack's place moved
+    // against the recording between two stretches, by a silence the output
+    // put in where it ran dry (negative) or sound it left out (positive).
+    int breaks = 0;
+    for (size_t i = 1; i < matches.size(); ++i) {
+        const double moved = (matches[i].referenceFrame - matches[i].recordedFrame) -
+                             (matches[i - 1].referenceFrame - matches[i - 1].recordedFrame);
+        if (std::abs(moved) * 1000.0 / rate <= breakMs) continue;
+        ++breaks;
+        std::printf("pace: the sound at the sink broke at demo time %.2f s: %.1f ms %s\n",
+                    matches[i].referenceFrame / rate, std::abs(moved) * 1000.0 / rate,
+                    moved < 0 ? "of silence put in" : "of sound left out");
+    }
     auto wallOf = [&](double recordedFrame) {
         const size_t block = std::min(origins.size() - 1, static_cast<size_t>(recordedFrame / blockFrames));
         return origins[block] + recordedFrame / rate;
@@ -399,6 +416,19 @@ int judge(const Options& o, const std::vector<int16_t>& stereo, const std::vecto
     std::printf("pace: %zu frames over %.1f s, demo time heard %.1f to %.1f s\n", points.size(), span,
                 points.front().heard / 1000, points.back().heard / 1000);
 
+    // Where the program drew nothing for a while: a machine too busy to
+    // run it, which starves whatever counts the sound in its process too.
+    int stalls = 0;
+    double longest = 0.0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const double gap = frames[i].stamp - frames[i - 1].stamp;
+        if (frames[i - 1].demoMs < 1000.0) continue;
+        longest = std::max(longest, gap);
+        if (gap >= stallSeconds) ++stalls;
+    }
+    std::printf("pace: frames came at most %.0f ms apart; %d gaps of %.0f ms or more\n", longest * 1000, stalls,
+                stallSeconds * 1000);
+
     // Rate: the demo time shown against the demo time heard, fitted.
     double sh = 0, ss = 0, shh = 0, ssh = 0;
     const double n = static_cast<double>(points.size());
@@ -435,6 +465,10 @@ int judge(const Options& o, const std::vector<int16_t>& stereo, const std::vecto
         ++failures;
     }
     if (failures) std::printf("FAIL: the picture does not keep to the sound heard (20 ms, 1 %%)\n");
+    if (failures && (breaks || stalls)) {
+        std::printf("pace: the output broke or the program was starved during the run\n");
+        return 3;
+    }
     return failures ? 1 : 0;
 }
 
