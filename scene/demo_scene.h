@@ -24,7 +24,7 @@ public:
     // The scene made again around music that plays on (the browser's
     // drawing context lost and given back): every GL object anew from the
     // pieces prepared, the soundtrack's channel taken as it stands.
-    DemoScene(ScenePreparation&& preparation, const MusicTrack& playing);
+    DemoScene(ScenePreparation&& preparation, const audio::MusicTrack& playing);
     ~DemoScene();
     DemoScene(const DemoScene&) = delete;
     DemoScene& operator=(const DemoScene&) = delete;
