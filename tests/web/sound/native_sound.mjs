@@ -27,7 +27,8 @@ export function nativeSound({ capture, soundtrack, work }) {
   const cc = spawnSync(process.env.CXX || 'c++', ['-std=c++20', '-O2', `-I${root}`, '-isystem', '/usr/include/stb', '-o', decoder,
     join(here, 'decode_soundtrack.cpp'), ...['vorbis_wav_reader', 'vorbis_library', 'file_bytes', 'stream_source',
       'audio_engine', 'fade_out']
-      .map((f) => join(root, 'audio', `${f}.cpp`))], { encoding: 'utf8' });
+      .map((f) => join(root, 'audio', `${f}.cpp`)), ...['data_file', 'data_file_posix'].map((f) => join(root, 'base', `${f}.cpp`))],
+    { encoding: 'utf8' });
   if (cc.status !== 0) throw new Error(`the soundtrack decoder does not build: ${cc.stderr}`);
   const decoded = spawnSync(decoder, [soundtrack, join(data, 'data6.dat')], { encoding: 'utf8' });
   if (decoded.status !== 0) throw new Error(`the soundtrack does not decode: ${decoded.stderr}`);
