@@ -25,8 +25,7 @@
 // The sound as mixed (our frames without the gaps) is compared all the same.
 // Exit status: 0 all goals met, 1 one missed, 77 skipped (no browser, no
 // playwright-core, no site, no capture program), with the reason on one line.
-import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, mkdirSync, symlinkSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, mkdirSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -34,6 +33,7 @@ import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ENGINE, launchBrowser } from '../browser.mjs';
 import { align, levels, pitchCurve, readWav, snr, writeWav } from './sound_measures.mjs';
+import { nativeSound } from './native_sound.mjs';
 import { startSoundServer } from './sound_server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -61,7 +61,6 @@ const keep = option('--keep', '');
 const strictGaps = process.argv.includes('--strict-gaps');
 // The soundtrack the browser build plays: the Windows build's Ogg Vorbis.
 const soundtrack = resolve(option('--soundtrack', join(root, 'build/data-win32/data6.dat')));
-const hostData = join(dirname(capture), 'data');
 
 if (!existsSync(join(site, 'index.html'))) skip(`no site at ${site} (scripts/build --web makes it)`);
 if (!existsSync(capture)) skip(`no ${capture} (scripts/build makes it)`);
@@ -197,31 +196,12 @@ try {
   // build's model files and the soundtrack the browser plays, decoded by
   // the reader the browser and Windows builds decode it with: the Linux
   // build's sound file library would scale an Ogg Vorbis file to its peak.
-  const data = join(work, 'data');
-  mkdirSync(data, { recursive: true });
-  for (const name of readdirSync(hostData)) {
-    rmSync(join(data, name), { force: true });
-    if (name !== 'data6.dat') symlinkSync(join(hostData, name), join(data, name));
-  }
-  const decoder = join(work, 'decode_soundtrack');
-  const cc = spawnSync(process.env.CXX || 'c++', ['-std=c++20', '-O2', `-I${root}`, '-isystem', '/usr/include/stb', '-o', decoder,
-    join(here, 'decode_soundtrack.cpp'), ...['vorbis_wav_reader', 'vorbis_library', 'file_bytes', 'stream_source',
-      'audio_engine', 'fade_out']
-      .map((f) => join(root, 'audio', `${f}.cpp`)), ...['data_file', 'data_file_posix'].map((f) => join(root, 'base', `${f}.cpp`))],
-    { encoding: 'utf8' });
-  if (cc.status !== 0) throw new Error(`the soundtrack decoder does not build: ${cc.stderr}`);
-  const decoded = spawnSync(decoder, [soundtrack, join(data, 'data6.dat')], { encoding: 'utf8' });
-  if (decoded.status !== 0) throw new Error(`the soundtrack does not decode: ${decoded.stderr}`);
-  const run = (args) => {
-    const r = spawnSync(capture, ['--quiet', '--sound-only', ...args], { encoding: 'utf8', cwd: work });
-    if (r.status !== 0) throw new Error(`invite-capture ${args.join(' ')}: ${r.stderr || r.status}`);
-  };
+  const natives = nativeSound({ capture, soundtrack, work });
   const startMs = Math.round(startS * 1000);
   const firstNative = Math.ceil((startMs * rate) / 1000);   // its first frame, in the soundtrack
   const seekFrame = Math.floor((startMs * rate) / 1000);     // where the browser's play began
   const playedEndMs = startMs + Math.ceil(playS * 1000) + 3000;
-  run(['--start', `${startMs}ms`, '--end', `${playedEndMs}ms`, '-o', join(work, 'native-played.wav')]);
-  const native = readWav(join(work, 'native-played.wav')).samples;
+  const native = natives.capture(['--start', `${startMs}ms`, '--end', `${playedEndMs}ms`], 'native-played.wav');
 
   const { lag, correlation } = align(ours, native, rate);
   verdict(lag === firstNative - seekFrame,
@@ -236,14 +216,11 @@ try {
   // The farewell: against the engine's offline farewell begun on the same
   // soundtrack frame (the capture's exit, to the frame), and against the
   // capture's own --with-exit at the millisecond nearest to it.
-  const exact = spawnSync(decoder, [soundtrack, join(work, 'native-farewell.wav'), String(seekFrame), String(sourceAtOnset)]);
-  if (exact.status !== 0) throw new Error(`the native farewell does not render: ${exact.stderr}`);
-  const reference = readWav(join(work, 'native-farewell.wav')).samples;
+  const reference = natives.farewell(seekFrame, sourceAtOnset, 'native-farewell.wav');
   let exitMs = Math.round((sourceAtOnset * 1000) / rate);
   for (const e of [exitMs - 1, exitMs + 1])
     if (Math.abs(Math.ceil((e * rate) / 1000) - sourceAtOnset) < Math.abs(Math.ceil((exitMs * rate) / 1000) - sourceAtOnset)) exitMs = e;
-  run(['--start', `${startMs}ms`, '--end', `${exitMs}ms`, '--with-exit', '-o', join(work, 'native-exit.wav')]);
-  const exit = readWav(join(work, 'native-exit.wav')).samples;
+  const exit = natives.capture(['--start', `${startMs}ms`, '--end', `${exitMs}ms`, '--with-exit'], 'native-exit.wav');
   const captureOnset = Math.ceil((exitMs * rate) / 1000) - firstNative;
   console.log(`farewell: the browser's began at soundtrack frame ${sourceAtOnset} (our frame ${onset}); ` +
     `invite-capture --end ${exitMs}ms begins it ${Math.ceil((exitMs * rate) / 1000) - sourceAtOnset} frames from there`);
