@@ -449,7 +449,7 @@ int runCapture(int argc, const char* const* argv, const audio::Farewell& farewel
     CapturePlan plan;
     // Checked once before the slow start so that a bad command line fails at
     // once; settled again when the soundtrack's length is known.
-    if (!makeCapturePlan(options, haveFfmpeg, -1, plan, error)) return refuse(error, true);
+    if (!makeCapturePlan(options, haveFfmpeg, soundtrackNotOpenedYet, plan, error)) return refuse(error, true);
     plan.farewell = farewell;
     std::error_code ec;
     if (!std::filesystem::is_directory("data", ec))

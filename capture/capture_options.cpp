@@ -284,6 +284,10 @@ bool settleRange(const CaptureOptions& options, int32_t soundtrackMs, CapturePla
         p.endMs = options.startMs + options.durationMs;
     else if (options.endMs >= 0)
         p.endMs = options.endMs;
+    else if (soundtrackMs == soundtrackNotOpenedYet)
+        // The end is the soundtrack's, not known yet: a start past the
+        // fallback may still lie within it.
+        p.endMs = std::max(fallbackEndMs, options.startMs + 1);
     else
         p.endMs = soundtrackMs > 0 ? soundtrackMs : fallbackEndMs;
     if (p.endMs <= p.startMs) {

@@ -82,9 +82,14 @@ constexpr int32_t endWithExitMs(const CapturePlan& plan)
 // The default output of --sound-only.
 constexpr const char* defaultSoundOutput = "soundtrack.wav";
 
+// The soundtrack's length before the soundtrack is opened: a range that
+// runs to the soundtrack's end is judged once its length is known.
+constexpr int32_t soundtrackNotOpenedYet = -2;
+
 // Settles the defaults: the output kind from the path (".mp4": a video) and
 // from ffmpeg's presence, the end from the soundtrack's length in ms (-1 when
-// unknown). Returns false with a message for what cannot be done.
+// there is none of known length, soundtrackNotOpenedYet before it is opened).
+// Returns false with a message for what cannot be done.
 bool makeCapturePlan(const CaptureOptions& options, bool haveFfmpeg, int32_t soundtrackMs, CapturePlan& plan,
                      std::string& error);
 

@@ -247,6 +247,14 @@ TEST(CapturePlan, RangeDefaultsToTheSoundtrackOrSeventySeconds)
     const Planned d = planFor({"--start", "2", "--duration", "0.5"}, false, 64321);
     EXPECT_EQ(d.plan.startMs, 2000);
     EXPECT_EQ(d.plan.endMs, 2500);
+    // Before the soundtrack is opened, a start past the fallback is no empty
+    // range yet; once its length is known, one past the end is.
+    EXPECT_TRUE(planFor({"--start", "90"}, false, capture::soundtrackNotOpenedYet).ok);
+    const Planned late = planFor({"--start", "90"}, false, 98100);
+    EXPECT_TRUE(late.ok) << late.error;
+    EXPECT_EQ(late.plan.endMs, 98100);
+    EXPECT_FALSE(planFor({"--start", "99"}, false, 98100).ok);
+    EXPECT_FALSE(planFor({"--start", "90"}, false).ok);   // no soundtrack: the fallback's 70 s
 }
 
 TEST(CapturePlan, OutputSizeFromScaleOrUpscale)
