@@ -49,7 +49,13 @@
 
   // ---- full screen -------------------------------------------------------------
 
-  let leavingOurselves = false;
+  // When the page last asked to leave full screen: a leave that follows
+  // within leaveGraceMs is the page's own, whatever the browser's promise
+  // said of it (it may refuse an exit that races the entry, and leave all
+  // the same).
+  const leaveGraceMs = 3000;
+  let leaveAskedAt = -Infinity;
+  let wasFullscreen = false;
   let onLeftByBrowser = null;
 
   const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
@@ -61,9 +67,9 @@
 
   function toggleFullscreen() {
     if (fullscreenElement()) {
-      leavingOurselves = true;
+      leaveAskedAt = performance.now();
       const exit = document.exitFullscreen || document.webkitExitFullscreen;
-      Promise.resolve(exit.call(document)).catch(function () { leavingOurselves = false; });
+      Promise.resolve(exit.call(document)).catch(function () {});
       return;
     }
     const request = root.requestFullscreen || root.webkitRequestFullscreen;
@@ -74,10 +80,13 @@
   function onFullscreenChange() {
     const on = fullscreenElement() !== null;
     document.getElementById('fullscreen-button').setAttribute('aria-pressed', String(on));
+    // The same change may be told twice (prefixed and not): once is enough.
+    if (on === wasFullscreen) return;
+    wasFullscreen = on;
     if (on) return;
     if (navigator.keyboard && typeof navigator.keyboard.unlock === 'function') navigator.keyboard.unlock();
-    const ours = leavingOurselves;
-    leavingOurselves = false;
+    const ours = performance.now() - leaveAskedAt < leaveGraceMs;
+    leaveAskedAt = -Infinity;
     if (!ours && onLeftByBrowser !== null) onLeftByBrowser();
   }
 

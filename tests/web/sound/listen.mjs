@@ -376,6 +376,20 @@ async function playSilent(httpSite, sound) {
 
 // ---- the run -----------------------------------------------------------------
 
+// Firefox's driver (WebDriver BiDi) now and then stops answering a call for
+// minutes on a busy machine while the page plays on: that start is played
+// once more, and says so. What the page or the sink shows is never retried.
+async function listenOnceMore(startS, native, sound, httpSite) {
+  try {
+    return await listen(startS, native, sound, httpSite);
+  } catch (error) {
+    const driverHung = ENGINE === 'firefox' && (error.name === 'ProtocolError' || /timed out/.test(String(error.message)));
+    if (!driverHung) throw error;
+    console.log(`note: from ${startS} s the browser's driver stopped answering (${error.message}); played once more`);
+    return listen(startS, native, sound, httpSite);
+  }
+}
+
 const httpSite = await serve(site);
 const sound = silent === 'no-server' ? { env: {} } : await startSoundServer(work, rate);
 if (sound.reason) skip(sound.reason);
@@ -385,7 +399,7 @@ try {
     await playSilent(httpSite, sound);
   } else {
     const native = nativeSound({ capture, soundtrack, work });
-    for (const s of starts) results.push(await listen(s, native, sound, httpSite));
+    for (const s of starts) results.push(await listenOnceMore(s, native, sound, httpSite));
   }
 } catch (error) {
   fail(`${error.stack || error}`);
