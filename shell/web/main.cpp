@@ -155,16 +155,6 @@ void watchContext()
 }
 // ------------------------------------------------------------------------------
 
-}  // namespace
-
-// The soundtrack's position heard now, in milliseconds (-1: no sound), for
-// the page's link to the moment while no frame tells it.
-extern "C" EMSCRIPTEN_KEEPALIVE int inviteHeardMs()
-{
-    shell::DemoShow* show = demo().show();
-    return show != nullptr ? show->heardMs() : -1;
-}
-
 // The demo time to start at, in milliseconds: past the 32-bit millisecond
 // clock's reach (or infinite) is past the soundtrack's end too.
 uint32_t startMsFor(double startSeconds)
@@ -175,6 +165,16 @@ uint32_t startMsFor(double startSeconds)
 
 // Where a seek while the card showed left the soundtrack (0: at its start).
 uint32_t soundtrackAtMs = 0;
+
+}  // namespace
+
+// The soundtrack's position heard now, in milliseconds (-1: no sound), for
+// the page's link to the moment while no frame tells it.
+extern "C" EMSCRIPTEN_KEEPALIVE int inviteHeardMs()
+{
+    shell::DemoShow* show = demo().show();
+    return show != nullptr ? show->heardMs() : -1;
+}
 
 // Starts the demo at startSeconds of demo time. still: that one frame is
 // drawn and nothing after it (the page's tests compare it with the capture).
