@@ -1,11 +1,16 @@
 #include "capture/video_encoder.h"
 
+#include "capture/interrupt.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 
@@ -99,13 +104,44 @@ pid_t startProgram(const std::vector<std::string>& arguments, int input, std::st
 
 bool waitProgram(pid_t child, const char* what, std::string& error)
 {
+    // The child is in a process group of its own, so a Ctrl-C at the
+    // terminal does not reach it, and it is left to finish what it writes:
+    // an ffmpeg told to stop while it flushes its last frames would lose
+    // them. But it does not keep the capture from ending: when it has not
+    // ended within programStopGrace of an interrupt that came while it ran,
+    // or at the run's second interrupt, it is killed.
+    const int interruptsBefore = interruptCount();
+    bool interrupted = false;
+    std::chrono::steady_clock::time_point interruptedAt;
+    std::string killedFor;
     int status = 0;
-    pid_t r;
-    do {
-        r = waitpid(child, &status, 0);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-        error = std::string(what) + ": " + std::strerror(errno);
+    while (true) {
+        const pid_t r = waitpid(child, &status, WNOHANG);
+        if (r == child) break;
+        if (r < 0 && errno != EINTR) {
+            error = std::string(what) + ": " + std::strerror(errno);
+            return false;
+        }
+        const int interrupts = interruptCount();
+        if (killedFor.empty() && interrupts > interruptsBefore) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!interrupted) {
+                interrupted = true;
+                interruptedAt = now;
+            }
+            const bool second = interrupts >= 2;
+            if (second || now - interruptedAt >= programStopGrace) {
+                kill(child, SIGKILL);
+                killedFor = second ? std::string(" had not ended at a second ") + interruptName(interruptSignal())
+                                   : " did not end within " + std::to_string(programStopGrace.count()) + " s of " +
+                                         interruptName(interruptSignal());
+            }
+        }
+        struct timespec pause {0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    if (!killedFor.empty()) {
+        error = std::string(what) + killedFor + " and was killed";
         return false;
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;

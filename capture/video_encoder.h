@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,7 +62,10 @@ private:
 // its own; its standard input is the given descriptor (-1: /dev/null).
 // Returns the child's id, or -1 with the reason in error.
 pid_t startProgram(const std::vector<std::string>& arguments, int input, std::string& error);
-// Waits for the child; true when it ended with status 0.
+// How long a child may go on after an interrupt before it is killed.
+constexpr std::chrono::seconds programStopGrace{5};
+// Waits for the child; true when it ended with status 0. An interrupt while
+// it runs gives it programStopGrace to end, a second none; then it is killed.
 bool waitProgram(pid_t child, const char* what, std::string& error);
 
 }  // namespace capture
