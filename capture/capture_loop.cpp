@@ -186,7 +186,7 @@ int startScene(const CapturePlan& plan, SerialScene& scene)
     if (!scene.sound.open(error)) return fail(error);
     if (frames) {
         if (!scene.recorder.build(plan.width, plan.height, plan.startMs))
-            return fail("the scene could not be built (a data file is missing?)");
+            return fail("the scene could not be built: a data file it needs could not be read (said above)");
         scene.sound.follow(scene.recorder.music());
     } else {
         scene.soundOnlyTrack.play(soundtrackFile);
