@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "audio/music_track.h"
 #include "models/model.h"
 #include "scene/scene_preparation.h"
 #include "textures/post_effects.h"
 #include "textures/texture.h"
+#include "timeline/captions.h"
 #include "timeline/outline_font.h"
 
 namespace scene {
@@ -45,6 +47,9 @@ public:
     timeline::OutlineFont font;
     textures::Texture screenCopies[textures::screenCopyCount];
     audio::MusicTrack music;
+    // The caption letters as the timeline last named them: none before the
+    // first caption, then kept (and the closing blur drawn) to the end.
+    std::vector<timeline::LetterRecord> letters;
 
 private:
     // The GL side of every piece, in start-up's order.

@@ -238,7 +238,7 @@ int32_t DemoScene::drawFrame(int32_t clockMs, const base::Viewport& viewport)
     setCameraLights();
 
     timeline::TimelineState state = timeline::evaluateTimeline(timeMs, model3.extent.y);
-    if (state.captionTable == 1 || state.captionTable == 2) timeline::buildLetters(state.captionTable);
+    if (state.captionTable == 1 || state.captionTable == 2) timeline::buildLetters(state.captionTable, letters);
 
     // Before the first scene eye and target coincide and nothing is drawn in
     // 3D; that look-at has no direction, so the identity view stays.
@@ -249,7 +249,7 @@ int32_t DemoScene::drawFrame(int32_t clockMs, const base::Viewport& viewport)
     if (state.showSky) drawSky(skyFaces, state);
     if (state.showBoard) {
         drawBoard(board, sphereMap);
-        drawSparks(timeline::letters, timeMs, board, model4);
+        drawSparks(letters, timeMs, board, model4);
     }
     if (state.showModel1) drawModel1(model1, state);
     if (state.showModel3) drawModel3(model3, sphereMap, state);
@@ -258,9 +258,9 @@ int32_t DemoScene::drawFrame(int32_t clockMs, const base::Viewport& viewport)
     if (focusBlurWanted(state)) textures::drawDepthOfField(screenCopies, viewport);
 
     // The letters start from model5's position as drawn above.
-    drawLetters(timeline::letters, timeMs, state.model5Pos, board, font);
+    drawLetters(letters, timeMs, state.model5Pos, board, font);
 
-    if (!timeline::letters.empty()) closingBlur(screenCopies[0], viewport);
+    if (!letters.empty()) closingBlur(screenCopies[0], viewport);
     if (state.showOverlay) drawTitleOverlay(logo, logoTitled, state, viewport);
     return timeMs;
 }

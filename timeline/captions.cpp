@@ -19,15 +19,13 @@ const Caption captionTable2[5] = {
     {60400, 8, " to receive your entries!"},
 };
 
-std::vector<LetterRecord> letters;
-
 namespace {
 
 // One character every quarter second; the step is the float just below 250.
 constexpr float letterStepMs = 249.999985f;
 
 template <int N>
-void appendLetters(const Caption (&table)[N])
+void appendLetters(const Caption (&table)[N], std::vector<LetterRecord>& letters)
 {
     for (const Caption& line : table) {
         for (int32_t i = 0; line.text[i] != '\0'; ++i) {
@@ -39,11 +37,11 @@ void appendLetters(const Caption (&table)[N])
 
 }  // namespace
 
-void buildLetters(int32_t table)
+void buildLetters(int32_t table, std::vector<LetterRecord>& letters)
 {
     letters.clear();   // keeps the storage: no allocation once the longest table has been built
-    if (table == 1) appendLetters(captionTable1);
-    if (table == 2) appendLetters(captionTable2);
+    if (table == 1) appendLetters(captionTable1, letters);
+    if (table == 2) appendLetters(captionTable2, letters);
 }
 
 }  // namespace timeline

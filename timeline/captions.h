@@ -21,10 +21,9 @@ struct LetterRecord {
 extern const Caption captionTable1[4];
 extern const Caption captionTable2[5];
 
-// The letters of the table named by the timeline; rebuilt every frame.
-extern std::vector<LetterRecord> letters;
-
-// Empties the list, keeping its storage, and refills it from table 1 or 2.
-void buildLetters(int32_t table);
+// Empties the list of letters, keeping its storage, and refills it from
+// table 1 or 2 (the scene's list, rebuilt every frame the timeline names a
+// table).
+void buildLetters(int32_t table, std::vector<LetterRecord>& letters);
 
 }  // namespace timeline

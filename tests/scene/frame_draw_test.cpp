@@ -65,12 +65,10 @@ protected:
         scene_ = std::make_unique<scene::DemoScene>();
         // No soundtrack: the frame clock's time is the demo time.
         scene_->music.channel = 0;
-        timeline::letters.clear();
     }
     void TearDown() override
     {
         scene_.reset();
-        timeline::letters.clear();
         GlTest::TearDown();
     }
 
@@ -146,17 +144,17 @@ TEST_F(FrameDraw, DepthOfFieldRunsOnlyWhileTheBoardIsSeenNearlyLevel)
             EXPECT_EQ(copy.height, c.runs ? 256 : 0);
         }
     }
-    EXPECT_TRUE(timeline::letters.empty()) << "no closing blur before the captions";
+    EXPECT_TRUE(scene_->letters.empty()) << "no closing blur before the captions";
 }
 
 TEST_F(FrameDraw, LettersExistFromTheFirstCaptionOnAndGetTheClosingBlur)
 {
     drawAt(33000);
-    EXPECT_TRUE(timeline::letters.empty());
+    EXPECT_TRUE(scene_->letters.empty());
     // At 34 s the camera is level enough for the depth of field too; the
     // copy that the closing blur uses has storage either way.
     drawAt(34000);
-    EXPECT_EQ(timeline::letters.size(), 17u + 23u + 12u + 15u);
+    EXPECT_EQ(scene_->letters.size(), 17u + 23u + 12u + 15u);
     EXPECT_EQ(scene_->screenCopies[0].width, 512);
 }
 

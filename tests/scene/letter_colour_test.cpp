@@ -81,8 +81,8 @@ Shown drawLettersAgain(const scene::DemoScene& scene, int32_t timeMs, bool lit)
     }
     Shown shown;
     const int32_t rows = scene.board.tracePaths.rows;
-    for (size_t k = 0; rows >= 1 && k < timeline::letters.size(); ++k) {
-        const timeline::LetterRecord& letter = timeline::letters[k];
+    for (size_t k = 0; rows >= 1 && k < scene.letters.size(); ++k) {
+        const timeline::LetterRecord& letter = scene.letters[k];
         if (letter.character == ' ') continue;
         const float length = scene.board.pathLength(timeline::pathSlot(k, rows));
         const float d = timeline::letterDistance(letter, timeMs);
@@ -146,12 +146,10 @@ protected:
         base::setViewport(0, 0, width, height);
         scene_ = std::make_unique<scene::DemoScene>();
         scene_->music.channel = 0;   // no soundtrack: the clock's time is the demo time
-        timeline::letters.clear();
     }
     void TearDown() override
     {
         scene_.reset();
-        timeline::letters.clear();
         GlTest::TearDown();
     }
 

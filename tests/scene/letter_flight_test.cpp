@@ -65,6 +65,14 @@ constexpr base::Vec3 model5Pos{1.5f, 2.0f, -3.0f};
 
 const View orbit = lookAt({14.0f, 6.0f, -9.0f}, {0.0f, 1.0f, 0.0f});
 
+// The letters of the first caption table, as the scene builds them.
+std::vector<timeline::LetterRecord> firstTable()
+{
+    std::vector<timeline::LetterRecord> letters;
+    timeline::buildLetters(1, letters);
+    return letters;
+}
+
 }  // namespace
 
 TEST(Sparks, RunHalfAUnitPerMillisecondFromTheSpawnTime)
@@ -257,22 +265,22 @@ float offPath(int32_t p, base::Vec3 q)
 
 TEST(CaptionFlight, LetterKTakesPathKModEight)
 {
-    timeline::buildLetters(1);
-    ASSERT_GT(timeline::letters.size(), 20u);
-    EXPECT_EQ(timeline::letters[8].character, 'H');
+    const std::vector<timeline::LetterRecord> letters = firstTable();
+    ASSERT_GT(letters.size(), 20u);
+    EXPECT_EQ(letters[8].character, 'H');
     EXPECT_EQ(timeline::pathSlot(8, 8), 0);
     // The spaces before "We're" take their slots: its W is letter 19, path 3.
-    EXPECT_EQ(timeline::letters[19].character, 'W');
+    EXPECT_EQ(letters[19].character, 'W');
     EXPECT_EQ(timeline::pathSlot(19, 8), 3);
     EXPECT_EQ(timeline::pathSlot(16, 8), 0);
 }
 
 TEST(CaptionFlight, NothingBeforeThirtySixSeconds)
 {
-    timeline::buildLetters(1);
+    const std::vector<timeline::LetterRecord> letters = firstTable();
     for (int32_t t = 33500; t < 36000; t += 25) {
-        for (size_t k = 0; k < timeline::letters.size(); ++k) {
-            const timeline::LetterRecord& letter = timeline::letters[k];
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const timeline::LetterRecord& letter = letters[k];
             const float length = lengthOf(timeline::pathSlot(k, 8));
             EXPECT_FALSE(timeline::sparkShown(letter, timeline::sparkDistance(letter, t), length)) << k << " at " << t;
             EXPECT_FALSE(timeline::placeLetter(letter, t, length, orbit.m, model5Pos).shown) << k << " at " << t;
@@ -282,8 +290,8 @@ TEST(CaptionFlight, NothingBeforeThirtySixSeconds)
 
 TEST(CaptionFlight, TheFirstLetterFliesAtAbout36860Ms)
 {
-    timeline::buildLetters(1);
-    const timeline::LetterRecord& h = timeline::letters[8];
+    const std::vector<timeline::LetterRecord> letters = firstTable();
+    const timeline::LetterRecord& h = letters[8];
     const float length = lengthOf(0);   // about 330.36
     EXPECT_TRUE(timeline::sparkShown(h, timeline::sparkDistance(h, 36000), length));
     EXPECT_TRUE(timeline::sparkShown(h, timeline::sparkDistance(h, 36660), length));
@@ -300,10 +308,10 @@ TEST(CaptionFlight, TheFirstLetterFliesAtAbout36860Ms)
 
 TEST(CaptionFlight, SparksRunAlongTheirTracesIntoTheChip)
 {
-    timeline::buildLetters(1);
+    const std::vector<timeline::LetterRecord> letters = firstTable();
     for (int32_t t = 36000; t < 45000; t += 97) {
-        for (size_t k = 0; k < timeline::letters.size(); ++k) {
-            const timeline::LetterRecord& letter = timeline::letters[k];
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const timeline::LetterRecord& letter = letters[k];
             const int32_t p = timeline::pathSlot(k, 8);
             const float d = timeline::sparkDistance(letter, t);
             if (!timeline::sparkShown(letter, d, lengthOf(p))) continue;
@@ -383,8 +391,9 @@ protected:
         GlTest::SetUp();
         timeline::createOutlineFont(font);
         ASSERT_NE(font.listBase, 0u);
-        timeline::buildLetters(1);
+        letters = firstTable();
     }
+    std::vector<timeline::LetterRecord> letters;
     timeline::OutlineFont font;
     models::BoardModel board;
     const View camera = lookAt({14.0f, 6.0f, -9.0f}, {0.0f, 1.0f, 0.0f});
@@ -394,7 +403,7 @@ TEST_F(LetterFlightGl, LettersShowOnlyOnceTheirSparksHaveArrived)
 {
     Frame frame;
     frameCamera(camera);
-    scene::drawLetters(timeline::letters, 36800, {0, 0, 0}, board, font);
+    scene::drawLetters(letters, 36800, {0, 0, 0}, board, font);
     frame.read();
     EXPECT_EQ(frame.lit(), 0);
 
@@ -402,7 +411,7 @@ TEST_F(LetterFlightGl, LettersShowOnlyOnceTheirSparksHaveArrived)
     // The models drawn before the letters leave their shininess behind.
     glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, 100);
     const GLint depth = matrixDepth();
-    scene::drawLetters(timeline::letters, 38000, {0, 0, 0}, board, font);
+    scene::drawLetters(letters, 38000, {0, 0, 0}, board, font);
     EXPECT_EQ(matrixDepth(), depth);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     float after[16];
@@ -431,7 +440,7 @@ TEST_F(LetterFlightGl, WithoutAFontLettersDrawNothing)
 {
     const timeline::OutlineFont none;
     frameCamera(camera);
-    scene::drawLetters(timeline::letters, 45000, {0, 0, 0}, board, none);
+    scene::drawLetters(letters, 45000, {0, 0, 0}, board, none);
     Frame frame;
     frame.read();
     EXPECT_EQ(frame.lit(), 0);
@@ -457,7 +466,7 @@ TEST_F(LetterFlightGl, SparksGlowOnTheirPaths)
     frameCamera(above);
     const GLint depth = matrixDepth();
     // At 36.2 s only the H's spark runs, 100 units along path 0.
-    scene::drawSparks(timeline::letters, 36200, board, spark);
+    scene::drawSparks(letters, 36200, board, spark);
     EXPECT_EQ(matrixDepth(), depth);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -470,7 +479,7 @@ TEST_F(LetterFlightGl, SparksGlowOnTheirPaths)
 
     // Arrived: no spark; later letters' sparks elsewhere.
     frameCamera(above);
-    scene::drawSparks(timeline::letters, 36661, board, spark);
+    scene::drawSparks(letters, 36661, board, spark);
     frame.read();
     EXPECT_EQ(frame.litNear(project(above, sparkInWorld(board.pointAtDistance(0, lengthOf(0)))), 12), 0);
 }

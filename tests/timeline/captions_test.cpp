@@ -48,15 +48,16 @@ void expectTable(const timeline::Caption (&table)[N], const std::vector<Line>& e
 
 // The list holds every character of every line in order, one every 250 ms
 // from the line's start; the step just below 250 vanishes in the float sum.
-void expectLetters(int32_t table, const std::vector<Line>& lines, size_t count)
+void expectLetters(int32_t table, const std::vector<Line>& lines, size_t count,
+                   std::vector<timeline::LetterRecord>& letters)
 {
     SCOPED_TRACE("table " + std::to_string(table));
-    timeline::buildLetters(table);
-    ASSERT_EQ(timeline::letters.size(), count);
+    timeline::buildLetters(table, letters);
+    ASSERT_EQ(letters.size(), count);
     size_t k = 0;
     for (const Line& line : lines) {
         for (size_t i = 0; i < line.text.size(); ++i, ++k) {
-            const timeline::LetterRecord& r = timeline::letters[k];
+            const timeline::LetterRecord& r = letters[k];
             EXPECT_EQ(r.character, line.text[i]) << k;
             EXPECT_EQ(r.row, line.row) << k;
             EXPECT_EQ(r.column, int32_t(i)) << k;
@@ -75,32 +76,34 @@ TEST(Captions, Tables)
 
 TEST(Captions, LettersOfBothTables)
 {
-    expectLetters(1, table1, 67);
+    std::vector<timeline::LetterRecord> letters;
+    expectLetters(1, table1, 67, letters);
     // The first eight letters are spaces; the "H" spawns at 36 s on path 0.
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(timeline::letters[k].character, ' ') << k;
-    EXPECT_EQ(timeline::letters[8].character, 'H');
-    EXPECT_EQ(timeline::letters[8].spawnMs, 36000.0f);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(letters[k].character, ' ') << k;
+    EXPECT_EQ(letters[8].character, 'H');
+    EXPECT_EQ(letters[8].spawnMs, 36000.0f);
     // Spaces take path slots: the "W" is letter 17 + 2 and runs on path 3.
-    EXPECT_EQ(timeline::letters[19].character, 'W');
-    EXPECT_EQ(timeline::letters[19].row, 1);
+    EXPECT_EQ(letters[19].character, 'W');
+    EXPECT_EQ(letters[19].row, 1);
     EXPECT_EQ(19 % models::tracePathGrid().rows, 3);
 
-    expectLetters(2, table2, 117);
-    EXPECT_EQ(timeline::letters[0].character, 'M');
-    EXPECT_EQ(timeline::letters[0].spawnMs, 52400.0f);
+    expectLetters(2, table2, 117, letters);
+    EXPECT_EQ(letters[0].character, 'M');
+    EXPECT_EQ(letters[0].spawnMs, 52400.0f);
 
-    timeline::buildLetters(0);
-    EXPECT_TRUE(timeline::letters.empty());
+    timeline::buildLetters(0, letters);
+    EXPECT_TRUE(letters.empty());
 }
 
 TEST(Captions, RebuildKeepsStorage)
 {
-    timeline::buildLetters(2);
-    const size_t capacity = timeline::letters.capacity();
-    const timeline::LetterRecord* storage = timeline::letters.data();
+    std::vector<timeline::LetterRecord> letters;
+    timeline::buildLetters(2, letters);
+    const size_t capacity = letters.capacity();
+    const timeline::LetterRecord* storage = letters.data();
     for (int32_t table : {1, 2, 1, 2}) {
-        timeline::buildLetters(table);
-        EXPECT_EQ(timeline::letters.capacity(), capacity) << table;
-        EXPECT_EQ(timeline::letters.data(), storage) << table;
+        timeline::buildLetters(table, letters);
+        EXPECT_EQ(letters.capacity(), capacity) << table;
+        EXPECT_EQ(letters.data(), storage) << table;
     }
 }
