@@ -20,6 +20,7 @@ import {
   check, checkNoErrors, fail, finish, launchBrowser, openPage, requireWebgl2, serve, showsText, siteFolder,
   waitFor, waitForState,
 } from './browser.mjs';
+import { soundOutput } from './page_parts.mjs';
 
 // Where the context goes: the models (light), the letters in flight over the
 // board with its screen copies (heavy).
@@ -239,8 +240,9 @@ async function noRestoreCase(browser, site) {
   await page.screenshot({ path: path.join(work, 'no_restore.png') });
   // The link goes to the moment the music has reached, made as it is followed.
   const heard = await page.evaluate(() => window.Module._inviteHeardMs());
+  const lostUrl = page.url();
   await page.locator('#lost-reload').click();
-  await page.waitForURL(/[?&]t=/);
+  await page.waitForURL((url) => url.href !== lostUrl && url.searchParams.has('t'));
   const t = Number.parseFloat(new URL(page.url()).searchParams.get('t'));
   console.log(`no restore: the word after ${shownAfter.toFixed(0)} ms; the sound at ${heard} ms; the link to t=${t}`);
   check(Math.abs(t * 1000 - heard) <= 1500, `the reload link goes to t=${t}, not the moment reached (${heard} ms)`);
@@ -251,7 +253,8 @@ async function noRestoreCase(browser, site) {
 }
 
 const site = await serve(folder);
-const browser = await launchBrowser({ autoplay: true });
+// The sound is judged across the loss: it must play.
+const browser = await launchBrowser({ autoplay: true, env: await soundOutput() });
 try {
   await requireWebgl2(browser);
   if (which === 'restore') await restoreCase(browser, site);

@@ -1,5 +1,6 @@
-// The viewer's controls and keys, and the page on a phone, in headless
-// chromium:
+// The viewer's controls and keys, and the page on a phone, in the browser
+// of $INVITE_ENGINE (chromium headless; firefox headful, its touch screen
+// made by its own pointer settings):
 //   node controls_test.mjs CASE SITE-FOLDER [PICTURE-FOLDER]
 //   controls  full screen by F, by a double-click and by its button, left
 //             the same ways with the demo playing on; the buttons show when
@@ -23,7 +24,7 @@ import {
   animationFrames, check, checkNoErrors, fail, finish, invite, launchBrowser, requireWebgl2, serve, showsText,
   stateOf, statesSeen, waitFor, waitForState,
 } from './browser.mjs';
-import { openPageWith, playsPast } from './page_parts.mjs';
+import { openPageWith, playsPast, soundOutput } from './page_parts.mjs';
 
 const [caseName, folder, pictures] = process.argv.slice(2);
 
@@ -232,7 +233,10 @@ if (!cases[caseName] || !folder) {
 }
 const site = await serve(folder);
 // The keys are tried as a viewer meets them, sound waiting for a gesture.
-const browser = await launchBrowser({ autoplay: caseName !== 'keys' });
+// The mute is judged by the sound's clock, which runs only with a sound to play.
+const browser = await launchBrowser({
+  autoplay: caseName !== 'keys', touch: caseName === 'phone', env: caseName === 'controls' ? await soundOutput() : {},
+});
 try {
   await requireWebgl2(browser);
   await cases[caseName](browser, site);

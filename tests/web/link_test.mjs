@@ -1,4 +1,4 @@
-// The page as a shared link and as text, in headless chromium:
+// The page as a shared link and as text, in the browser of $INVITE_ENGINE:
 //   node link_test.mjs CASE SITE-FOLDER
 //   link   the tab's title is the invitation's while loading, on the card,
 //          playing and ended (the program's window title never reaches it);
@@ -98,9 +98,9 @@ const cases = {
     // The preview image: the frame letterboxed, as a link preview shows it.
     if (check(head.ogImage, 'no og:image')) {
       const imageUrl = new URL(head.ogImage, site.url);
-      const response = await page.request.get(imageUrl.href);
-      check(response.ok(), `og:image ${imageUrl.href} gives HTTP ${response.status()}`);
-      const png = response.ok() ? decodePng(await response.body()) : null;
+      const response = await fetch(imageUrl.href);
+      check(response.ok, `og:image ${imageUrl.href} gives HTTP ${response.status}`);
+      const png = response.ok ? decodePng(Buffer.from(await response.arrayBuffer())) : null;
       if (check(png && png.rows, `og:image ${imageUrl.href} is no 8-bit RGB PNG`) &&
           check(png.width === 1200 && png.height === 630, `og:image is ${png.width} x ${png.height}, not 1200 x 630`)) {
         const bars = [0, 14, 615, 629].map((y) => rowLevel(png, y));
