@@ -84,6 +84,7 @@ function watchFrames() {
     mark('firstFrame');
     if (loss.restoredFrames.length === 5) mark('fifthFrame');
     if (loss.picture !== null) return;
+    loss.heardAtPictureMs = window.Module._inviteHeardMs();
     const canvas = document.getElementById('canvas');
     const copy = document.createElement('canvas');
     copy.width = canvas.width;
@@ -180,7 +181,7 @@ async function restoreCase(browser, site) {
     // The moment goes on at the sound's time, as though nothing had happened.
     const heardGone = after.heardMs - before.heardMs;
     const contextGone = after.contextMs - before.contextMs;
-    console.log(`${name}: lost at ${before.heardMs} ms; the first frame after the restore at ${loss.pictureMs} ms; ` +
+    console.log(`${name}: lost at ${before.heardMs} ms; the first frame after the restore at ${loss.pictureMs} ms (the sound at ${loss.heardAtPictureMs} ms); ` +
       `the sound clock went on ${heardGone} ms while the audio context ran ${contextGone.toFixed(0)} ms; ` +
       `from the loss to the first frame after: ${sound.frames} frames recorded, ${sound.silent} of them silence; ` +
       `the ${BASELINE_MS} ms after that frame ${afterSound.silent} frames of silence, the ${BASELINE_MS} ms before the loss ` +
@@ -189,8 +190,12 @@ async function restoreCase(browser, site) {
       `${name}: the sound clock went on ${heardGone} ms across the loss, the audio context ${contextGone.toFixed(0)} ms`);
     check(loss.pictureMs >= before.heardMs + LOST_FOR_MS / 2,
       `${name}: the first frame after the restore is at ${loss.pictureMs} ms, before the loss's moment went on (${before.heardMs} ms)`);
-    check(Math.abs(loss.pictureMs - after.heardMs) <= 1000,
-      `${name}: the frame after the restore (${loss.pictureMs} ms) is not at the sound's time (${after.heardMs} ms)`);
+    // Its moment against the sound's as it was presented (read later, after
+    // more frames, the sound has gone on by as long as a busy machine took
+    // to draw them).
+    check(Math.abs(loss.pictureMs - loss.heardAtPictureMs) <= 1000,
+      `${name}: the frame after the restore (${loss.pictureMs} ms) is not at the sound's time as it was presented ` +
+      `(${loss.heardAtPictureMs} ms)`);
     check(sound.frames >= (LOST_FOR_MS / 1000) * rate && sound.silent === 0,
       `${name}: the sound has a gap from the loss to the first frame after the restore (${sound.frames} frames ` +
       `recorded, ${sound.silent} of them silence)`);
