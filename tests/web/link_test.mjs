@@ -69,6 +69,23 @@ function rowLevel(png, y) {
   return sum / (png.width * 3);
 }
 
+// Keeps the caption lines said by the time the first frame is presented.
+function noteSaidAtFirstFrame() {
+  let page;
+  Object.defineProperty(window, 'invitePage', {
+    configurable: true,
+    get: () => page,
+    set: (value) => {
+      page = value;
+      const swapped = value.frameSwapped;
+      value.frameSwapped = function (timeMs) {
+        swapped.call(this, timeMs);
+        if (window.__saidAtFirstFrame === undefined) window.__saidAtFirstFrame = window.invite.captionsSaid.slice();
+      };
+    },
+  });
+}
+
 const cases = {
   async link(browser, site) {
     const page = await openPage(browser, site, 't=60');
@@ -171,10 +188,12 @@ const cases = {
     }
     checkNoErrors(page, 'the words');
 
-    // A start inside the second table says the lines already on the screen.
-    const later = await openPage(browser, site, 't=57&autostart');
+    // A start inside the second table says the lines already on the screen,
+    // as its first frame is presented (a busy machine's next frames may be
+    // past the next line's start).
+    const later = await openPage(browser, site, 't=57&autostart', { initScript: noteSaidAtFirstFrame });
     if (await waitForState(later, 'playing') && await playsPast(later, 57200, 'from 57 s')) {
-      const said = await later.evaluate(() => window.invite.captionsSaid.slice());
+      const said = await later.evaluate(() => window.__saidAtFirstFrame);
       check(said.length === 3 && said[0].startsWith('MOD S3M') && said[2].startsWith('Deadline'),
         `from 57 s the lines said are ${JSON.stringify(said)}`);
     }
