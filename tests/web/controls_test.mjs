@@ -11,8 +11,9 @@
 //   keys      the table of keys: on the card Escape, Tab, modifiers alone,
 //             function keys, keys with Control or Alt, and F, M, S start
 //             nothing; Enter and Space start it; the start button has the
-//             focus and a focus ring; ended, "play it again" has the focus
-//             and Enter plays it again
+//             focus and a focus ring; Escape in full screen ends the demo
+//             with its farewell; ended, "play it again" has the focus and
+//             Enter plays it again
 //   phone     a phone (390 x 844, touch): the card says "tap to start", the
 //             picture fills the width with a line suggesting to turn the
 //             phone, a tap starts it, the screen is kept awake while it
@@ -165,8 +166,20 @@ const cases = {
     check(await page.evaluate(() => window.invite.framesDrawn) <= 1, 'keys that start nothing drew frames on the card');
     await page.keyboard.press('Enter');
     if (await waitForState(page, 'playing', 60_000) && await playsPast(page, 500, 'after Enter')) {
+      // Escape ends the demo in full screen too: the page has it (keyboard
+      // lock, where the browser offers it), or the browser takes it to leave
+      // full screen and the page plays the farewell for it (firefox). Headless
+      // chromium's driver hands Escape to the page with or without the lock,
+      // so there this holds the page's own Escape, not the lock.
+      await page.keyboard.press('f');
+      check(await untilFullscreen(page, true), 'F while playing does not go full screen');
       await page.keyboard.press('Escape');
       if (await waitForState(page, 'ended')) {
+        const states = await statesSeen(page);
+        check(states.includes('farewell'), `Escape in full screen did not play the farewell: ${states.join(' > ')}`);
+        const lock = await page.evaluate(() => Boolean(navigator.keyboard && navigator.keyboard.lock));
+        console.log(`Escape in full screen ended the demo (keyboard lock ${lock ? '' : 'not '}offered; ` +
+          `full screen ${await fullscreen(page) ? 'kept' : 'left'})`);
         check(await focused() === 'again-button', `ended, the focus is on "${await focused()}", not "play it again"`);
         // A key that starts nothing does not play it again either.
         await page.keyboard.press('Shift');
