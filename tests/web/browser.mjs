@@ -21,6 +21,13 @@ export function skip(reason) {
   process.exit(SKIPPED);
 }
 
+// A part of the test this engine or machine cannot run: said as SKIPPED with
+// the reason (scripts/test lists it with the skipped tests), never passed;
+// the rest of the test runs.
+export function skipPart(reason) {
+  console.log(`SKIPPED: ${reason} (the rest of the test runs)`);
+}
+
 const failures = [];
 export function fail(message) {
   failures.push(message);

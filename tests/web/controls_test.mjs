@@ -19,11 +19,13 @@
 //             phone, a tap starts it, the screen is kept awake while it
 //             plays; turned (844 x 390) the picture fills the height; the
 //             wake lock is let go at the end. Screenshots of both go into
-//             PICTURE-FOLDER when given.
+//             PICTURE-FOLDER when given. Chromium emulates a mobile browser,
+//             its layout by the page's viewport meta too; desktop firefox
+//             has no such layout, which that engine's run says SKIPPED.
 import path from 'node:path';
 import {
-  animationFrames, check, checkNoErrors, fail, finish, invite, launchBrowser, requireWebgl2, serve, showsText,
-  stateOf, statesSeen, waitFor, waitForState,
+  ENGINE, animationFrames, check, checkNoErrors, fail, finish, invite, launchBrowser, requireWebgl2, serve, showsText,
+  skipPart, stateOf, statesSeen, waitFor, waitForState,
 } from './browser.mjs';
 import { openPageWith, playsPast, soundOutput } from './page_parts.mjs';
 
@@ -202,6 +204,11 @@ const cases = {
   },
 
   async phone(browser, site) {
+    if (ENGINE === 'firefox') {
+      skipPart('web.firefox.phone: desktop firefox lays a page out in its window whatever the page\'s viewport ' +
+        'meta says, and its driver stops answering a resize with that meta honoured: a phone\'s layout ' +
+        'viewport is not checked there, only the window\'s');
+    }
     const page = await openPageWith(browser, site, 't=45', {
       context: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
       initScript: noteWakeLock,
