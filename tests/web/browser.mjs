@@ -21,6 +21,13 @@ export function skip(reason) {
   process.exit(SKIPPED);
 }
 
+// A part of the test this engine or machine cannot run: said as SKIPPED with
+// the reason (scripts/test lists it with the skipped tests), never passed;
+// the rest of the test runs.
+export function skipPart(reason) {
+  console.log(`SKIPPED: ${reason} (the rest of the test runs)`);
+}
+
 const failures = [];
 export function fail(message) {
   failures.push(message);
@@ -104,6 +111,15 @@ const FIREFOX_PREFS = {
   'toolkit.telemetry.reportingpolicy.firstRun': false,
 };
 const FIREFOX_AUTOPLAY_PREFS = { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 };
+// A touch screen as firefox's own device emulation makes one: the primary
+// and only pointer coarse, with no hover, and touch points. Its driver's
+// touch override (hasTouch) gives the page touch events but leaves the
+// pointer fine.
+const FIREFOX_TOUCH_PREFS = {
+  'ui.primaryPointerCapabilities': 1,
+  'ui.allPointerCapabilities': 1,
+  'dom.maxtouchpoints.testing.value': 5,
+};
 
 function firstLine(error) {
   return String(error && error.message ? error.message : error).split('\n').find((l) => l.trim()) || 'no reason given';
@@ -155,8 +171,10 @@ export async function ensureDisplay() {
 // The browser of $INVITE_ENGINE. headful: on a display (the virtual one,
 // unless env names another), as the sound tests need to be heard; env: the
 // browser's environment beside ours (the sound server it plays to).
-export async function launchBrowser({ autoplay = false, headful = false, env = {} } = {}) {
-  if (ENGINE === 'firefox') return launchFirefox({ autoplay, env });
+// touch: the pages of firefox have a touch screen (chromium's contexts ask
+// for one themselves, hasTouch).
+export async function launchBrowser({ autoplay = false, headful = false, env = {}, touch = false } = {}) {
+  if (ENGINE === 'firefox') return launchFirefox({ autoplay, env, touch });
   const { chromium } = nodePackage('playwright-core');
   const executablePath = findChromium();
   const environment = { ...process.env, ...env };
@@ -174,7 +192,7 @@ export async function launchBrowser({ autoplay = false, headful = false, env = {
   }
 }
 
-async function launchFirefox({ autoplay, env }) {
+async function launchFirefox({ autoplay, env, touch }) {
   const puppeteer = nodePackage('puppeteer-core');
   const executablePath = findFirefox();
   const environment = { ...process.env, ...env };
@@ -187,7 +205,7 @@ async function launchFirefox({ autoplay, env }) {
       headless: false,
       env: environment,
       defaultViewport: null,
-      extraPrefsFirefox: autoplay ? { ...FIREFOX_PREFS, ...FIREFOX_AUTOPLAY_PREFS } : FIREFOX_PREFS,
+      extraPrefsFirefox: { ...FIREFOX_PREFS, ...(autoplay ? FIREFOX_AUTOPLAY_PREFS : {}), ...(touch ? FIREFOX_TOUCH_PREFS : {}) },
       timeout: STEP_TIMEOUT_MS,
       protocolTimeout: LOAD_TIMEOUT_MS,
     });
@@ -198,15 +216,27 @@ async function launchFirefox({ autoplay, env }) {
 }
 
 // Puppeteer's Firefox in the shape of playwright's browser, for what the
-// tests call: contexts with a viewport, init scripts, waits on a function.
+// tests call: contexts with a viewport (and a touch screen), init scripts,
+// waits on a function or an event, keys as playwright names them, requests
+// the test answers itself.
 function firefoxBrowser(browser) {
-  const newContext = async ({ viewport } = {}) => {
+  const newContext = async ({ viewport, deviceScaleFactor, isMobile, hasTouch } = {}) => {
     const context = await browser.createBrowserContext();
+    const contextShape = {
+      close: () => context.close(),
+      // Where the driver cannot grant a permission, the page asks as it
+      // would; what the test reads afterwards tells.
+      grantPermissions: (permissions, { origin }) =>
+        context.overridePermissions(origin, permissions).catch(() => {}),
+    };
     return {
       newPage: async () => {
         const page = await context.newPage();
-        if (viewport) await page.setViewport(viewport);
-        return firefoxPage(page, context);
+        if (viewport) {
+          await page.setViewport({ ...viewport, deviceScaleFactor: deviceScaleFactor || 1,
+            isMobile: Boolean(isMobile), hasTouch: Boolean(hasTouch), isLandscape: viewport.width > viewport.height });
+        }
+        return firefoxPage(page, contextShape);
       },
       close: () => context.close(),
     };
@@ -218,14 +248,96 @@ function firefoxBrowser(browser) {
   };
 }
 
-function firefoxPage(page, context) {
+// playwright's key names where puppeteer's differ, and its chords
+// ("Shift+Tab": the modifiers held while the last key is pressed).
+const FIREFOX_KEYS = { Space: ' ' };
+function firefoxKeyboard(keyboard) {
+  return new Proxy(keyboard, {
+    get(target, key) {
+      if (key === 'press') {
+        return async (chord, options) => {
+          const keys = chord.length > 1 ? chord.split('+').map((k) => FIREFOX_KEYS[k] || k) : [chord];
+          const last = keys.pop();
+          for (const k of keys) await target.down(k);
+          await target.press(last, options);
+          for (const k of keys.reverse()) await target.up(k);
+        };
+      }
+      const value = target[key];
+      return typeof value === 'function' ? value.bind(target) : value;
+    },
+  });
+}
+
+// A URL pattern as playwright writes it ("**/invite.data") as a test on URLs.
+function urlPattern(glob) {
+  const text = glob.replace(/[.+?^${}()|[\]\\]/g, '\\$&').replace(/\*\*/g, '\u0000').replace(/\*/g, '[^/]*')
+    .replace(/\u0000/g, '.*');
+  return new RegExp(`^${text}$`);
+}
+
+function firefoxPage(page, contextShape) {
+  const routes = [];
+  let intercepting = false;
+  const route = async (glob, handler) => {
+    routes.push({ pattern: urlPattern(glob), handler });
+    if (intercepting) return;
+    intercepting = true;
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      const match = routes.find((r) => r.pattern.test(request.url()));
+      if (!match) {
+        request.continue().catch(() => {});
+        return;
+      }
+      // The request as playwright's route gives it: fetched from the server
+      // as it stands, answered with what the test makes of it.
+      match.handler({
+        request: () => request,
+        fetch: async () => {
+          const response = await fetch(request.url(), { method: request.method() });
+          const body = Buffer.from(await response.arrayBuffer());
+          return { status: () => response.status, headers: () => Object.fromEntries(response.headers), body: async () => body };
+        },
+        fulfill: ({ status = 200, headers = {}, body }) => request.respond({ status, headers, body }),
+        continue: () => request.continue(),
+      }).catch((error) => {
+        page.errors?.push(`the test's answer to ${request.url()} failed: ${firstLine(error)}`);
+        request.abort().catch(() => {});
+      });
+    });
+  };
   const extra = {
     addInitScript: (fn) => page.evaluateOnNewDocument(fn),
     waitForFunction: (fn, arg, { timeout, polling } = {}) => page.waitForFunction(fn, { timeout, polling }, arg),
     waitForTimeout: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
-    context: () => ({ close: () => context.close() }),
+    waitForEvent: (name, { timeout = STEP_TIMEOUT_MS } = {}) => new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`no ${name} in ${timeout} ms`)), timeout);
+      page.once(name, (value) => { clearTimeout(timer); resolve(value); });
+    }),
+    waitForURL: async (pattern, { timeout = STEP_TIMEOUT_MS } = {}) => {
+      const until = Date.now() + timeout;
+      const at = () => (typeof pattern === 'function' ? pattern(new URL(page.url())) : pattern.test(page.url()));
+      while (!at()) {
+        if (Date.now() > until) throw new Error(`the page is at ${page.url()}, not ${pattern}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    },
+    setViewportSize: ({ width, height }) =>
+      page.setViewport({ ...page.viewport(), width, height, isLandscape: width > height }),
+    route,
+    context: () => contextShape,
+    keyboard: firefoxKeyboard(page.keyboard),
+    mouse: new Proxy(page.mouse, {
+      get(target, key) {
+        if (key === 'dblclick') return (x, y) => target.click(x, y, { count: 2 });
+        const value = target[key];
+        return typeof value === 'function' ? value.bind(target) : value;
+      },
+    }),
     locator: (selector) => ({
       screenshot: async (options) => (await page.$(selector)).screenshot(options),
+      click: () => page.click(selector),
     }),
   };
   return new Proxy(page, {
@@ -277,8 +389,12 @@ export function siteFolder(folder) {
   return path.resolve(folder);
 }
 
-export async function serve(folder) {
+// line: { bytesPerSecond, latencyMs } serves through a slow line of that
+// speed shared by every response under way, each answered after the
+// latency: for a browser whose driver cannot slow its network itself.
+export async function serve(folder, { line = null } = {}) {
   const root = siteFolder(folder);
+  const send = line ? slowLine(line) : (response, body) => response.end(body);
   const server = http.createServer((request, response) => {
     let name;
     try {
@@ -303,7 +419,8 @@ export async function serve(folder) {
         'Content-Length': body.length,
         'Cache-Control': 'no-store',
       });
-      response.end(request.method === 'HEAD' ? undefined : body);
+      if (request.method === 'HEAD') response.end();
+      else send(response, body);
     });
   });
   await new Promise((resolve, reject) => {
@@ -314,6 +431,39 @@ export async function serve(folder) {
   return {
     url: `http://127.0.0.1:${port}/`,
     close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// Bodies sent through one line: each tick of 20 ms the line's bytes for it
+// are shared among the bodies under way.
+function slowLine({ bytesPerSecond, latencyMs = 0 }) {
+  const tickMs = 20;
+  const sending = new Set();
+  let timer = null;
+  const tick = () => {
+    const share = Math.max(1, Math.floor(bytesPerSecond * tickMs / 1000 / sending.size));
+    for (const item of [...sending]) {
+      const part = item.body.subarray(item.at, item.at + share);
+      item.at += part.length;
+      if (item.at >= item.body.length) {
+        sending.delete(item);
+        item.response.end(part);
+      } else {
+        item.response.write(part);
+      }
+    }
+    if (sending.size === 0) {
+      clearInterval(timer);
+      timer = null;
+    }
+  };
+  return (response, body) => {
+    setTimeout(() => {
+      const item = { response, body, at: 0 };
+      response.once('close', () => sending.delete(item));
+      sending.add(item);
+      if (timer === null) timer = setInterval(tick, tickMs);
+    }, latencyMs);
   };
 }
 

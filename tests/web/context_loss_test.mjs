@@ -20,6 +20,7 @@ import {
   check, checkNoErrors, fail, finish, launchBrowser, openPage, requireWebgl2, serve, showsText, siteFolder,
   waitFor, waitForState,
 } from './browser.mjs';
+import { soundOutput } from './page_parts.mjs';
 
 // Where the context goes: the models (light), the letters in flight over the
 // board with its screen copies (heavy).
@@ -83,6 +84,7 @@ function watchFrames() {
     mark('firstFrame');
     if (loss.restoredFrames.length === 5) mark('fifthFrame');
     if (loss.picture !== null) return;
+    loss.heardAtPictureMs = window.Module._inviteHeardMs();
     const canvas = document.getElementById('canvas');
     const copy = document.createElement('canvas');
     copy.width = canvas.width;
@@ -179,7 +181,7 @@ async function restoreCase(browser, site) {
     // The moment goes on at the sound's time, as though nothing had happened.
     const heardGone = after.heardMs - before.heardMs;
     const contextGone = after.contextMs - before.contextMs;
-    console.log(`${name}: lost at ${before.heardMs} ms; the first frame after the restore at ${loss.pictureMs} ms; ` +
+    console.log(`${name}: lost at ${before.heardMs} ms; the first frame after the restore at ${loss.pictureMs} ms (the sound at ${loss.heardAtPictureMs} ms); ` +
       `the sound clock went on ${heardGone} ms while the audio context ran ${contextGone.toFixed(0)} ms; ` +
       `from the loss to the first frame after: ${sound.frames} frames recorded, ${sound.silent} of them silence; ` +
       `the ${BASELINE_MS} ms after that frame ${afterSound.silent} frames of silence, the ${BASELINE_MS} ms before the loss ` +
@@ -188,8 +190,12 @@ async function restoreCase(browser, site) {
       `${name}: the sound clock went on ${heardGone} ms across the loss, the audio context ${contextGone.toFixed(0)} ms`);
     check(loss.pictureMs >= before.heardMs + LOST_FOR_MS / 2,
       `${name}: the first frame after the restore is at ${loss.pictureMs} ms, before the loss's moment went on (${before.heardMs} ms)`);
-    check(Math.abs(loss.pictureMs - after.heardMs) <= 1000,
-      `${name}: the frame after the restore (${loss.pictureMs} ms) is not at the sound's time (${after.heardMs} ms)`);
+    // Its moment against the sound's as it was presented (read later, after
+    // more frames, the sound has gone on by as long as a busy machine took
+    // to draw them).
+    check(Math.abs(loss.pictureMs - loss.heardAtPictureMs) <= 1000,
+      `${name}: the frame after the restore (${loss.pictureMs} ms) is not at the sound's time as it was presented ` +
+      `(${loss.heardAtPictureMs} ms)`);
     check(sound.frames >= (LOST_FOR_MS / 1000) * rate && sound.silent === 0,
       `${name}: the sound has a gap from the loss to the first frame after the restore (${sound.frames} frames ` +
       `recorded, ${sound.silent} of them silence)`);
@@ -239,8 +245,9 @@ async function noRestoreCase(browser, site) {
   await page.screenshot({ path: path.join(work, 'no_restore.png') });
   // The link goes to the moment the music has reached, made as it is followed.
   const heard = await page.evaluate(() => window.Module._inviteHeardMs());
+  const lostUrl = page.url();
   await page.locator('#lost-reload').click();
-  await page.waitForURL(/[?&]t=/);
+  await page.waitForURL((url) => url.href !== lostUrl && url.searchParams.has('t'));
   const t = Number.parseFloat(new URL(page.url()).searchParams.get('t'));
   console.log(`no restore: the word after ${shownAfter.toFixed(0)} ms; the sound at ${heard} ms; the link to t=${t}`);
   check(Math.abs(t * 1000 - heard) <= 1500, `the reload link goes to t=${t}, not the moment reached (${heard} ms)`);
@@ -251,7 +258,8 @@ async function noRestoreCase(browser, site) {
 }
 
 const site = await serve(folder);
-const browser = await launchBrowser({ autoplay: true });
+// The sound is judged across the loss: it must play.
+const browser = await launchBrowser({ autoplay: true, env: await soundOutput() });
 try {
   await requireWebgl2(browser);
   if (which === 'restore') await restoreCase(browser, site);

@@ -1,5 +1,6 @@
-// The viewer's controls and keys, and the page on a phone, in headless
-// chromium:
+// The viewer's controls and keys, and the page on a phone, in the browser
+// of $INVITE_ENGINE (chromium headless; firefox headful, its touch screen
+// made by its own pointer settings):
 //   node controls_test.mjs CASE SITE-FOLDER [PICTURE-FOLDER]
 //   controls  full screen by F, by a double-click and by its button, left
 //             the same ways with the demo playing on; the buttons show when
@@ -10,20 +11,23 @@
 //   keys      the table of keys: on the card Escape, Tab, modifiers alone,
 //             function keys, keys with Control or Alt, and F, M, S start
 //             nothing; Enter and Space start it; the start button has the
-//             focus and a focus ring; ended, "play it again" has the focus
-//             and Enter plays it again
+//             focus and a focus ring; Escape in full screen ends the demo
+//             with its farewell; ended, "play it again" has the focus and
+//             Enter plays it again
 //   phone     a phone (390 x 844, touch): the card says "tap to start", the
 //             picture fills the width with a line suggesting to turn the
 //             phone, a tap starts it, the screen is kept awake while it
 //             plays; turned (844 x 390) the picture fills the height; the
 //             wake lock is let go at the end. Screenshots of both go into
-//             PICTURE-FOLDER when given.
+//             PICTURE-FOLDER when given. Chromium emulates a mobile browser,
+//             its layout by the page's viewport meta too; desktop firefox
+//             has no such layout, which that engine's run says SKIPPED.
 import path from 'node:path';
 import {
-  animationFrames, check, checkNoErrors, fail, finish, invite, launchBrowser, requireWebgl2, serve, showsText,
-  stateOf, statesSeen, waitFor, waitForState,
+  ENGINE, animationFrames, check, checkNoErrors, fail, finish, invite, launchBrowser, requireWebgl2, serve, showsText,
+  skipPart, stateOf, statesSeen, waitFor, waitForState,
 } from './browser.mjs';
-import { openPageWith, playsPast } from './page_parts.mjs';
+import { openPageWith, playsPast, soundOutput } from './page_parts.mjs';
 
 const [caseName, folder, pictures] = process.argv.slice(2);
 
@@ -164,8 +168,20 @@ const cases = {
     check(await page.evaluate(() => window.invite.framesDrawn) <= 1, 'keys that start nothing drew frames on the card');
     await page.keyboard.press('Enter');
     if (await waitForState(page, 'playing', 60_000) && await playsPast(page, 500, 'after Enter')) {
+      // Escape ends the demo in full screen too: the page has it (keyboard
+      // lock, where the browser offers it), or the browser takes it to leave
+      // full screen and the page plays the farewell for it (firefox). Headless
+      // chromium's driver hands Escape to the page with or without the lock,
+      // so there this holds the page's own Escape, not the lock.
+      await page.keyboard.press('f');
+      check(await untilFullscreen(page, true), 'F while playing does not go full screen');
       await page.keyboard.press('Escape');
       if (await waitForState(page, 'ended')) {
+        const states = await statesSeen(page);
+        check(states.includes('farewell'), `Escape in full screen did not play the farewell: ${states.join(' > ')}`);
+        const lock = await page.evaluate(() => Boolean(navigator.keyboard && navigator.keyboard.lock));
+        console.log(`Escape in full screen ended the demo (keyboard lock ${lock ? '' : 'not '}offered; ` +
+          `full screen ${await fullscreen(page) ? 'kept' : 'left'})`);
         check(await focused() === 'again-button', `ended, the focus is on "${await focused()}", not "play it again"`);
         // A key that starts nothing does not play it again either.
         await page.keyboard.press('Shift');
@@ -188,6 +204,11 @@ const cases = {
   },
 
   async phone(browser, site) {
+    if (ENGINE === 'firefox') {
+      skipPart('web.firefox.phone: desktop firefox lays a page out in its window whatever the page\'s viewport ' +
+        'meta says, and its driver stops answering a resize with that meta honoured: a phone\'s layout ' +
+        'viewport is not checked there, only the window\'s');
+    }
     const page = await openPageWith(browser, site, 't=45', {
       context: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
       initScript: noteWakeLock,
@@ -232,7 +253,10 @@ if (!cases[caseName] || !folder) {
 }
 const site = await serve(folder);
 // The keys are tried as a viewer meets them, sound waiting for a gesture.
-const browser = await launchBrowser({ autoplay: caseName !== 'keys' });
+// The mute is judged by the sound's clock, which runs only with a sound to play.
+const browser = await launchBrowser({
+  autoplay: caseName !== 'keys', touch: caseName === 'phone', env: caseName === 'controls' ? await soundOutput() : {},
+});
 try {
   await requireWebgl2(browser);
   await cases[caseName](browser, site);

@@ -1,4 +1,4 @@
-// The page as a shared link and as text, in headless chromium:
+// The page as a shared link and as text, in the browser of $INVITE_ENGINE:
 //   node link_test.mjs CASE SITE-FOLDER
 //   link   the tab's title is the invitation's while loading, on the card,
 //          playing and ended (the program's window title never reaches it);
@@ -69,6 +69,23 @@ function rowLevel(png, y) {
   return sum / (png.width * 3);
 }
 
+// Keeps the caption lines said by the time the first frame is presented.
+function noteSaidAtFirstFrame() {
+  let page;
+  Object.defineProperty(window, 'invitePage', {
+    configurable: true,
+    get: () => page,
+    set: (value) => {
+      page = value;
+      const swapped = value.frameSwapped;
+      value.frameSwapped = function (timeMs) {
+        swapped.call(this, timeMs);
+        if (window.__saidAtFirstFrame === undefined) window.__saidAtFirstFrame = window.invite.captionsSaid.slice();
+      };
+    },
+  });
+}
+
 const cases = {
   async link(browser, site) {
     const page = await openPage(browser, site, 't=60');
@@ -98,9 +115,9 @@ const cases = {
     // The preview image: the frame letterboxed, as a link preview shows it.
     if (check(head.ogImage, 'no og:image')) {
       const imageUrl = new URL(head.ogImage, site.url);
-      const response = await page.request.get(imageUrl.href);
-      check(response.ok(), `og:image ${imageUrl.href} gives HTTP ${response.status()}`);
-      const png = response.ok() ? decodePng(await response.body()) : null;
+      const response = await fetch(imageUrl.href);
+      check(response.ok, `og:image ${imageUrl.href} gives HTTP ${response.status}`);
+      const png = response.ok ? decodePng(Buffer.from(await response.arrayBuffer())) : null;
       if (check(png && png.rows, `og:image ${imageUrl.href} is no 8-bit RGB PNG`) &&
           check(png.width === 1200 && png.height === 630, `og:image is ${png.width} x ${png.height}, not 1200 x 630`)) {
         const bars = [0, 14, 615, 629].map((y) => rowLevel(png, y));
@@ -171,10 +188,12 @@ const cases = {
     }
     checkNoErrors(page, 'the words');
 
-    // A start inside the second table says the lines already on the screen.
-    const later = await openPage(browser, site, 't=57&autostart');
+    // A start inside the second table says the lines already on the screen,
+    // as its first frame is presented (a busy machine's next frames may be
+    // past the next line's start).
+    const later = await openPage(browser, site, 't=57&autostart', { initScript: noteSaidAtFirstFrame });
     if (await waitForState(later, 'playing') && await playsPast(later, 57200, 'from 57 s')) {
-      const said = await later.evaluate(() => window.invite.captionsSaid.slice());
+      const said = await later.evaluate(() => window.__saidAtFirstFrame);
       check(said.length === 3 && said[0].startsWith('MOD S3M') && said[2].startsWith('Deadline'),
         `from 57 s the lines said are ${JSON.stringify(said)}`);
     }

@@ -1,6 +1,9 @@
-// The page loading, and bad input given words, in headless chromium:
+// The page loading, and bad input given words, in the browser of
+// $INVITE_ENGINE:
 //   node loading_test.mjs CASE SITE-FOLDER
-//   loading    on a slow line (8 Mbit/s) the card shows a progress bar that
+//   loading    on a slow line (8 Mbit/s: chromium's own network throttle;
+//              firefox's driver has none, so there the test's server sends
+//              at that speed) the card shows a progress bar that
 //              fills in steps with the bytes fetched, to the total of
 //              invite.data, invite.wasm and invite.js, before it is ready
 //   bad_input  a start time outside the soundtrack (t=99999, t=-5, t=abc) is
@@ -12,7 +15,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  check, checkNoErrors, fail, finish, launchBrowser, requireWebgl2, serve, showsText, siteFolder, stateOf,
+  ENGINE, check, checkNoErrors, fail, finish, launchBrowser, requireWebgl2, serve, showsText, siteFolder, stateOf,
   waitFor, waitForState,
 } from './browser.mjs';
 import { consoleComplaints, openPageWith, playsPast, shownText } from './page_parts.mjs';
@@ -44,13 +47,15 @@ const changedData = (change) => async (page) => {
 const cases = {
   async loading(browser, site, root) {
     const total = ['invite.data', 'invite.wasm', 'invite.js'].reduce((sum, name) => sum + fs.statSync(path.join(root, name)).size, 0);
-    const page = await openPageWith(browser, site, '', {
+    const line = { bytesPerSecond: 1_000_000, latencyMs: 20 };
+    const slowSite = ENGINE === 'firefox' ? await serve(root, { line }) : site;
+    const page = await openPageWith(browser, slowSite, '', {
       initScript: noteProgress,
-      before: async (p) => {
+      before: ENGINE === 'firefox' ? undefined : async (p) => {
         const cdp = await p.context().newCDPSession(p);
         await cdp.send('Network.enable');
         await cdp.send('Network.emulateNetworkConditions', {
-          offline: false, latency: 20, downloadThroughput: 1_000_000, uploadThroughput: 1_000_000,
+          offline: false, latency: line.latencyMs, downloadThroughput: line.bytesPerSecond, uploadThroughput: line.bytesPerSecond,
         });
       },
     });
@@ -68,6 +73,10 @@ const cases = {
     check(!await page.evaluate(() => document.getElementById('progress').getBoundingClientRect().width > 0),
       'the progress bar still shows on the ready card');
     checkNoErrors(page, 'loading on a slow line');
+    if (slowSite !== site) {
+      await page.context().close();
+      await slowSite.close();
+    }
   },
 
   async bad_input(browser, site, root) {
