@@ -659,7 +659,7 @@ function printReport(r) {
     };
     console.log('');
     console.log(`the light scenes at the display's rate (${DISPLAY_RATE_HZ} Hz: ${FRAME_BUDGET_MS.toFixed(1)} ms a frame): ` +
-                'whole frame ms, median; yes where it is within one refresh; the share of frames that are');
+                'whole frame ms (median), "yes" where it is within one refresh, and the share of all frames that are');
     console.log(`${header('time s | scene')} | web main-thread ms (${ways.map(([n]) => n).join(', ')})`);
     for (const ms of r.lightTimes) {
       const native = rate(r.native.times[`${ms}/whole`]) || '-';
