@@ -72,7 +72,9 @@ bool drawSame(Context& c, const RenderState& pending, const RenderState& r)
     return std::memcmp(&c.immediate.pendingDrawn, &c.immediate.drawnScratch, sizeof r) == 0;
 }
 
-void submit(Context& c, unsigned kind)
+// The batch that vertices of this kind drawn with the current state join:
+// the pending one if it draws alike, else a fresh one after it is drawn.
+void joinBatch(Context& c, unsigned kind)
 {
     const Immediate& i = c.immediate;
     if (!i.pending.empty() && (kind != i.pendingKind || !drawSame(c, i.pendingState, c.gl.r))) flush(c);
@@ -81,7 +83,18 @@ void submit(Context& c, unsigned kind)
         c.immediate.pendingState = c.gl.r;
         c.immediate.pendingDrawnValid = false;
     }
+}
+
+void submit(Context& c, unsigned kind)
+{
+    joinBatch(c, kind);
     toPrimitives(c.immediate.mode, c.immediate.block, c.immediate.pending);
+}
+
+// Whether the draw with this state reads the eye-space normals.
+bool readsNormals(const Context& c, const RenderState& r)
+{
+    return r.lighting || ((r.texGenS || r.texGenT) && usesNormals(r, texturing(c, r)));
 }
 
 void begin(Context& c, unsigned mode)
@@ -125,8 +138,7 @@ void end(Context& c)
     const RenderState& r = c.gl.r;
     if (!producesPrimitives(c.immediate.mode, c.immediate.block.size())) return;
     const Mat4& mv = c.matrices.stacks[0].back();
-    const bool normals = r.lighting || ((r.texGenS || r.texGenT) && usesNormals(r, texturing(c, r)));
-    const std::array<float, 9>* nm = normals ? &modelViewNormals(c) : nullptr;
+    const std::array<float, 9>* nm = readsNormals(c, r) ? &modelViewNormals(c) : nullptr;
     for (Vertex& v : c.immediate.block) {
         float p[4];
         transformPoint(mv, v.position, p);
@@ -140,6 +152,32 @@ void end(Context& c)
 }
 
 }  // namespace
+
+// A list's draw, its vertices already primitives in object space, into the
+// batch as immediate mode's blocks go: into eye space by the current
+// modelview, the attributes the list's blocks did not give (not in `given`)
+// read from the current values as the list's own draw would read them.
+void batchPrimitives(Context& c, unsigned kind, const Vertex* v, size_t n, unsigned given)
+{
+    if (n == 0) return;
+    joinBatch(c, kind);
+    const RenderState& r = c.gl.r;
+    const Mat4& mv = c.matrices.stacks[0].back();
+    const std::array<float, 9>* nm = readsNormals(c, r) ? &modelViewNormals(c) : nullptr;
+    std::vector<Vertex>& out = c.immediate.pending;
+    const size_t at = out.size();
+    out.resize(at + n);
+    Vertex* to = out.data() + at;
+    for (size_t k = 0; k < n; ++k) {
+        const Vertex& from = v[k];
+        transformPoint(mv, from.position, to[k].position);
+        const float* normal = (given & normalSet) ? from.normal : c.gl.normal;
+        if (nm != nullptr) transformNormal(*nm, normal, to[k].normal);
+        else std::memcpy(to[k].normal, normal, sizeof to[k].normal);
+        std::memcpy(to[k].color, (given & colorSet) ? from.color : c.gl.color, sizeof to[k].color);
+        std::memcpy(to[k].texCoord, (given & texCoordSet) ? from.texCoord : c.gl.texCoord, sizeof to[k].texCoord);
+    }
+}
 
 unsigned kindOf(unsigned mode)
 {

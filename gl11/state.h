@@ -244,9 +244,16 @@ ListOp record(A... a)
     return op;
 }
 
+// A list of at most this many vertices keeps them and draws them into the
+// batch, in eye space like immediate mode's blocks: glyphs drawn one after
+// another, each at its own matrix, become one draw. A larger list keeps them
+// in a buffer of its own, drawn where they are.
+constexpr size_t batchedListVertices = 4096;
+
 struct DisplayList {
     std::vector<ListOp> ops;
-    std::vector<Vertex> vertices;
+    std::vector<Vertex> vertices;  // kept after glEndList only by a batched list
+    bool batched = false;
     unsigned buffer = 0;
     // One vertex array per set of attributes the list's blocks gave, the
     // others read as current values: the set is the array's own, never
@@ -385,6 +392,7 @@ void forgetObjects(Context& c, const DisplayList& list);
 
 // immediate.cpp
 unsigned kindOf(unsigned mode);
+void batchPrimitives(Context& c, unsigned kind, const Vertex* v, size_t n, unsigned given);
 void toPrimitives(unsigned mode, const std::vector<Vertex>& v, std::vector<Vertex>& out);
 void color(Context& c, float r, float g, float b, float a);
 void normal(Context& c, float x, float y, float z);
