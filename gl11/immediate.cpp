@@ -168,14 +168,41 @@ void batchPrimitives(Context& c, unsigned kind, const Vertex* v, size_t n, unsig
     const size_t at = out.size();
     out.resize(at + n);
     Vertex* to = out.data() + at;
+    // Each attribute from the list's vertices or, not given, the current
+    // value for all of them: a source and its step per vertex.
+    const size_t step = sizeof(Vertex) / sizeof(float);
+    const float* colors = (given & colorSet) ? v[0].color : c.gl.color;
+    const float* normals = (given & normalSet) ? v[0].normal : c.gl.normal;
+    const float* texCoords = (given & texCoordSet) ? v[0].texCoord : c.gl.texCoord;
+    const size_t colorStep = (given & colorSet) ? step : 0;
+    const size_t normalStep = (given & normalSet) ? step : 0;
+    const size_t texCoordStep = (given & texCoordSet) ? step : 0;
+    // The matrices held in locals, so that the writes through `to` cannot
+    // make them read again for every vertex.
+    const Mat4 m = mv;
     for (size_t k = 0; k < n; ++k) {
-        const Vertex& from = v[k];
-        transformPoint(mv, from.position, to[k].position);
-        const float* normal = (given & normalSet) ? from.normal : c.gl.normal;
-        if (nm != nullptr) transformNormal(*nm, normal, to[k].normal);
-        else std::memcpy(to[k].normal, normal, sizeof to[k].normal);
-        std::memcpy(to[k].color, (given & colorSet) ? from.color : c.gl.color, sizeof to[k].color);
-        std::memcpy(to[k].texCoord, (given & texCoordSet) ? from.texCoord : c.gl.texCoord, sizeof to[k].texCoord);
+        const float* p = v[k].position;
+        float* q = to[k].position;
+        const float x = p[0], y = p[1], z = p[2], w = p[3];
+        q[0] = m[0] * x + m[4] * y + m[8] * z + m[12] * w;
+        q[1] = m[1] * x + m[5] * y + m[9] * z + m[13] * w;
+        q[2] = m[2] * x + m[6] * y + m[10] * z + m[14] * w;
+        q[3] = m[3] * x + m[7] * y + m[11] * z + m[15] * w;
+        std::memcpy(to[k].color, colors + k * colorStep, sizeof to[k].color);
+        std::memcpy(to[k].texCoord, texCoords + k * texCoordStep, sizeof to[k].texCoord);
+    }
+    if (nm != nullptr) {
+        const std::array<float, 9> t = *nm;
+        for (size_t k = 0; k < n; ++k) {
+            const float* a = normals + k * normalStep;
+            float* b = to[k].normal;
+            const float x = a[0], y = a[1], z = a[2];
+            b[0] = t[0] * x + t[3] * y + t[6] * z;
+            b[1] = t[1] * x + t[4] * y + t[7] * z;
+            b[2] = t[2] * x + t[5] * y + t[8] * z;
+        }
+    } else {
+        for (size_t k = 0; k < n; ++k) std::memcpy(to[k].normal, normals + k * normalStep, sizeof to[k].normal);
     }
 }
 
