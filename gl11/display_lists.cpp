@@ -1,6 +1,6 @@
 // Display lists: the calls made between glNewList and glEndList kept as
-// typed records (ListOp), the blocks' vertices (of a small list) kept to be
-// drawn into the batch or (of a large one) in one static buffer with a
+// typed records (ListOp), the blocks' vertices (of a small list) kept packed
+// to be drawn into the batch or (of a large one) in one static buffer with a
 // vertex array per set of attributes the blocks gave, and consecutive blocks
 // that draw alike merged into one draw.
 
@@ -19,7 +19,7 @@ namespace {
 void drawList(Context& c, const DisplayList& list, const DisplayList::Draw& d)
 {
     if (list.batched) {
-        batchPrimitives(c, d.kind, list.vertices.data() + d.first, static_cast<size_t>(d.count), d.baked);
+        batchPrimitives(c, d.kind, list.packed.data() + d.packedFirst, static_cast<size_t>(d.count), d.baked);
         return;
     }
     flush(c);
@@ -105,7 +105,11 @@ void endList(Context& c)
     DisplayList& list = *c.lists.compiling;
     list.batched = list.vertices.size() <= batchedListVertices;
     if (list.batched) {
-        list.vertices.shrink_to_fit();
+        for (DisplayList::Draw& d : list.draws) {
+            d.packedFirst = list.packed.size();
+            packVertices(list.vertices.data() + d.first, static_cast<size_t>(d.count), d.baked, list.packed);
+        }
+        list.packed.shrink_to_fit();
     } else {
         ::glGenBuffers(1, &list.buffer);
         bindArrayBuffer(c, list.buffer);
@@ -120,8 +124,8 @@ void endList(Context& c)
             if (!(baked & normalSet)) ::glDisableVertexAttribArray(normalAttribute);
             if (!(baked & texCoordSet)) ::glDisableVertexAttribArray(texCoordAttribute);
         }
-        std::vector<Vertex>().swap(list.vertices);
     }
+    std::vector<Vertex>().swap(list.vertices);
     deleteLists(c, c.lists.compilingName, 1);
     c.lists.named[c.lists.compilingName] = std::move(c.lists.compiling);
     c.lists.compilingName = 0;

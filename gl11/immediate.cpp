@@ -153,11 +153,29 @@ void end(Context& c)
 
 }  // namespace
 
-// A list's draw, its vertices already primitives in object space, into the
-// batch as immediate mode's blocks go: into eye space by the current
-// modelview, the attributes the list's blocks did not give (not in `given`)
-// read from the current values as the list's own draw would read them.
-void batchPrimitives(Context& c, unsigned kind, const Vertex* v, size_t n, unsigned given)
+// The floats a batched list keeps per vertex of a draw whose blocks gave the
+// attributes in `given`: x, y, z (w is 1), then the normal, the colour and
+// the texture coordinates of those given.
+size_t packedFloats(unsigned given)
+{
+    return 3 + ((given & normalSet) ? 3 : 0) + ((given & colorSet) ? 4 : 0) + ((given & texCoordSet) ? 2 : 0);
+}
+
+void packVertices(const Vertex* v, size_t n, unsigned given, std::vector<float>& out)
+{
+    for (size_t k = 0; k < n; ++k) {
+        out.insert(out.end(), v[k].position, v[k].position + 3);
+        if (given & normalSet) out.insert(out.end(), v[k].normal, v[k].normal + 3);
+        if (given & colorSet) out.insert(out.end(), v[k].color, v[k].color + 4);
+        if (given & texCoordSet) out.insert(out.end(), v[k].texCoord, v[k].texCoord + 2);
+    }
+}
+
+// A list's draw, its vertices already primitives in object space and packed
+// (packVertices), into the batch as immediate mode's blocks go: into eye
+// space by the current modelview, the attributes the list's blocks did not
+// give read from the current values as the list's own draw would read them.
+void batchPrimitives(Context& c, unsigned kind, const float* v, size_t n, unsigned given)
 {
     if (n == 0) return;
     joinBatch(c, kind);
@@ -170,24 +188,33 @@ void batchPrimitives(Context& c, unsigned kind, const Vertex* v, size_t n, unsig
     Vertex* to = out.data() + at;
     // Each attribute from the list's vertices or, not given, the current
     // value for all of them: a source and its step per vertex.
-    const size_t step = sizeof(Vertex) / sizeof(float);
-    const float* colors = (given & colorSet) ? v[0].color : c.gl.color;
-    const float* normals = (given & normalSet) ? v[0].normal : c.gl.normal;
-    const float* texCoords = (given & texCoordSet) ? v[0].texCoord : c.gl.texCoord;
-    const size_t colorStep = (given & colorSet) ? step : 0;
-    const size_t normalStep = (given & normalSet) ? step : 0;
-    const size_t texCoordStep = (given & texCoordSet) ? step : 0;
+    const size_t step = packedFloats(given);
+    size_t offset = 3;
+    auto source = [&](unsigned attribute, const float* current, size_t size, size_t& stride) {
+        if (!(given & attribute)) {
+            stride = 0;
+            return current;
+        }
+        stride = step;
+        const float* from = v + offset;
+        offset += size;
+        return from;
+    };
+    size_t normalStep = 0, colorStep = 0, texCoordStep = 0;
+    const float* normals = source(normalSet, c.gl.normal, 3, normalStep);
+    const float* colors = source(colorSet, c.gl.color, 4, colorStep);
+    const float* texCoords = source(texCoordSet, c.gl.texCoord, 2, texCoordStep);
     // The matrices held in locals, so that the writes through `to` cannot
     // make them read again for every vertex.
     const Mat4 m = mv;
     for (size_t k = 0; k < n; ++k) {
-        const float* p = v[k].position;
+        const float* p = v + k * step;
         float* q = to[k].position;
-        const float x = p[0], y = p[1], z = p[2], w = p[3];
-        q[0] = m[0] * x + m[4] * y + m[8] * z + m[12] * w;
-        q[1] = m[1] * x + m[5] * y + m[9] * z + m[13] * w;
-        q[2] = m[2] * x + m[6] * y + m[10] * z + m[14] * w;
-        q[3] = m[3] * x + m[7] * y + m[11] * z + m[15] * w;
+        const float x = p[0], y = p[1], z = p[2];
+        q[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
+        q[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+        q[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+        q[3] = m[3] * x + m[7] * y + m[11] * z + m[15];
         std::memcpy(to[k].color, colors + k * colorStep, sizeof to[k].color);
         std::memcpy(to[k].texCoord, texCoords + k * texCoordStep, sizeof to[k].texCoord);
     }
