@@ -1,5 +1,6 @@
 // Display lists: the calls made between glNewList and glEndList kept as
-// typed records (ListOp), the blocks' vertices in one static buffer with a
+// typed records (ListOp), the blocks' vertices (of a small list) kept packed
+// to be drawn into the batch or (of a large one) in one static buffer with a
 // vertex array per set of attributes the blocks gave, and consecutive blocks
 // that draw alike merged into one draw.
 
@@ -17,6 +18,10 @@ namespace {
 
 void drawList(Context& c, const DisplayList& list, const DisplayList::Draw& d)
 {
+    if (list.batched) {
+        batchPrimitives(c, d.kind, list.packed.data() + d.packedFirst, static_cast<size_t>(d.count), d.baked);
+        return;
+    }
     flush(c);
     apply(c, c.gl.r);
     setModelView(c, c.matrices.stacks[0].back(), usesNormals(c.gl.r, texturing(c, c.gl.r)));
@@ -98,7 +103,14 @@ void endList(Context& c)
         return;
     }
     DisplayList& list = *c.lists.compiling;
-    if (!list.vertices.empty()) {
+    list.batched = list.vertices.size() <= batchedListVertices;
+    if (list.batched) {
+        for (DisplayList::Draw& d : list.draws) {
+            d.packedFirst = list.packed.size();
+            packVertices(list.vertices.data() + d.first, static_cast<size_t>(d.count), d.baked, list.packed);
+        }
+        list.packed.shrink_to_fit();
+    } else {
         ::glGenBuffers(1, &list.buffer);
         bindArrayBuffer(c, list.buffer);
         ::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(Vertex)),
@@ -112,8 +124,8 @@ void endList(Context& c)
             if (!(baked & normalSet)) ::glDisableVertexAttribArray(normalAttribute);
             if (!(baked & texCoordSet)) ::glDisableVertexAttribArray(texCoordAttribute);
         }
-        std::vector<Vertex>().swap(list.vertices);
     }
+    std::vector<Vertex>().swap(list.vertices);
     deleteLists(c, c.lists.compilingName, 1);
     c.lists.named[c.lists.compilingName] = std::move(c.lists.compiling);
     c.lists.compilingName = 0;

@@ -72,7 +72,9 @@ bool drawSame(Context& c, const RenderState& pending, const RenderState& r)
     return std::memcmp(&c.immediate.pendingDrawn, &c.immediate.drawnScratch, sizeof r) == 0;
 }
 
-void submit(Context& c, unsigned kind)
+// The batch that vertices of this kind drawn with the current state join:
+// the pending one if it draws alike, else a fresh one after it is drawn.
+void joinBatch(Context& c, unsigned kind)
 {
     const Immediate& i = c.immediate;
     if (!i.pending.empty() && (kind != i.pendingKind || !drawSame(c, i.pendingState, c.gl.r))) flush(c);
@@ -81,7 +83,18 @@ void submit(Context& c, unsigned kind)
         c.immediate.pendingState = c.gl.r;
         c.immediate.pendingDrawnValid = false;
     }
+}
+
+void submit(Context& c, unsigned kind)
+{
+    joinBatch(c, kind);
     toPrimitives(c.immediate.mode, c.immediate.block, c.immediate.pending);
+}
+
+// Whether the draw with this state reads the eye-space normals.
+bool readsNormals(const Context& c, const RenderState& r)
+{
+    return r.lighting || ((r.texGenS || r.texGenT) && usesNormals(r, texturing(c, r)));
 }
 
 void begin(Context& c, unsigned mode)
@@ -125,8 +138,7 @@ void end(Context& c)
     const RenderState& r = c.gl.r;
     if (!producesPrimitives(c.immediate.mode, c.immediate.block.size())) return;
     const Mat4& mv = c.matrices.stacks[0].back();
-    const bool normals = r.lighting || ((r.texGenS || r.texGenT) && usesNormals(r, texturing(c, r)));
-    const std::array<float, 9>* nm = normals ? &modelViewNormals(c) : nullptr;
+    const std::array<float, 9>* nm = readsNormals(c, r) ? &modelViewNormals(c) : nullptr;
     for (Vertex& v : c.immediate.block) {
         float p[4];
         transformPoint(mv, v.position, p);
@@ -140,6 +152,86 @@ void end(Context& c)
 }
 
 }  // namespace
+
+// The floats a batched list keeps per vertex of a draw whose blocks gave the
+// attributes in `given`: x, y, z (w is 1), then the normal, the colour and
+// the texture coordinates of those given.
+size_t packedFloats(unsigned given)
+{
+    return 3 + ((given & normalSet) ? 3 : 0) + ((given & colorSet) ? 4 : 0) + ((given & texCoordSet) ? 2 : 0);
+}
+
+void packVertices(const Vertex* v, size_t n, unsigned given, std::vector<float>& out)
+{
+    for (size_t k = 0; k < n; ++k) {
+        out.insert(out.end(), v[k].position, v[k].position + 3);
+        if (given & normalSet) out.insert(out.end(), v[k].normal, v[k].normal + 3);
+        if (given & colorSet) out.insert(out.end(), v[k].color, v[k].color + 4);
+        if (given & texCoordSet) out.insert(out.end(), v[k].texCoord, v[k].texCoord + 2);
+    }
+}
+
+// A list's draw, its vertices already primitives in object space and packed
+// (packVertices), into the batch as immediate mode's blocks go: into eye
+// space by the current modelview, the attributes the list's blocks did not
+// give read from the current values as the list's own draw would read them.
+void batchPrimitives(Context& c, unsigned kind, const float* v, size_t n, unsigned given)
+{
+    if (n == 0) return;
+    joinBatch(c, kind);
+    const RenderState& r = c.gl.r;
+    const Mat4& mv = c.matrices.stacks[0].back();
+    const std::array<float, 9>* nm = readsNormals(c, r) ? &modelViewNormals(c) : nullptr;
+    std::vector<Vertex>& out = c.immediate.pending;
+    const size_t at = out.size();
+    out.resize(at + n);
+    Vertex* to = out.data() + at;
+    // Each attribute from the list's vertices or, not given, the current
+    // value for all of them: a source and its step per vertex.
+    const size_t step = packedFloats(given);
+    size_t offset = 3;
+    auto source = [&](unsigned attribute, const float* current, size_t size, size_t& stride) {
+        if (!(given & attribute)) {
+            stride = 0;
+            return current;
+        }
+        stride = step;
+        const float* from = v + offset;
+        offset += size;
+        return from;
+    };
+    size_t normalStep = 0, colorStep = 0, texCoordStep = 0;
+    const float* normals = source(normalSet, c.gl.normal, 3, normalStep);
+    const float* colors = source(colorSet, c.gl.color, 4, colorStep);
+    const float* texCoords = source(texCoordSet, c.gl.texCoord, 2, texCoordStep);
+    // The matrices held in locals, so that the writes through `to` cannot
+    // make them read again for every vertex.
+    const Mat4 m = mv;
+    for (size_t k = 0; k < n; ++k) {
+        const float* p = v + k * step;
+        float* q = to[k].position;
+        const float x = p[0], y = p[1], z = p[2];
+        q[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
+        q[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+        q[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+        q[3] = m[3] * x + m[7] * y + m[11] * z + m[15];
+        std::memcpy(to[k].color, colors + k * colorStep, sizeof to[k].color);
+        std::memcpy(to[k].texCoord, texCoords + k * texCoordStep, sizeof to[k].texCoord);
+    }
+    if (nm != nullptr) {
+        const std::array<float, 9> t = *nm;
+        for (size_t k = 0; k < n; ++k) {
+            const float* a = normals + k * normalStep;
+            float* b = to[k].normal;
+            const float x = a[0], y = a[1], z = a[2];
+            b[0] = t[0] * x + t[3] * y + t[6] * z;
+            b[1] = t[1] * x + t[4] * y + t[7] * z;
+            b[2] = t[2] * x + t[5] * y + t[8] * z;
+        }
+    } else {
+        for (size_t k = 0; k < n; ++k) std::memcpy(to[k].normal, normals + k * normalStep, sizeof to[k].normal);
+    }
+}
 
 unsigned kindOf(unsigned mode)
 {

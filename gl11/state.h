@@ -244,9 +244,17 @@ ListOp record(A... a)
     return op;
 }
 
+// A list of at most this many vertices keeps them and draws them into the
+// batch, in eye space like immediate mode's blocks: glyphs drawn one after
+// another, each at its own matrix, become one draw. A larger list keeps them
+// in a buffer of its own, drawn where they are.
+constexpr size_t batchedListVertices = 4096;
+
 struct DisplayList {
     std::vector<ListOp> ops;
-    std::vector<Vertex> vertices;
+    std::vector<Vertex> vertices;  // while compiled
+    bool batched = false;
+    std::vector<float> packed;  // a batched list's vertices, each draw's packed (packVertices)
     unsigned buffer = 0;
     // One vertex array per set of attributes the list's blocks gave, the
     // others read as current values: the set is the array's own, never
@@ -261,6 +269,7 @@ struct DisplayList {
         int first;
         int count;
         unsigned baked;
+        size_t packedFirst = 0;  // where a batched list keeps the draw's vertices in `packed`
     };
     std::vector<Draw> draws;
     size_t opsAfterDraw = 0;       // ops.size() right after the last draw's op
@@ -385,6 +394,9 @@ void forgetObjects(Context& c, const DisplayList& list);
 
 // immediate.cpp
 unsigned kindOf(unsigned mode);
+size_t packedFloats(unsigned given);
+void packVertices(const Vertex* v, size_t n, unsigned given, std::vector<float>& out);
+void batchPrimitives(Context& c, unsigned kind, const float* v, size_t n, unsigned given);
 void toPrimitives(unsigned mode, const std::vector<Vertex>& v, std::vector<Vertex>& out);
 void color(Context& c, float r, float g, float b, float a);
 void normal(Context& c, float x, float y, float z);

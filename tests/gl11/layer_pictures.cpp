@@ -232,6 +232,64 @@ TEST_F(Gl11Layer, BlocksBatchWhileTheStateStaysTheSame)
     });
 }
 
+// A small list's blocks join the batch as immediate mode's do, whatever
+// matrix each call runs at; a large list draws alone, in its place.
+TEST_F(Gl11Layer, SmallListsBatchWithTheBlocksAroundThem)
+{
+    throughLayer([] {
+        auto triangle = [](float x) {
+            gl11::glBegin(GL_TRIANGLES);
+            gl11::glNormal3f(0, 0, 1);
+            gl11::glVertex3f(x, 0, 0);
+            gl11::glVertex3f(x + 0.1f, 0, 0);
+            gl11::glVertex3f(x, 0.1f, 0);
+            gl11::glEnd();
+        };
+        const gl11::GLuint small = gl11::glGenLists(2);
+        gl11::glNewList(small, GL_COMPILE);
+        triangle(0);
+        gl11::glBegin(GL_QUADS);  // another kind of block, the same triangles' draw
+        for (int i = 0; i < 4; ++i) gl11::glVertex3f(0.1f * static_cast<float>(i % 2), 0.1f * static_cast<float>(i / 2), 0);
+        gl11::glEnd();
+        gl11::glTranslatef(0.02f, 0, 0);
+        gl11::glEndList();
+        const gl11::GLuint large = small + 1;
+        gl11::glNewList(large, GL_COMPILE);
+        for (int i = 0; i < 1400; ++i) triangle(-0.5f);  // 4200 vertices
+        gl11::glEndList();
+        gl11::glEnable(GL_LIGHTING);
+        gl11::flushPending();
+        gl11::takeCounters();
+        triangle(-0.9f);
+        for (int i = 0; i < 20; ++i) {
+            gl11::glPushMatrix();
+            gl11::glRotatef(static_cast<float>(i), 0, 0, 1);
+            gl11::glCallList(small);
+            gl11::glPopMatrix();
+        }
+        triangle(0.8f);
+        gl11::flushPending();
+        gl11::Counters batched = gl11::takeCounters();
+        EXPECT_EQ(batched.draws, 1);
+        EXPECT_EQ(batched.vertices, 3 + 20 * 9 + 3);
+        triangle(-0.9f);
+        gl11::glCallList(large);
+        triangle(0.8f);
+        gl11::glCallList(small);
+        gl11::flushPending();
+        EXPECT_EQ(gl11::takeCounters().draws, 3) << "the block before, the large list, the block and list after";
+        gl11::glEnable(GL_BLEND);
+        gl11::glCallList(small);
+        gl11::glDisable(GL_BLEND);
+        gl11::glCallList(small);
+        gl11::flushPending();
+        EXPECT_EQ(gl11::takeCounters().draws, 2) << "a change of state between two calls of a list";
+        gl11::glDeleteLists(small, 2);
+        EXPECT_EQ(gl11::glGetError(), static_cast<gl11::GLenum>(GL_NO_ERROR));
+        return 0;
+    });
+}
+
 // Two blocks with one change of state between them: one draw where the
 // change cannot show in the second block (the feature it belongs to is off),
 // two where it can. Each case starts from a fresh context with a complete
