@@ -121,6 +121,10 @@ public:
     bool takeBackQueued();
     // Has the device mix its start of a queue now (see SoundDevice::fillAhead).
     void fillAhead();
+    // For a channel whose sound is decoded as it plays: up to frames more
+    // of it decoded now, ahead of what the mixer has read (which decodes
+    // what it needs itself); false once it is whole, or for a bad channel.
+    bool decodeAhead(uint32_t channel, size_t frames);
     // True while any slide of the channel runs or its end is not yet heard.
     bool isSliding(uint32_t channel) const;
     // The value the mixer uses now; negative for a bad channel.
