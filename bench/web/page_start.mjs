@@ -6,12 +6,19 @@
 //   data      invite.data fetched and its checksum checked ("invite-data")
 //   wasm      invite.wasm fetched and compiled ("invite-wasm")
 //   startup   the program's start-up, main() to the card ("invite-main" to "invite-card")
+//   decoded   navigation start to the soundtrack decoded whole, in slices
+//             after the card showed ("invite-soundtrack-decoded")
+//   card slice max, play slice max   the longest slice of that decoding
+//             while the card showed, and during play (when any ran there)
 //   click     the click's event time to the start of the second animation
 //             frame after the demo's first frame was swapped: by then the
 //             first frame has been on the screen (an upper bound); "at least":
 //             to the start of the first, before which it cannot be (a lower
 //             bound; the two are one frame of the browser apart, and the
-//             GPU's time for the first frame lies between them)
+//             GPU's time for the first frame lies between them); its parts:
+//             the click to its handler, the seek to t, the first sound
+//             mixed, the first frame drawn, and the click to the first
+//             frame's swap being told ("invite-first-frame")
 // and prints the median and the range of each. A figure, not a pass or fail.
 import path from 'node:path';
 import { launchBrowser, requireWebgl2, serve } from '../../tests/web/browser.mjs';
@@ -65,7 +72,10 @@ try {
       });
       const marks = await page.evaluate(() => {
         const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
-        return { card: at('invite-card'), data: at('invite-data'), wasm: at('invite-wasm'), main: at('invite-main'), click: window.__click };
+        return { card: at('invite-card'), data: at('invite-data'), wasm: at('invite-wasm'), main: at('invite-main'), click: window.__click,
+                 decoded: at('invite-soundtrack-decoded'), start: at('invite-start'), sought: at('invite-start-sought'),
+                 mixed: at('invite-start-mixed'), drawn: at('invite-start-drawn'), first: at('invite-first-frame'),
+                 decode: window.invite.soundtrackDecode || null };
       });
       if (run > 0 || Number(options.runs) === 1) {   // the first run warms the server's and the browser's caches
         if (t === options.t.split(',')[0]) {
@@ -73,7 +83,17 @@ try {
           note('data', marks.data);
           note('wasm', marks.wasm);
           note('startup', marks.card - marks.main);
+          if (Number.isFinite(marks.decoded)) note('decoded', marks.decoded);
+          if (marks.decode) note('card slice max', marks.decode.longestCardSliceMs);
         }
+        if (marks.decode && marks.decode.playSlices > 0) note(`play slice max (t=${t})`, marks.decode.longestPlaySliceMs);
+        note(`  to handler (t=${t})`, marks.start - marks.click);
+        if (Number.isFinite(marks.sought)) {
+          note(`  seek (t=${t})`, marks.sought - marks.start);
+          note(`  mix (t=${t})`, marks.mixed - marks.sought);
+          note(`  draw (t=${t})`, marks.drawn - marks.mixed);
+        }
+        note(`  to swap (t=${t})`, marks.first - marks.click);
         note(`click (t=${t})`, shown - marks.click);
         note(`  at least (t=${t})`, next - marks.click);
       }
