@@ -14,6 +14,7 @@
 #include "base/gl.h"
 #include "base/gl_defaults.h"
 #include "base/program_records.h"
+#include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/web/canvas_window.h"
 #include "scene/demo_scene.h"
@@ -285,7 +286,8 @@ EM_JS(void, pageDrawingSubmitted, (), {
 // The scene drawn once at the start's moment while the card shows, into
 // the drawing surface and never shown, which is then left as start-up left
 // it: what the first frame's draws need (the rasteriser's pipelines for
-// each of them) is built before the click rather than on it.
+// each of them, and the copy of the surface to the canvas) is built before
+// the click rather than on it.
 // It does not wait for the soundtrack: drawn with no channel, the scene
 // takes the moment it is given rather than the sound's.
 uint32_t warmUpMs = 0;
@@ -303,7 +305,9 @@ void warmUpFirstFrame()
     glLoadIdentity();
     base::setViewport(0, 0, machine.width(), machine.height());
     base::clearBuffers(true, true, true);
-    glFlush();
+    // The cleared surface shown, black on the black canvas under the card:
+    // the copy to the canvas is made ready too.
+    platform::presentFrame();
     pageDrawingSubmitted();
 }
 
