@@ -186,10 +186,15 @@ bool soundtrackWhole = false;
 bool preparePending = false;
 double prepareSeconds = 0.0;
 
+// The soundtrack's channel while the sound does not play (below).
+uint32_t keptChannel = 0;
+
+// The soundtrack's channel, playing or kept aside.
 uint32_t soundtrackChannel()
 {
     shell::DemoShow* show = demo().show();
-    return show != nullptr && show->scene() != nullptr ? show->scene()->music.channel : 0;
+    const uint32_t playing = show != nullptr && show->scene() != nullptr ? show->scene()->music.channel : 0;
+    return playing != 0 ? playing : keptChannel;
 }
 
 // What the page and its tests read of it: whether the whole is decoded,
@@ -403,7 +408,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteEnd()
 // too long), else once the sound, moved on to the demo's time (a moment
 // ahead, as it takes that long to be heard), is heard there.
 namespace {
-uint32_t keptChannel = 0;
 bool soundJoining = false;
 uint32_t joinAtMs = 0;   // the demo time the sound joins at
 constexpr uint32_t joinLeadMs = 80;
