@@ -522,6 +522,21 @@ uint64_t AudioEngine::positionBytes(uint32_t handle) const
     return static_cast<uint64_t>(std::floor(heardPosition(*c))) * bytesPerFrame;
 }
 
+uint64_t AudioEngine::soundPositionBytes(uint32_t handle, uint64_t playedBytes) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Channel* c = find(handle);
+    if (!c || playedBytes == noPosition) {
+        fail(c ? AudioError::badValue : AudioError::badChannel);
+        return noPosition;
+    }
+    // A seek stops short of the end of a sound that does not loop.
+    uint64_t frame = playedBytes / bytesPerFrame;
+    const uint64_t length = c->source->lengthFrames();
+    if (!c->loop && length != unknownLength) frame = std::min(frame, length);
+    return static_cast<uint64_t>(std::floor(c->inSound(static_cast<double>(frame)))) * bytesPerFrame;
+}
+
 double AudioEngine::bytesToSeconds(uint32_t handle, uint64_t bytes) const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -99,6 +99,11 @@ public:
     // The byte position in the decoded sound that is being heard now;
     // wraps to the start on a looping channel. noPosition on failure.
     uint64_t positionBytes(uint32_t channel) const;
+    // The byte position in the decoded sound that playing the channel from
+    // its start for playedBytes reaches (a looping channel goes round), as
+    // positionBytes reads it after setPositionBytes(playedBytes), without
+    // moving or reading the sound. noPosition for a bad channel or position.
+    uint64_t soundPositionBytes(uint32_t channel, uint64_t playedBytes) const;
     // At the channel's own rate; negative for a bad channel or position.
     double bytesToSeconds(uint32_t channel, uint64_t bytes) const;
 

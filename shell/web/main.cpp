@@ -75,11 +75,10 @@ void tellCaptions()
 }
 
 // One pass of the soundtrack, the stretch its clock reads before it comes
-// round: the file less the opening heard once before its loop. The clock,
-// read after a seek to the file's last moment, says where it came round.
-// The seek reads the soundtrack's end, so the page asks for it while the
-// card shows, once the whole is decoded, not on the click. 0: not measured
-// yet; UINT32_MAX: no soundtrack, or none of known length.
+// round: the file less the opening heard once before its loop. The clock
+// as a seek to the file's last moment would leave it says where it came
+// round (told without the seek, which would read the whole soundtrack).
+// 0: not measured yet; UINT32_MAX: no soundtrack, or none of known length.
 uint32_t soundtrackPassMs = 0;
 
 uint32_t measureSoundtrackPass()
@@ -94,11 +93,9 @@ uint32_t measureSoundtrackPass()
     const double lengthMs = engine.bytesToSeconds(music.channel, bytes) * 1000.0;
     if (!(lengthMs >= 2.0)) return UINT32_MAX;
     const auto lastMs = static_cast<uint32_t>(lengthMs) - 1;
-    if (!music.seek(lastMs)) return lastMs + 1;
     base::FrameClock heard;
     heard.timeMs = -1;
-    music.syncClock(heard);
-    music.seek(0);
+    if (!music.clockAfterSeek(lastMs, heard)) return lastMs + 1;
     if (heard.timeMs >= 0 && static_cast<uint32_t>(heard.timeMs) < lastMs) return lastMs - static_cast<uint32_t>(heard.timeMs);
     return lastMs + 1;
 }
@@ -176,9 +173,10 @@ uint32_t soundtrackAtMs = 0;
 // frames are decoded, and the rest is decoded in tasks of the page's own
 // while the card shows (slices the viewer's click waits for at most) and
 // during play (short ones, between the animation frames). What the mixer
-// reaches before them it decodes itself, so the sound never waits for a
-// slice. A start at a later moment than the first is made ready (its pass
-// measured, the seek) once the whole is decoded, since both read through it.
+// or a seek reaches before them is decoded there and then, so the sound
+// never waits for a slice. A start at a later moment than the first is
+// sought while the card shows once the whole is decoded (a seek on the way
+// would decode up to it at once, in one long task).
 constexpr double cardSliceMs = 6.0;
 constexpr double playSliceMs = 2.0;
 constexpr size_t decodeStepFrames = 2048;   // about 0.1 ms of decoding
@@ -257,16 +255,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int inviteDecodeSlice()
 }
 
 namespace {
-// The whole decoded now, for a start that cannot wait for the slices.
-void decodeWhole()
-{
-    const uint32_t channel = soundtrackChannel();
-    while (!soundtrackWhole && channel != 0 && audio::engine().decodeAhead(channel, decodeStepFrames * 64)) {
-    }
-    if (!soundtrackWhole) soundtrackDecoded();
-    pageDecodeState(1, longestCardSliceMs, longestPlaySliceMs, playSlices);
-}
-
 // What was drawn goes to the GPU now, not at the next frame shown: a
 // fence is put after it (which has the context hand its work on); once the
 // GPU has passed it, the page is told ("invite-warmed-up").
@@ -340,10 +328,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
     shell::PhaseMachine& machine = demo().machine();
     shell::DemoShow* show = demo().show();
     if (machine.phase() != shell::Phase::loading || show == nullptr) return;
-    // A later moment is found by reading through the soundtrack: it must be
-    // decoded whole first (the slices have done it unless the click came
-    // at once). The start itself decodes as it plays.
-    if (startSeconds > 0) decodeWhole();
+    // A seek reads the soundtrack up to the start: what the slices have not
+    // decoded yet by then (a click as the card shows) is decoded here.
     preparePending = false;
     const uint32_t startMs = startMsFor(startSeconds);
     if (startMs > 0 && startMs != soundtrackAtMs && show->scene() != nullptr) show->scene()->music.seek(startMs);
@@ -369,20 +355,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
 }
 
 // While the card shows, the page has the soundtrack made ready for a start
-// at startSeconds: its pass measured and the seek to the start done, each
-// a run through the soundtrack that would otherwise delay the first frame.
-// Done once the soundtrack is decoded whole.
+// at startSeconds: the seek to the start done, which reads the soundtrack
+// up to it and would otherwise delay the first frame, once the soundtrack
+// is decoded whole.
 extern "C" EMSCRIPTEN_KEEPALIVE void invitePrepareStart(double startSeconds)
 {
-    // The first frame's draws are made ready at once, at the moment asked
-    // for (its pass is known later: one past the soundtrack's end is warmed
-    // up a second before the end).
-    const uint32_t channel = soundtrackChannel();
-    const uint64_t bytes = channel != 0 ? audio::engine().lengthBytes(channel) : audio::noPosition;
-    const double lengthMs =
-        bytes != audio::noPosition ? audio::engine().bytesToSeconds(channel, bytes) * 1000.0 : 2147483.0 * 1000.0;
-    const double askedMs = startSeconds > 0 ? startSeconds * 1000.0 : 0.0;
-    warmUpMs = static_cast<uint32_t>(askedMs < lengthMs ? askedMs : (lengthMs > 1000.0 ? lengthMs - 1000.0 : 0.0));
+    // The first frame's draws are made ready at once, at the moment the
+    // start will be.
+    warmUpMs = startMsFor(startSeconds);
     warmUpFirstFrame();
     if (!soundtrackWhole) {
         preparePending = true;

@@ -10,6 +10,8 @@
 
 #include "audio/audio_engine.h"
 #include "audio/file_bytes.h"
+#include "audio/music_track.h"
+#include "base/program_records.h"
 #include "audio/stream_source.h"
 #include "audio/vorbis_wav_reader.h"
 
@@ -159,6 +161,47 @@ TEST(VorbisAsItPlays, AChannelSoughtOnItPlaysWhatOneThatReadItsWayThereDoes)
             EXPECT_EQ(playedAfterSeek(stepped(loop), frame, loop), walked) << "stepped, frame " << frame << " loop " << loop;
         }
     }
+}
+
+// The clock after a seek, told without seeking: what a seek and a read of
+// the clock give, on the soundtrack round its loop and to its end, while
+// the soundtrack decoded as it plays is left undecoded.
+TEST(VorbisAsItPlays, TheClockAfterASeekIsToldWithoutReadingTheSound)
+{
+    audio::AudioEngine& engine = audio::engine();
+    engine.shutdown();
+    ASSERT_TRUE(engine.init(audio::Output::offline, 44100));
+    const uint64_t length = whole(true)->lengthFrames();
+    const auto lengthMs = static_cast<uint32_t>(length * 1000 / 44100);
+    const uint32_t moments[] = {0, 1, 999, 4321, 60000, lengthMs - 1, lengthMs, lengthMs + 1, lengthMs + 5000, 2 * lengthMs + 7};
+    for (const bool loop : {true, false}) {
+        for (const bool readOnly : {false, true}) {
+            std::unique_ptr<audio::SoundSource> source = stepped(loop);
+            if (readOnly) source = std::make_unique<ReadOnly>(std::move(source));
+            audio::MusicTrack music;
+            music.channel = engine.addSource(std::move(source), loop ? audio::flag::loop : 0);
+            ASSERT_NE(music.channel, 0u);
+            std::vector<int32_t> told;
+            for (const uint32_t ms : moments) {
+                base::FrameClock clock;
+                clock.timeMs = -1;
+                ASSERT_TRUE(music.clockAfterSeek(ms, clock));
+                told.push_back(clock.timeMs);
+            }
+            if (!readOnly) EXPECT_TRUE(engine.decodeAhead(music.channel, 0)) << "telling it decoded the sound";
+            for (size_t i = 0; i < told.size(); ++i) {
+                base::FrameClock read;
+                read.timeMs = -1;
+                ASSERT_TRUE(music.seek(moments[i]));
+                music.syncClock(read);
+                EXPECT_EQ(told[i], read.timeMs) << moments[i] << " ms, loop " << loop << ", read only " << readOnly;
+            }
+        }
+    }
+    audio::MusicTrack none;
+    base::FrameClock clock;
+    EXPECT_FALSE(none.clockAfterSeek(1000, clock));
+    engine.shutdown();
 }
 
 }  // namespace
