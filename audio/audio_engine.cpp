@@ -119,15 +119,43 @@ struct Channel {
 
     bool hasEnded() const { return endFrame != unknownLength && resampler.wholeFrames() >= endFrame; }
 
-    // As though it had played from its start to frame at its own rate.
+    // As though it had played from its start to frame at its own rate:
+    // each output frame then moves on by one source frame, so the window
+    // holds the frames before, at and after it, whichever way it got there.
     void seek(uint64_t frame)
     {
         rewind();
         const uint64_t length = source->lengthFrames();
         if (!loop && length != unknownLength) frame = std::min(frame, length);
+        if (frame > 0) {
+            if (skipTo(frame - 1)) {
+                // The window as rewinding at frame - 1 primes it, then one step.
+                feedNext = feedFrames;
+                framesRead = frame - 1;
+                resampler.resetAt(frame - 1);
+                for (uint32_t i = 0; i < Resampler::framesToPrime; ++i) resampler.push(nextSourceFrame());
+                frame = 1;
+            } else {
+                rewind();   // read through from the start
+            }
+        }
         const uint64_t oneFrame = resampler.unitsPerFrame();
         for (uint64_t f = 0; f < frame; ++f)
             for (uint32_t n = resampler.advance(oneFrame); n > 0; --n) resampler.push(nextSourceFrame());
+    }
+
+    // The source moved from its start to frame without reading it, where
+    // it can be; false, the source anywhere, where it cannot.
+    bool skipTo(uint64_t frame)
+    {
+        source->rewind();
+        for (uint64_t done = 0; done < frame;) {
+            const size_t ask = static_cast<size_t>(std::min<uint64_t>(frame - done, size_t{1} << 30));
+            const size_t passed = source->skip(ask);
+            if (passed == 0) return false;
+            done += passed;
+        }
+        return true;
     }
 
     // Whether takeBackTo can put it back exactly: with no slide under way
@@ -494,6 +522,21 @@ uint64_t AudioEngine::positionBytes(uint32_t handle) const
     return static_cast<uint64_t>(std::floor(heardPosition(*c))) * bytesPerFrame;
 }
 
+uint64_t AudioEngine::soundPositionBytes(uint32_t handle, uint64_t playedBytes) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Channel* c = find(handle);
+    if (!c || playedBytes == noPosition) {
+        fail(c ? AudioError::badValue : AudioError::badChannel);
+        return noPosition;
+    }
+    // A seek stops short of the end of a sound that does not loop.
+    uint64_t frame = playedBytes / bytesPerFrame;
+    const uint64_t length = c->source->lengthFrames();
+    if (!c->loop && length != unknownLength) frame = std::min(frame, length);
+    return static_cast<uint64_t>(std::floor(c->inSound(static_cast<double>(frame)))) * bytesPerFrame;
+}
+
 double AudioEngine::bytesToSeconds(uint32_t handle, uint64_t bytes) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -574,6 +617,13 @@ void AudioEngine::fillAhead()
 {
     // The device takes the lock itself around the fill.
     if (device_) device_->fillAhead();
+}
+
+bool AudioEngine::decodeAhead(uint32_t handle, size_t frames)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Channel* c = find(handle);
+    return c != nullptr && c->source->decodeAhead(frames);
 }
 
 bool AudioEngine::isSliding(uint32_t handle) const

@@ -99,6 +99,11 @@ public:
     // The byte position in the decoded sound that is being heard now;
     // wraps to the start on a looping channel. noPosition on failure.
     uint64_t positionBytes(uint32_t channel) const;
+    // The byte position in the decoded sound that playing the channel from
+    // its start for playedBytes reaches (a looping channel goes round), as
+    // positionBytes reads it after setPositionBytes(playedBytes), without
+    // moving or reading the sound. noPosition for a bad channel or position.
+    uint64_t soundPositionBytes(uint32_t channel, uint64_t playedBytes) const;
     // At the channel's own rate; negative for a bad channel or position.
     double bytesToSeconds(uint32_t channel, uint64_t bytes) const;
 
@@ -121,6 +126,10 @@ public:
     bool takeBackQueued();
     // Has the device mix its start of a queue now (see SoundDevice::fillAhead).
     void fillAhead();
+    // For a channel whose sound is decoded as it plays: up to frames more
+    // of it decoded now, ahead of what the mixer has read (which decodes
+    // what it needs itself); false once it is whole, or for a bad channel.
+    bool decodeAhead(uint32_t channel, size_t frames);
     // True while any slide of the channel runs or its end is not yet heard.
     bool isSliding(uint32_t channel) const;
     // The value the mixer uses now; negative for a bad channel.

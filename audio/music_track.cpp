@@ -105,13 +105,36 @@ void MusicTrack::syncClock(base::FrameClock& clock)
     clock.timeMs = ms < 2147483647.0 ? static_cast<int32_t>(ms) : INT32_MAX;
 }
 
+namespace {
+
+// The byte position a seek to ms moves the channel to; noPosition without one.
+uint64_t seekBytes(uint32_t channel, uint32_t ms)
+{
+    const double secondsPerByte = audio::engine().bytesToSeconds(channel, audio::bytesPerFrame) / audio::bytesPerFrame;
+    if (!(secondsPerByte > 0.0)) return audio::noPosition;
+    const uint64_t frames = static_cast<uint64_t>(ms / 1000.0 / secondsPerByte / audio::bytesPerFrame);
+    return frames * audio::bytesPerFrame;
+}
+
+}  // namespace
+
 bool MusicTrack::seek(uint32_t ms)
 {
+    const uint64_t bytes = seekBytes(channel, ms);
+    return bytes != audio::noPosition && audio::engine().setPositionBytes(channel, bytes);
+}
+
+bool MusicTrack::clockAfterSeek(uint32_t ms, base::FrameClock& clock) const
+{
     audio::AudioEngine& engine = audio::engine();
-    const double secondsPerByte = engine.bytesToSeconds(channel, audio::bytesPerFrame) / audio::bytesPerFrame;
-    if (!(secondsPerByte > 0.0)) return false;
-    const uint64_t frames = static_cast<uint64_t>(ms / 1000.0 / secondsPerByte / audio::bytesPerFrame);
-    return engine.setPositionBytes(channel, frames * audio::bytesPerFrame);
+    const uint64_t bytes = seekBytes(channel, ms);
+    if (bytes == audio::noPosition) return false;
+    const double seconds = engine.bytesToSeconds(channel, engine.soundPositionBytes(channel, bytes));
+    if (!(seconds >= 0.0)) return false;
+    // As syncClock reads it.
+    const double heardMs = seconds * 1000.0;
+    clock.timeMs = heardMs < 2147483647.0 ? static_cast<int32_t>(heardMs) : INT32_MAX;
+    return true;
 }
 
 void MusicTrack::beginFadeOut() { audio::startSlideDownAndFade(audio::engine(), channel); }

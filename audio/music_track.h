@@ -39,6 +39,10 @@ public:
     // Moves the play position to ms into the soundtrack (the clock then
     // reads ms); before or after play. False without a channel.
     bool seek(uint32_t ms);
+    // What the clock reads after seek(ms) (into clock.timeMs), found
+    // without moving the play position or reading the sound. False without
+    // a channel.
+    bool clockAfterSeek(uint32_t ms, base::FrameClock& clock) const;
     // Slides the pitch down and fades out, waits for both, frees the engine.
     // Does nothing once close() has run.
     void fadeOutAndClose();

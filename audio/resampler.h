@@ -71,6 +71,13 @@ public:
         phase_ = 0;
     }
 
+    // Empty window at source frame `frame`, as reset() is at 0.
+    void resetAt(uint64_t frame)
+    {
+        reset();
+        consumed_ = frame;
+    }
+
     static constexpr uint32_t framesToPrime = 3;
 
 private:

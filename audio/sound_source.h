@@ -29,6 +29,22 @@ public:
     // the loop from the start (the position modulo the loop's length), as
     // the position of a song that comes round to its start would.
     virtual uint64_t loopStartFrame() const { return 0; }
+    // Moves on by up to frames exactly as read would, without the frames;
+    // returns how many it passed. A source that cannot do better than
+    // reading them returns 0 having passed none, and the caller reads.
+    virtual size_t skip(size_t frames)
+    {
+        static_cast<void>(frames);
+        return 0;
+    }
+    // A sound decoded as it plays: decodes up to frames more ahead of what
+    // has been read; false once the whole is decoded (at once for a source
+    // decoded when it was opened, or rendered as it is read).
+    virtual bool decodeAhead(size_t frames)
+    {
+        static_cast<void>(frames);
+        return false;
+    }
 };
 
 struct ModuleOptions {

@@ -43,4 +43,20 @@ size_t StreamSource::read(float* stereo, size_t frames)
     return done;
 }
 
+size_t StreamSource::skip(size_t frames)
+{
+    const uint64_t length = lengthFrames();
+    size_t done = 0;
+    while (done < frames) {
+        if (cursor_ >= length) {
+            if (!loop_) break;
+            cursor_ = loopStart_;
+        }
+        const size_t run = static_cast<size_t>(std::min<uint64_t>(frames - done, length - cursor_));
+        done += run;
+        cursor_ += run;
+    }
+    return done;
+}
+
 }  // namespace audio

@@ -34,6 +34,7 @@ public:
     uint32_t rate() const override { return rate_; }
     uint64_t lengthFrames() const override { return samples_.size() / 2; }
     size_t read(float* stereo, size_t frames) override;
+    size_t skip(size_t frames) override;
     void rewind() override { cursor_ = 0; }
     uint64_t loopStartFrame() const override { return loopStart_; }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #define STB_VORBIS_NO_STDIO
@@ -373,7 +374,9 @@ struct VorbisDecoder {
     }
 };
 
-bool decodeVorbis(const unsigned char* bytes, size_t size, DecodedSound& out)
+// The stream's headers checked and the decoder opened on them, with the
+// stream's own rate and channel count.
+bool openVorbis(const unsigned char* bytes, size_t size, VorbisDecoder& h, stb_vorbis_info& info)
 {
     if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return false;
     // What the headers claim is checked first: the decoder trusts the counts
@@ -385,32 +388,176 @@ bool decodeVorbis(const unsigned char* bytes, size_t size, DecodedSound& out)
         !commentsFit(headers[1], commentMemory) || !setupFits(headers[2], headers[0][11], limit))
         return false;
     headers.clear();
-    VorbisDecoder h;
     if (!h.open(bytes, size, vorbisFirstArena + commentMemory, limit)) return false;
-    const stb_vorbis_info info = stb_vorbis_get_info(h.v);
-    if (info.channels < 1 || info.sample_rate < 1) return false;
-    const size_t channels = static_cast<size_t>(info.channels);
-    std::vector<float> chunk(static_cast<size_t>(vorbisChunkFrames) * channels);
-    for (;;) {
-        // Frames per channel; 0 at the end of the stream or at damage, where
-        // what came before it is kept.
-        const int got = stb_vorbis_get_samples_float_interleaved(h.v, info.channels, chunk.data(),
-                                                                 static_cast<int>(chunk.size()));
-        if (got <= 0) break;
-        if (out.stereo.size() / 2 + static_cast<size_t>(got) > std::min<uint64_t>(maxFrames, decodedFrameLimit(size)))
-            return false;
-        for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
-            const float* frame = &chunk[f * channels];
-            out.stereo.push_back(vorbisSample(frame[0]));
-            out.stereo.push_back(vorbisSample(channels > 1 ? frame[1] : frame[0]));
-        }
+    info = stb_vorbis_get_info(h.v);
+    return info.channels >= 1 && info.sample_rate >= 1;
+}
+
+// The next frames of an open stream, appended to stereo as 16-bit pairs;
+// how many (0 at the end of the stream or at damage, where what came
+// before it is kept). chunk holds frames frames of every channel.
+size_t decodeVorbisFrames(stb_vorbis* v, int channels, std::vector<float>& chunk, std::vector<int16_t>& stereo)
+{
+    const int got = stb_vorbis_get_samples_float_interleaved(v, channels, chunk.data(), static_cast<int>(chunk.size()));
+    if (got <= 0) return 0;
+    const size_t n = static_cast<size_t>(channels);
+    for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
+        const float* frame = &chunk[f * n];
+        stereo.push_back(vorbisSample(frame[0]));
+        stereo.push_back(vorbisSample(n > 1 ? frame[1] : frame[0]));
     }
+    return static_cast<size_t>(got);
+}
+
+bool decodeVorbis(const unsigned char* bytes, size_t size, DecodedSound& out)
+{
+    VorbisDecoder h;
+    stb_vorbis_info info{};
+    if (!openVorbis(bytes, size, h, info)) return false;
+    std::vector<float> chunk(static_cast<size_t>(vorbisChunkFrames) * static_cast<size_t>(info.channels));
+    const uint64_t frameLimit = std::min<uint64_t>(maxFrames, decodedFrameLimit(size));
+    while (decodeVorbisFrames(h.v, info.channels, chunk, out.stereo) > 0)
+        if (out.stereo.size() / 2 > frameLimit) return false;
     out.rate = info.sample_rate;
     out.loopStart = loopStartComment(h.v);
     // A loop start at or past the end would loop nothing: loop the whole.
     if (out.loopStart >= out.stereo.size() / 2) out.loopStart = 0;
     return true;
 }
+
+uint64_t le64(const unsigned char* p) { return static_cast<uint64_t>(le32(p)) | static_cast<uint64_t>(le32(p + 4)) << 32; }
+
+// The last granule position of the stream's whole pages: the frames the
+// decoder gives, which ends the stream there. 0 when no page gives one.
+uint64_t lastGranule(const unsigned char* bytes, size_t size)
+{
+    uint64_t granule = 0;
+    size_t at = 0;
+    while (size - at >= 27 && std::memcmp(bytes + at, "OggS", 4) == 0) {
+        const size_t segments = bytes[at + 26];
+        if (size - at - 27 < segments) break;
+        size_t body = 0;
+        for (size_t s = 0; s < segments; ++s) body += bytes[at + 27 + s];
+        if (size - at - 27 - segments < body) break;
+        const uint64_t g = le64(bytes + at + 6);
+        if (g != ~uint64_t{0}) granule = g;   // all bits: no packet ends on the page
+        at += 27 + segments + body;
+    }
+    return granule;
+}
+
+// An Ogg Vorbis sound decoded a piece at a time, as it is read or asked to
+// decode ahead: opening it decodes its headers and first piece only. Its
+// length is the one its last page gives until the whole is decoded, then
+// the frames decoded (the same for a whole stream). The frames are those
+// decodeVorbisOrWav gives, bit for bit; a stream that would decode past
+// the limit of frames for its size ends there.
+class VorbisAsItPlays final : public SoundSource {
+public:
+    static std::unique_ptr<SoundSource> open(const unsigned char* bytes, size_t size, bool loop)
+    {
+        std::unique_ptr<VorbisAsItPlays> s(new VorbisAsItPlays(bytes, size, loop));
+        stb_vorbis_info info{};
+        if (!openVorbis(s->bytes_.data(), s->bytes_.size(), *s->decoder_, info)) return nullptr;
+        s->channels_ = info.channels;
+        s->rate_ = info.sample_rate;
+        s->frameLimit_ = std::min<uint64_t>(maxFrames, decodedFrameLimit(size));
+        s->claimed_ = lastGranule(bytes, size);
+        if (s->claimed_ > s->frameLimit_) return nullptr;
+        s->loopStart_ = loopStartComment(s->decoder_->v);
+        s->chunk_.assign(static_cast<size_t>(stepFrames) * static_cast<size_t>(info.channels), 0.0f);
+        s->samples_.reserve(static_cast<size_t>(std::min<uint64_t>(s->claimed_, uint64_t{1} << 23)) * 2);
+        // A stream with no sound before its damage is no sound.
+        if (!s->step() && s->samples_.empty()) return nullptr;
+        return s;
+    }
+
+    uint32_t rate() const override { return rate_; }
+    uint64_t lengthFrames() const override { return whole_ || claimed_ == 0 ? decoded() : claimed_; }
+    uint64_t loopStartFrame() const override { return loopStart_ < lengthFrames() ? loopStart_ : 0; }
+    void rewind() override { cursor_ = 0; }
+
+    size_t read(float* stereo, size_t frames) override
+    {
+        constexpr float scale = 1.0f / 32768.0f;
+        return pass(frames, [&](size_t done, size_t run) {
+            const int16_t* from = &samples_[static_cast<size_t>(cursor_) * 2];
+            for (size_t i = 0; i < run * 2; ++i) stereo[done * 2 + i] = static_cast<float>(from[i]) * scale;
+        });
+    }
+
+    size_t skip(size_t frames) override
+    {
+        return pass(frames, [](size_t, size_t) {});
+    }
+
+    bool decodeAhead(size_t frames) override
+    {
+        const uint64_t until = decoded() + frames;
+        while (!whole_ && decoded() < until) step();
+        return !whole_;
+    }
+
+private:
+    static constexpr int stepFrames = 1024;
+
+    VorbisAsItPlays(const unsigned char* bytes, size_t size, bool loop)
+        : bytes_(bytes, bytes + size), decoder_(std::make_unique<VorbisDecoder>()), loop_(loop)
+    {
+    }
+
+    uint64_t decoded() const { return samples_.size() / 2; }
+
+    // The next piece decoded; false, the decoder gone, at the end.
+    bool step()
+    {
+        if (whole_) return false;
+        const size_t got = decodeVorbisFrames(decoder_->v, channels_, chunk_, samples_);
+        if (got > 0 && decoded() <= frameLimit_) return true;
+        if (decoded() > frameLimit_) samples_.resize(static_cast<size_t>(frameLimit_) * 2);
+        whole_ = true;
+        decoder_.reset();
+        std::vector<unsigned char>().swap(bytes_);
+        std::vector<float>().swap(chunk_);
+        return false;
+    }
+
+    // Moves the cursor on by up to frames as a looping or ending sound
+    // does, decoding what it reaches; each run of frames there is handed
+    // to take (frames done before it, its length) before the cursor passes it.
+    template <typename Take>
+    size_t pass(size_t frames, Take take)
+    {
+        size_t done = 0;
+        while (done < frames) {
+            while (cursor_ >= decoded() && step()) {
+            }
+            if (cursor_ >= decoded()) {   // the whole decoded, and read to its end
+                if (!loop_) break;
+                cursor_ = loopStartFrame();
+                continue;
+            }
+            const size_t run = static_cast<size_t>(std::min<uint64_t>(frames - done, decoded() - cursor_));
+            take(done, run);
+            done += run;
+            cursor_ += run;
+        }
+        return done;
+    }
+
+    std::vector<unsigned char> bytes_;   // the decoder reads them until the end
+    std::unique_ptr<VorbisDecoder> decoder_;
+    bool loop_;
+    int channels_ = 0;
+    uint32_t rate_ = 0;
+    uint64_t frameLimit_ = 0;
+    uint64_t claimed_ = 0;
+    uint64_t loopStart_ = 0;
+    std::vector<float> chunk_;
+    std::vector<int16_t> samples_;   // interleaved left/right, as far as decoded
+    bool whole_ = false;
+    uint64_t cursor_ = 0;
+};
 
 // WAV format tags.
 constexpr uint32_t wavePcm = 1;
@@ -521,6 +668,12 @@ bool decodeVorbisOrWav(const unsigned char* bytes, size_t size, DecodedSound& ou
         return false;
     }
     return true;
+}
+
+std::unique_ptr<SoundSource> openVorbisAsItPlays(const unsigned char* bytes, size_t size, bool loop)
+{
+    if (!bytes || !startsWith(bytes, size, "OggS")) return nullptr;
+    return VorbisAsItPlays::open(bytes, size, loop);
 }
 
 bool readVorbisOrWav(const char* path, DecodedSound& out)

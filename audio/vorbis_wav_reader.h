@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "audio/sound_source.h"
 
 namespace audio {
 
@@ -25,5 +28,15 @@ struct DecodedSound {
 bool readVorbisOrWav(const char* path, DecodedSound& out);
 // The same for a file's bytes.
 bool decodeVorbisOrWav(const unsigned char* bytes, size_t size, DecodedSound& out);
+
+// An Ogg Vorbis file (its bytes are copied) as a source that decodes as it
+// is read: opening it decodes only its headers and its first frames, and
+// the rest is decoded where the reader reaches it, or ahead of it in pieces
+// (SoundSource::decodeAhead), into the frames decodeVorbisOrWav gives. For
+// a page, which has no thread to decode on. Null for another kind of file
+// and where decodeVorbisOrWav refuses it before its first sound; a stream
+// that claims more frames than its size may hold is refused, one that
+// decodes past them ends there. May throw std::bad_alloc.
+std::unique_ptr<SoundSource> openVorbisAsItPlays(const unsigned char* bytes, size_t size, bool loop);
 
 }  // namespace audio

@@ -1,6 +1,6 @@
 // The decoders of the Windows build. No tracker-module library is built for
 // Windows, so the soundtrack ships rendered as an Ogg Vorbis stream; WAV
-// files play as well.
+// files play as well. The browser build uses them too.
 #include <new>
 
 #include "audio/file_bytes.h"
@@ -12,6 +12,12 @@ namespace audio {
 
 std::unique_ptr<SoundSource> decodeStreamSource(const unsigned char* bytes, size_t size, bool loop)
 {
+#ifdef __EMSCRIPTEN__
+    // A page has no thread to decode on: the soundtrack is decoded as it
+    // plays, and ahead of it between the page's frames (shell/web/main.cpp),
+    // so that the start card does not wait for the whole of it.
+    if (std::unique_ptr<SoundSource> stepped = openVorbisAsItPlays(bytes, size, loop)) return stepped;
+#endif
     DecodedSound sound;
     if (!decodeVorbisOrWav(bytes, size, sound)) return nullptr;
     return StreamSource::make(sound.rate, std::move(sound.stereo), loop, sound.loopStart);

@@ -11,9 +11,13 @@
 
 #include "audio/audio_engine.h"
 #include "audio/fade_out.h"
+#include "base/gl.h"
+#include "base/gl_defaults.h"
 #include "base/program_records.h"
+#include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/web/canvas_window.h"
+#include "scene/demo_scene.h"
 #include "shell/entry.h"
 #include "timeline/captions.h"
 
@@ -27,6 +31,8 @@ EM_JS(void, pageSoundClock, (int timeMs), { window.invite.heardMs = timeMs; });
 EM_JS(void, pageFarewell, (), { window.invitePage.farewell(); });
 EM_JS(void, pageEnded, (), { window.invitePage.ended(); });
 EM_JS(void, pageSoundJoined, (int timeMs), { window.invite.soundJoinedAtMs = timeMs; });
+// The start's steps, for the benchmark of the first frame (bench/web).
+EM_JS(void, pageMark, (const char* name), { performance.mark(UTF8ToString(name)); });
 
 shell::DemoRun& demo()
 {
@@ -69,11 +75,10 @@ void tellCaptions()
 }
 
 // One pass of the soundtrack, the stretch its clock reads before it comes
-// round: the file less the opening heard once before its loop. The clock,
-// read after a seek to the file's last moment, says where it came round.
-// The seek runs through the whole soundtrack (tens of milliseconds), so the
-// page asks for it while the card shows, not on the click. 0: not measured
-// yet; UINT32_MAX: no soundtrack, or none of known length.
+// round: the file less the opening heard once before its loop. The clock
+// as a seek to the file's last moment would leave it says where it came
+// round (told without the seek, which would read the whole soundtrack).
+// 0: not measured yet; UINT32_MAX: no soundtrack, or none of known length.
 uint32_t soundtrackPassMs = 0;
 
 uint32_t measureSoundtrackPass()
@@ -88,11 +93,9 @@ uint32_t measureSoundtrackPass()
     const double lengthMs = engine.bytesToSeconds(music.channel, bytes) * 1000.0;
     if (!(lengthMs >= 2.0)) return UINT32_MAX;
     const auto lastMs = static_cast<uint32_t>(lengthMs) - 1;
-    if (!music.seek(lastMs)) return lastMs + 1;
     base::FrameClock heard;
     heard.timeMs = -1;
-    music.syncClock(heard);
-    music.seek(0);
+    if (!music.clockAfterSeek(lastMs, heard)) return lastMs + 1;
     if (heard.timeMs >= 0 && static_cast<uint32_t>(heard.timeMs) < lastMs) return lastMs - static_cast<uint32_t>(heard.timeMs);
     return lastMs + 1;
 }
@@ -166,6 +169,148 @@ uint32_t startMsFor(double startSeconds)
 // Where a seek while the card showed left the soundtrack (0: at its start).
 uint32_t soundtrackAtMs = 0;
 
+// ---- the soundtrack decoded in slices: the card shows once its first
+// frames are decoded, and the rest is decoded in tasks of the page's own
+// while the card shows (slices the viewer's click waits for at most) and
+// during play (short ones, between the animation frames). What the mixer
+// or a seek reaches before them is decoded there and then, so the sound
+// never waits for a slice. A start at a later moment than the first is
+// sought while the card shows once the whole is decoded (a seek on the way
+// would decode up to it at once, in one long task).
+constexpr double cardSliceMs = 6.0;
+constexpr double playSliceMs = 2.0;
+constexpr size_t decodeStepFrames = 2048;   // about 0.1 ms of decoding
+bool soundtrackWhole = false;
+bool preparePending = false;
+double prepareSeconds = 0.0;
+
+// The soundtrack's channel while the sound does not play (below).
+uint32_t keptChannel = 0;
+
+// The soundtrack's channel, playing or kept aside.
+uint32_t soundtrackChannel()
+{
+    shell::DemoShow* show = demo().show();
+    const uint32_t playing = show != nullptr && show->scene() != nullptr ? show->scene()->music.channel : 0;
+    return playing != 0 ? playing : keptChannel;
+}
+
+// What the page and its tests read of it: whether the whole is decoded,
+// the longest slice while the card showed and during play, and how many.
+EM_JS(void, pageDecodeState, (int whole, double longestCardMs, double longestPlayMs, int playSlices), {
+    window.invite.soundtrackDecode = { whole: whole !== 0, longestCardSliceMs: longestCardMs,
+                                       longestPlaySliceMs: longestPlayMs, playSlices: playSlices };
+    if (whole && !performance.getEntriesByName('invite-soundtrack-decoded').length)
+      performance.mark('invite-soundtrack-decoded');
+});
+
+// The next slice, in a task of its own after what the page has waiting
+// (a message to itself: a timer would wait 4 ms between them).
+EM_JS(void, pageDecodeLater, (), {
+    var later = Module.inviteDecodeLater;
+    if (!later) {
+      later = Module.inviteDecodeLater = new MessageChannel();
+      later.port1.onmessage = function () { if (Module._inviteDecodeSlice()) later.port2.postMessage(0); };
+    }
+    later.port2.postMessage(0);
+});
+
+double longestCardSliceMs = 0.0;
+double longestPlaySliceMs = 0.0;
+int playSlices = 0;
+
+void prepareStart(double startSeconds);
+
+void soundtrackDecoded()
+{
+    soundtrackWhole = true;
+    if (preparePending) {
+        preparePending = false;
+        prepareStart(prepareSeconds);
+    }
+}
+
+}  // namespace
+
+// One slice of the soundtrack's decoding; whether more is left.
+extern "C" EMSCRIPTEN_KEEPALIVE int inviteDecodeSlice()
+{
+    if (soundtrackWhole) return 0;
+    const uint32_t channel = soundtrackChannel();
+    const bool playing = demo().machine().phase() != shell::Phase::loading;
+    const double budgetMs = playing ? playSliceMs : cardSliceMs;
+    const double start = emscripten_get_now();
+    bool more = channel != 0;
+    while (more && emscripten_get_now() - start < budgetMs) more = audio::engine().decodeAhead(channel, decodeStepFrames);
+    const double tookMs = emscripten_get_now() - start;
+    if (playing) {
+        longestPlaySliceMs = tookMs > longestPlaySliceMs ? tookMs : longestPlaySliceMs;
+        ++playSlices;
+    } else {
+        longestCardSliceMs = tookMs > longestCardSliceMs ? tookMs : longestCardSliceMs;
+    }
+    if (!more) soundtrackDecoded();
+    pageDecodeState(soundtrackWhole ? 1 : 0, longestCardSliceMs, longestPlaySliceMs, playSlices);
+    return more ? 1 : 0;
+}
+
+namespace {
+// What was drawn goes to the GPU now, not at the next frame shown: a
+// fence is put after it (which has the context hand its work on); once the
+// GPU has passed it, the page is told ("invite-warmed-up").
+EM_JS(void, pageDrawingSubmitted, (), {
+    var gl = GLctx;
+    if (!gl || !gl.fenceSync) return;
+    var fence = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl.flush();
+    if (!fence) return;
+    var look = function () {
+      if (gl.isContextLost()) return;
+      if (gl.getSyncParameter(fence, gl.SYNC_STATUS) !== gl.SIGNALED) {
+        setTimeout(look, 10);
+        return;
+      }
+      gl.deleteSync(fence);
+      performance.mark('invite-warmed-up');
+    };
+    setTimeout(look, 0);
+});
+
+// The scene drawn once at the start's moment while the card shows, into
+// the drawing surface and never shown, which is then left as start-up left
+// it: what the first frame's draws need (the rasteriser's pipelines for
+// each of them, and the copy of the surface to the canvas) is built before
+// the click rather than on it.
+// It does not wait for the soundtrack: drawn with no channel, the scene
+// takes the moment it is given rather than the sound's.
+uint32_t warmUpMs = 0;
+
+void warmUpFirstFrame()
+{
+    shell::DemoShow* show = demo().show();
+    shell::PhaseMachine& machine = demo().machine();
+    if (machine.phase() != shell::Phase::loading || show == nullptr || show->scene() == nullptr) return;
+    audio::MusicTrack& music = show->scene()->music;
+    const uint32_t channel = music.channel;
+    music.channel = 0;
+    scene::drawLoopFrame(*show->scene(), machine.width(), machine.height(), static_cast<int32_t>(warmUpMs));
+    music.channel = channel;
+    glLoadIdentity();
+    base::setViewport(0, 0, machine.width(), machine.height());
+    base::clearBuffers(true, true, true);
+    // The cleared surface shown, black on the black canvas under the card:
+    // the copy to the canvas is made ready too.
+    platform::presentFrame();
+    pageDrawingSubmitted();
+}
+
+void prepareStart(double startSeconds)
+{
+    shell::DemoShow* show = demo().show();
+    if (demo().machine().phase() != shell::Phase::loading || show == nullptr || show->scene() == nullptr) return;
+    const uint32_t startMs = startMsFor(startSeconds);
+    if (startMs > 0 && startMs != soundtrackAtMs && show->scene()->music.seek(startMs)) soundtrackAtMs = startMs;
+}
 }  // namespace
 
 // The soundtrack's position heard now, in milliseconds (-1: no sound), for
@@ -183,11 +328,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
     shell::PhaseMachine& machine = demo().machine();
     shell::DemoShow* show = demo().show();
     if (machine.phase() != shell::Phase::loading || show == nullptr) return;
+    // A seek reads the soundtrack up to the start: what the slices have not
+    // decoded yet by then (a click as the card shows) is decoded here.
+    preparePending = false;
     const uint32_t startMs = startMsFor(startSeconds);
     if (startMs > 0 && startMs != soundtrackAtMs && show->scene() != nullptr) show->scene()->music.seek(startMs);
+    pageMark("invite-start-sought");
     // The first sound is mixed before the first frame, whose draws may hold
     // the page's thread longer than the sound lasts.
     audio::engine().fillAhead();
+    pageMark("invite-start-mixed");
     // A farewell lasts its length on the page's clock too, heard or not.
     show->holdFarewellFor(audio::farewellMs(), platform::timeMs);
     platform::beginCanvasInput();
@@ -201,17 +351,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
     watcher.phaseChanged = phaseChanged;
     machine.watch(watcher);
     machine.play(*show, static_cast<int32_t>(startMs), still != 0);
+    pageMark("invite-start-drawn");
 }
 
 // While the card shows, the page has the soundtrack made ready for a start
-// at startSeconds: its pass measured and the seek to the start done, each
-// a run through the soundtrack that would otherwise delay the first frame.
+// at startSeconds: the seek to the start done, which reads the soundtrack
+// up to it and would otherwise delay the first frame, once the soundtrack
+// is decoded whole.
 extern "C" EMSCRIPTEN_KEEPALIVE void invitePrepareStart(double startSeconds)
 {
-    shell::DemoShow* show = demo().show();
-    if (demo().machine().phase() != shell::Phase::loading || show == nullptr || show->scene() == nullptr) return;
-    const uint32_t startMs = startMsFor(startSeconds);
-    if (startMs > 0 && startMs != soundtrackAtMs && show->scene()->music.seek(startMs)) soundtrackAtMs = startMs;
+    // The first frame's draws are made ready at once, at the moment the
+    // start will be.
+    warmUpMs = startMsFor(startSeconds);
+    warmUpFirstFrame();
+    if (!soundtrackWhole) {
+        preparePending = true;
+        prepareSeconds = startSeconds;
+        return;
+    }
+    prepareStart(startSeconds);
 }
 
 // The page ends the demo as Escape does (the browser took the Escape that
@@ -230,7 +388,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteEnd()
 // too long), else once the sound, moved on to the demo's time (a moment
 // ahead, as it takes that long to be heard), is heard there.
 namespace {
-uint32_t keptChannel = 0;
 bool soundJoining = false;
 uint32_t joinAtMs = 0;   // the demo time the sound joins at
 constexpr uint32_t joinLeadMs = 80;
@@ -331,6 +488,11 @@ int main()
     }
     watchContext();
     tellCaptions();
+    // What is left of the soundtrack to decode, as the card shows.
+    const uint32_t channel = soundtrackChannel();
+    soundtrackWhole = channel == 0 || !audio::engine().decodeAhead(channel, 0);
+    pageDecodeState(soundtrackWhole ? 1 : 0, 0.0, 0.0, 0);
     pageReady();
+    pageDecodeLater();
     return 0;
 }

@@ -409,8 +409,7 @@
 
   // The program's files come through page_loading.js: the data checked, the
   // wasm compiled as it arrives; invite.js runs once the data is in.
-  async function loadProgram() {
-    const loading = window.invitePageLoading.startLoading(showProgress);
+  async function loadProgram(loading) {
     window.Module = {
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
@@ -473,8 +472,10 @@
                  'A current Firefox, Chrome, Edge or Safari plays it.', '');
       return;
     }
+    // The files come while the sound's context and worklet open.
+    const loading = window.invitePageLoading.startLoading(showProgress);
     audioContext = await openAudio();
-    loadProgram();
+    loadProgram(loading);
   }
 
   window.addEventListener('error', function (event) {

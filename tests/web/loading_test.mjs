@@ -6,6 +6,11 @@
 //              at that speed) the card shows a progress bar that
 //              fills in steps with the bytes fetched, to the total of
 //              invite.data, invite.wasm and invite.js, before it is ready
+//   decoding   the card shows before the soundtrack is decoded whole; a
+//              start at once, as the card shows, plays on while the rest is
+//              decoded in slices during play, without the worklet's queue
+//              running dry, and puts out the very frames of a start made
+//              once the whole was decoded
 //   bad_input  a start time outside the soundtrack (t=99999, t=-5, t=abc) is
 //              taken into it at once (99999 s: the last moment before the
 //              soundtrack's clock comes round, 98.1 s); an invite.data cut short or damaged
@@ -77,6 +82,79 @@ const cases = {
       await page.context().close();
       await slowSite.close();
     }
+  },
+
+  async decoding(browser, site) {
+    // The decoding's state as the card showed, and the frames the worklet put
+    // out, ours from the first on (the recording's chunks of silence left out).
+    // (Told at the end of the task that showed it, before any later task
+    // decodes: a start at once has left the card by then.)
+    const atCard = () => {
+      new MutationObserver((records) => {
+        const shown = document.documentElement.dataset.state === 'card' || records.some((r) => r.oldValue === 'card');
+        if (shown && !window.__decodeAtCard) window.__decodeAtCard = { ...window.invite.soundtrackDecode };
+      }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-state'], attributeOldValue: true });
+    };
+    const playedFrames = (page) => page.evaluate(() => {
+      const sound = window.inviteSound;
+      const frames = [];
+      sound.chunks.forEach((chunk, j) => {
+        const [, before, after] = sound.starts[j];
+        if (after - before !== chunk.length / 2) return;   // silence for want of ours
+        for (let i = 0; i < chunk.length; ++i) frames[before * 2 + i] = Math.round(chunk[i] * 32768);
+      });
+      return { frames, underruns: sound.underruns };
+    });
+    const seconds = 5;
+    const playFor = async (page, name) => {
+      if (!await waitFor(page, () => window.invite.lastFrameMs > 0 && window.inviteSound && window.inviteSound.played > 44100 * 5.5,
+        null, 60_000)) {
+        fail(`${name}: the demo did not play ${seconds} s`);
+        return null;
+      }
+      return playedFrames(page);
+    };
+
+    // Started at once: the start comes as the card shows.
+    const early = await openPageWith(browser, site, 'autostart&record', { initScript: atCard });
+    if (!await waitForState(early, 'playing')) return;
+    const card = await early.evaluate(() => window.__decodeAtCard);
+    check(card && card.whole === false, `the card showed with the soundtrack decoded whole: ${JSON.stringify(card)}`);
+    const earlySound = await playFor(early, 'started at once');
+    check(await waitFor(early, () => window.invite.soundtrackDecode.whole, null, 60_000), 'the soundtrack was never decoded whole');
+    const decode = await early.evaluate(() => window.invite.soundtrackDecode);
+    check(decode.playSlices > 0, `no slice of the decoding ran during play: ${JSON.stringify(decode)}`);
+    checkNoErrors(early, 'started at once');
+    await early.context().close();
+
+    // Started once the soundtrack was whole.
+    const late = await openPageWith(browser, site, 'record');
+    if (!await waitForState(late, 'card')) return;
+    check(await waitFor(late, () => window.invite.soundtrackDecode.whole, null, 60_000), 'the soundtrack was never decoded whole on the card');
+    await late.mouse.click(256, 128);
+    if (!await waitForState(late, 'playing')) return;
+    const lateSound = await playFor(late, 'started once decoded');
+    check((await late.evaluate(() => window.invite.soundtrackDecode.playSlices)) === 0, 'the decoding ran on in play once whole');
+    checkNoErrors(late, 'started once decoded');
+    await late.context().close();
+
+    if (!earlySound || !lateSound) return;
+    check(earlySound.underruns === 0, `started at once, the worklet ran dry ${earlySound.underruns} times`);
+    check(lateSound.underruns === 0, `started once decoded, the worklet ran dry ${lateSound.underruns} times`);
+    let compared = 0;
+    let firstDiffering = -1;
+    const n = Math.min(earlySound.frames.length, lateSound.frames.length);
+    for (let i = 0; i < n; ++i) {
+      const a = earlySound.frames[i];
+      const b = lateSound.frames[i];
+      if (a === undefined || a === null || b === undefined || b === null) continue;
+      ++compared;
+      if (a !== b && firstDiffering < 0) firstDiffering = i;
+    }
+    check(compared >= 2 * 44100 * seconds, `only ${(compared / 2 / 44100).toFixed(2)} s of the two starts' sound to compare`);
+    check(firstDiffering < 0, `the sound of a start at once differs from one once decoded from frame ${firstDiffering >> 1} ` +
+      `(${(firstDiffering / 2 / 44100).toFixed(3)} s) on`);
+    console.log(`compared ${(compared / 2 / 44100).toFixed(2)} s of sound; ${decode.playSlices} slices in play`);
   },
 
   async bad_input(browser, site, root) {
