@@ -235,7 +235,9 @@ async function listen(startS, native, sound, httpSite) {
     // else (no moment) from the recording's length when the click was sent,
     // known only to the recorder's pieces of some 30 ms.
     const gestureFrame = page_.gestureAt !== null ? recorder.speakerFrame(page_.gestureAt + page_.pageToEpoch) : NaN;
-    figures.clickToSoundMs = +ms(first - (Number.isFinite(gestureFrame) ? gestureFrame : clickFrame)).toFixed(1);
+    // A recorder that had nothing yet when the click was sent cannot place it.
+    figures.clickToSoundMs = Number.isFinite(gestureFrame) || clickFrame > 0
+      ? +ms(first - (Number.isFinite(gestureFrame) ? gestureFrame : clickFrame)).toFixed(1) : null;
     if (process.env.INVITE_SOUND_DEBUG) console.log(`gesture frame ${gestureFrame}, click sent at ${clickFrame}, first sound ${first}`);
     figures.clickToSoundBy = Number.isFinite(gestureFrame) ? 'gesture' : 'recorder';
     if (process.env.INVITE_SOUND_DEBUG) {
@@ -312,6 +314,7 @@ async function listen(startS, native, sound, httpSite) {
     // then, where the music was matched (not in a gap). The clock counts
     // whole ms.
     const errors = [];
+    const settled = [];   // those from a second after the first sound
     for (const [at, heardMs] of page_.clockLog) {
       const f = recorder.speakerFrame(at + page_.pageToEpoch);
       if (!Number.isFinite(f) || shifts.length === 0 || f < shifts[0][0] || f >= escapeFrame) continue;
@@ -319,6 +322,7 @@ async function listen(startS, native, sound, httpSite) {
       let k = 0;
       while (k + 1 < shifts.length && shifts[k + 1][0] <= f) ++k;
       errors.push(heardMs - ((firstNative + f - shifts[k][1]) * 1000) / rate);
+      if (f - first >= rate) settled.push(errors[errors.length - 1]);
     }
     if (process.env.INVITE_SOUND_DEBUG)
       console.log(`gesture ${page_.gestureAt} page to epoch ${page_.pageToEpoch}; clock errors: ${errors.map((e) => e.toFixed(1)).join(' ')}`);
@@ -326,8 +330,9 @@ async function listen(startS, native, sound, httpSite) {
       figures.clockReadings = errors.length;
       figures.clockMeanMs = +(errors.reduce((t, e) => t + e, 0) / errors.length).toFixed(2);
       figures.clockWorstMs = +errors.reduce((w, e) => (Math.abs(e) > Math.abs(w) ? e : w), 0).toFixed(2);
+      figures.clockWorstSettledMs = +settled.reduce((w, e) => (Math.abs(e) > Math.abs(w) ? e : w), 0).toFixed(2);
       console.log(`from ${startS} s the clock against the sound at the sink: ${errors.length} readings, ` +
-        `mean ${figures.clockMeanMs} ms, worst ${figures.clockWorstMs} ms`);
+        `mean ${figures.clockMeanMs} ms, worst ${figures.clockWorstMs} ms (${figures.clockWorstSettledMs} ms from a second after the first sound)`);
     }
     figures.musicCorrelation = +worstCorrelation.toFixed(4);
     check(segments > 0 && worstCorrelation >= 0.9,

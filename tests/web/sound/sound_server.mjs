@@ -37,13 +37,18 @@ export function epochMs() {
 // played, and the earliest-coming pieces within a second of a moment place
 // it (the sink's clock and ours part by a fraction of a millisecond a
 // second). The recording's frame at the speaker at moment ms.
+// A moment before the recording's first piece (a sink with nothing playing
+// to it may hand its monitor nothing) or after its last is placed by the
+// line of the second nearest to it.
 export function speakerFrame(arrivals, rate, ms) {
+  if (arrivals.length === 0) return NaN;
+  const near = Math.min(Math.max(ms, arrivals[0][0]), arrivals[arrivals.length - 1][0]);
   let start = Infinity;   // the moment the sink played the recording's frame 0
   for (const [at, before] of arrivals) {
-    if (Math.abs(at - ms) > 1000) continue;
+    if (Math.abs(at - near) > 1000) continue;
     start = Math.min(start, at - (before * 1000) / rate);
   }
-  return Number.isFinite(start) ? ((ms - start) * rate) / 1000 : NaN;
+  return ((ms - start) * rate) / 1000;
 }
 
 // Starts the server; null with the reason when it cannot be had.
