@@ -374,15 +374,22 @@ async function check() {
           const speaker = recorder.speakerFrame(log[i][0] + pageToEpoch);
           let k = 0;
           while (k + 1 < lags.length && lags[k + 1][0] + lags[k + 1][1] <= speaker) ++k;
-          return speaker - lags[k][1];
+          // In the half second where the sink stuttered, which side of the
+          // stutter the speaker was on is not known.
+          const at = speaker - lags[k][1];
+          if (lags.some(([from], n) => n > 0 && at > from - rate / 2 - 2 * rate / 100 && at <= from + rate / 100)) return NaN;
+          return at;
         };
       }
     }
-    const against = (where, name) => {
+    // The clock places the speaker from a second's readings: it is judged
+    // from a second after the first sound (how far off it was before is said).
+    const settledMs = startMs + 1000;
+    const against = (where, name, fromMs = startMs) => {
       let worst = 0, n = 0, sum = 0;
       for (let i = 0; i < log.length; ++i) {
         const heardMs = log[i][1];
-        if (heardMs <= startMs) continue;
+        if (heardMs <= fromMs) continue;
         const soundMs = soundMsAt(where(i));
         if (!Number.isFinite(soundMs)) continue;
         const d = heardMs - soundMs;
@@ -399,7 +406,8 @@ async function check() {
     const stamped = against(byStamp, 'where the output timestamp puts the speaker');
     if (bySink) {
       console.log(`     ${stamped.text}`);
-      const heard = against(bySink, 'at the sink');
+      console.log(`     ${against(bySink, 'at the sink, from the first sound').text}`);
+      const heard = against(bySink, 'at the sink, from a second after the first sound', settledMs);
       verdict(heard.n > 0 && Math.abs(heard.worst) <= clockWithinMs, heard.text);
     } else {
       verdict(stamped.n > 0 && Math.abs(stamped.worst) <= 5, stamped.text);
