@@ -174,7 +174,11 @@ async function listen(startS, native, sound, httpSite) {
       let heardMs = inv.heardMs;
       Object.defineProperty(inv, 'heardMs', {
         configurable: true, enumerable: true, get: () => heardMs,
-        set: (v) => { heardMs = v; window.__clockLog.push([performance.now(), v]); },
+        set: (v) => {
+          heardMs = v;
+          const c = window.Module && window.Module.inviteAudioContext;
+          window.__clockLog.push([performance.now(), v, c ? c.currentTime : 0, c ? c.outputLatency || 0 : 0]);
+        },
       });
     });
     const recorder = sound.record();
@@ -315,15 +319,24 @@ async function listen(startS, native, sound, httpSite) {
     // whole ms.
     const errors = [];
     const settled = [];   // those from a second after the first sound
-    for (const [at, heardMs] of page_.clockLog) {
+    const leads = [];
+    for (const [at, heardMs, ct, latency] of page_.clockLog) {
       const f = recorder.speakerFrame(at + page_.pageToEpoch);
       if (!Number.isFinite(f) || shifts.length === 0 || f < shifts[0][0] || f >= escapeFrame) continue;
       if (gaps.some(([g, n]) => f >= g && f < g + n)) continue;
       let k = 0;
       while (k + 1 < shifts.length && shifts[k + 1][0] <= f) ++k;
       errors.push(heardMs - ((firstNative + f - shifts[k][1]) * 1000) / rate);
+      if (process.env.INVITE_SOUND_DEBUG) {
+        // How far the context had rendered past the speaker, against its stated latency.
+        const p = firstNative + f - shifts[k][1] - seekFrame;
+        const j = page_.starts.findIndex(([, before, after]) => p >= before && p < after);
+        if (j >= 0) leads.push([((ct * rate - (page_.starts[j][0] + p - page_.starts[j][1])) * 1000) / rate, latency * 1000]);
+      }
       if (f - first >= rate) settled.push(errors[errors.length - 1]);
     }
+    if (process.env.INVITE_SOUND_DEBUG && leads.length)
+      console.log(`rendered past the speaker (ms, the stated latency): ${leads.map(([d, l]) => `${d.toFixed(1)}/${l.toFixed(1)}`).join(' ')}`);
     if (process.env.INVITE_SOUND_DEBUG)
       console.log(`gesture ${page_.gestureAt} page to epoch ${page_.pageToEpoch}; clock errors: ${errors.map((e) => e.toFixed(1)).join(' ')}`);
     if (errors.length > 0) {
