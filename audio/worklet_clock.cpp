@@ -1,6 +1,7 @@
 #include "audio/worklet_clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace audio {
 
@@ -21,25 +22,65 @@ double heardContextFrame(const ContextReading& r)
     return std::clamp(seconds * r.rate, 0.0, std::max(0.0, rendered));
 }
 
+bool timestampIsRenderedTime(const ContextReading& r)
+{
+    // To the rounding of the sum: both are the engine's own doubles.
+    constexpr double sameSeconds = 1e-7;
+    return r.outputPerformanceMs > 0.0 && r.outputLatency > 0.0 && r.outputContextTime > 0.0 &&
+           std::abs(r.currentTime - r.outputLatency - r.outputContextTime) < sameSeconds;
+}
+
 void OutputStamps::add(const ContextReading& r)
 {
     // A suspended graph plays nothing: what it said before it stopped does
     // not carry on past the stop.
     if (!r.running) count_ = 0;
     if (!r.running || !(r.outputPerformanceMs > 0.0)) return;
+    const bool rendered = timestampIsRenderedTime(r);
+    if (rendered != rendered_) count_ = 0;
+    rendered_ = rendered;
+    const Stamp s = rendered ? Stamp{r.currentTime, r.nowMs} : Stamp{r.outputContextTime, r.outputPerformanceMs};
     const Stamp& last = stamps_[newest_];
     // The same timestamp read again says nothing new.
-    if (count_ > 0 && last.performanceMs == r.outputPerformanceMs && last.contextTime == r.outputContextTime) return;
+    if (count_ > 0 && last.performanceMs == s.performanceMs && last.contextTime == s.contextTime) return;
     // A graph time that went back (the context was made anew) starts over.
-    if (count_ > 0 && r.outputContextTime < last.contextTime) count_ = 0;
+    if (count_ > 0 && s.contextTime < last.contextTime) count_ = 0;
     newest_ = (newest_ + 1) % capacity;
-    stamps_[newest_] = {r.outputContextTime, r.outputPerformanceMs};
+    stamps_[newest_] = s;
     count_ = std::min(count_ + 1, capacity);
+}
+
+ContextReading OutputStamps::steadiestRendered(const ContextReading& r) const
+{
+    const Stamp& newest = stamps_[newest_];
+    const double newestAt = newest.contextTime;
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t age = 0; age < count_; ++age) {
+        const Stamp& s = stamps_[(newest_ + capacity - age) % capacity];
+        if (newest.performanceMs - s.performanceMs > keptMs) break;
+        const double carried = s.contextTime + (newest.performanceMs - s.performanceMs) / 1000.0;
+        if (carried - newestAt > maxBehindBlockSeconds) continue;
+        sum += carried;
+        ++n;
+    }
+    ContextReading steady = r;
+    // The speaker at the newest moment; heardContextFrame carries it on to
+    // the reading's and keeps it behind what was rendered.
+    steady.outputContextTime = sum / static_cast<double>(n) - r.outputLatency;
+    steady.outputPerformanceMs = newest.performanceMs;
+    return steady;
 }
 
 ContextReading OutputStamps::steadiest(const ContextReading& r) const
 {
     if (count_ == 0 || !r.running) return r;
+    if (rendered_) {
+        // A reading the stamps do not know yet (not added): as it stands,
+        // its latency taken off.
+        if (!timestampIsRenderedTime(r)) return r;
+        return steadiestRendered(r);
+    }
     const Stamp& newest = stamps_[newest_];
     // The graph time each stamp puts at the newest one's moment: a stamp
     // that came late puts it earlier.

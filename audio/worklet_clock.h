@@ -30,6 +30,13 @@ struct ContextReading {
 // latencies; never ahead of what was rendered, never below 0.
 double heardContextFrame(const ContextReading& reading);
 
+// Whether the reading's output timestamp is only what was rendered moved back
+// by the output latency on both clocks (currentTime less outputLatency, at
+// the moment less outputLatency): carried on to its moment it says what
+// was rendered, not what is heard. One engine gives that; measured at a sink,
+// its sound comes the output latency after the time it says.
+bool timestampIsRenderedTime(const ContextReading& reading);
+
 // The output timestamps of the last second, for their steadiest reading. A
 // timestamp pairs a graph time at the speaker with the moment the system
 // took it, and that moment comes late by however long the system was kept
@@ -37,6 +44,15 @@ double heardContextFrame(const ContextReading& reading);
 // reading of the last second, carried on at one second per second, is the
 // one that came in time (a graph that stood still in between, suspended
 // or starved by the system, is not carried on).
+//
+// A timestamp that is only the rendered time (timestampIsRenderedTime) is
+// kept as that: the rendered time at the reading's own moment. That time
+// moves in the system's blocks (steps of 9 to 20 ms), each rendered as the
+// system asks for it, so what it holds ahead of the speaker swings by a
+// block; the mean of the last second's readings, carried on, stands ahead
+// of the speaker by what it holds on average, and the output latency the
+// engine states is one reading of that. Measured at a sink, the speaker
+// stands within 4.5 ms of the mean less that latency, steadily over a run.
 class OutputStamps {
 public:
     // The timestamp of reading (outputContextTime at outputPerformanceMs).
@@ -50,13 +66,19 @@ private:
         double contextTime;
         double performanceMs;
     };
+    ContextReading steadiestRendered(const ContextReading& reading) const;
+
     static constexpr double keptMs = 1000.0;
     // Later than this a timestamp is not late: the graph stood still.
     static constexpr double maxLateSeconds = 0.02;
+    // Rendered times this much ahead of the newest, carried on, are not a
+    // block's lateness: the graph stood still in between.
+    static constexpr double maxBehindBlockSeconds = 0.03;
     static constexpr size_t capacity = 512;
     Stamp stamps_[capacity]{};
     size_t count_ = 0;
     size_t newest_ = 0;
+    bool rendered_ = false;   // the stamps kept are rendered times
 };
 
 // Which of our frames the player had put out by which graph frame, and from

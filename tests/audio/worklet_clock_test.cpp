@@ -3,6 +3,9 @@
 // there, from its reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "audio/worklet_clock.h"
 
 namespace {
@@ -166,6 +169,94 @@ TEST(WorkletClock, TimestampsFromBeforeAStopOrASecondAgoAreNotCarriedOn)
     old.add(stamp(1.0, 2000.0));
     old.add(stamp(2.5, 3503.0));
     EXPECT_NEAR(old.steadiest(stamp(2.5, 3503.0)).outputContextTime, 2.5, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+using audio::timestampIsRenderedTime;
+
+// A timestamp as one engine gives it: what was rendered at the moment of the
+// reading, both moved back by the output latency.
+ContextReading renderedStamp(double currentTime, double nowMs, double latency, bool running = true)
+{
+    ContextReading r;
+    r.rate = rate;
+    r.running = running;
+    r.currentTime = currentTime;
+    r.outputContextTime = currentTime - latency;
+    r.outputPerformanceMs = nowMs - latency * 1000.0;
+    r.nowMs = nowMs;
+    r.outputLatency = latency;
+    return r;
+}
+
+TEST(WorkletClock, ATimestampThatIsOnlyTheRenderedTimeIsToldApart)
+{
+    EXPECT_TRUE(timestampIsRenderedTime(renderedStamp(2.5, 3000.0, 0.0308)));
+    // A timestamp of the speaker's own: the graph time there lies further back
+    // than the stated latency.
+    EXPECT_FALSE(timestampIsRenderedTime(reading(true, 1.05, 1.0, 1000.0, 1010.0)));
+    // No latency stated, or less rendered than it (the engine gives 0 then).
+    EXPECT_FALSE(timestampIsRenderedTime(renderedStamp(2.5, 3000.0, 0.0)));
+    ContextReading early = renderedStamp(0.02, 3000.0, 0.0308);
+    early.outputContextTime = 0.0;
+    EXPECT_FALSE(timestampIsRenderedTime(early));
+}
+
+// The speaker plays graph time t - 1 s at t (page time, ms / 1000). The
+// system asks for a block of 10 ms at each 10 ms and holds 40 ms after it:
+// the rendered time stands at the speaker's + 40 ms from each request to
+// the next, 35 ms ahead on average, the latency it states. Frames are drawn
+// every 16.7 ms.
+double speakerAt(double nowMs) { return nowMs / 1000.0 - 1.0; }
+double renderedAt(double nowMs)
+{
+    const double request = std::floor(nowMs / 10.0) * 10.0;
+    return speakerAt(request) + 0.040;
+}
+
+TEST(WorkletClock, TheRenderedTimeLessTheLatencyIsTheSpeakerOnAverage)
+{
+    OutputStamps stamps;
+    const double latency = 0.035;
+    double worst = 0.0;
+    for (int frame = 0; frame < 240; ++frame) {
+        const double nowMs = 5000.0 + frame * 16.7;
+        const ContextReading r = renderedStamp(renderedAt(nowMs), nowMs, latency);
+        stamps.add(r);
+        const double heard = heardContextFrame(stamps.steadiest(r));
+        if (frame >= 60) worst = std::max(worst, std::abs(heard - speakerAt(nowMs) * rate));
+    }
+    // Within a millisecond once a second of frames is in (a reading alone is
+    // up to 5 ms off either way, and 35 ms ahead with the latency left out).
+    EXPECT_LT(worst, 0.001 * rate);
+}
+
+TEST(WorkletClock, RenderedTimesFromBeforeAStandStillAreNotCarriedOn)
+{
+    OutputStamps stamps;
+    const double latency = 0.035;
+    double nowMs = 5000.0;
+    for (int frame = 0; frame < 60; ++frame, nowMs += 16.7) stamps.add(renderedStamp(renderedAt(nowMs), nowMs, latency));
+    // The graph stands still for 300 ms (the system starved it): from then on
+    // everything comes 300 ms later than before.
+    const double lostMs = 300.0;
+    nowMs += lostMs;
+    double worst = 0.0;
+    for (int frame = 0; frame < 30; ++frame, nowMs += 16.7) {
+        const ContextReading r = renderedStamp(renderedAt(nowMs - lostMs), nowMs, latency);
+        stamps.add(r);
+        const double heard = heardContextFrame(stamps.steadiest(r));
+        worst = std::max(worst, std::abs(heard - speakerAt(nowMs - lostMs) * rate));
+    }
+    // Never carried on past the stand-still by more than a block.
+    EXPECT_LT(worst, 0.006 * rate);
+    // Suspended, nothing before counts: the reading as it stands.
+    const ContextReading suspended = renderedStamp(renderedAt(nowMs - lostMs), nowMs, latency, false);
+    stamps.add(suspended);
+    EXPECT_EQ(stamps.steadiest(suspended).outputContextTime, suspended.outputContextTime);
 }
 
 }  // namespace

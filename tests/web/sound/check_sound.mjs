@@ -3,7 +3,7 @@
 //
 //   node tests/web/sound/check_sound.mjs [--site DIR] [--capture PATH]
 //        [--soundtrack FILE] [--start SECONDS] [--play SECONDS] [--keep DIR]
-//        [--strict-gaps]
+//        [--strict-gaps] [--at-sink] [--clock-within MS]
 //
 // Serves the site (default build-web/site, else the sound check page in
 // build-web-sound/), opens it in the engine of $INVITE_ENGINE (headless
@@ -18,8 +18,17 @@
 //     and its pitch curve: where in the soundtrack each 10 ms of it reads,
 //     against the falling rate it should have, for both renders;
 //   - the clock: the demo clock read on each frame against the sound at the
-//     speaker at that moment (by the context's output timestamp), when the
-//     page logs it (the sound check page does; goal within 5 ms).
+//     speaker at that moment, when the page logs it (the sound check page
+//     does; goal within 5 ms). Where the browser plays to our sound server
+//     (Firefox; chromium with --at-sink, headful) the speaker is the sink's:
+//     its play line, found from when its pieces reach our recorder, and the
+//     sink's sound aligned with the worklet's record by cross-correlation;
+//     the page's moments are put on the system's clock by its Date.now().
+//     Else (headless chromium plays to a fake output) it is where the
+//     context's output timestamp says.
+// --clock-within: how far the clock may be from the sound at the sink
+// (default 5 ms). A browser whose driver stops answering (Firefox's, on a
+// busy machine) is given one more try, which the output says.
 // Gaps in what was heard (underruns: the main thread held up longer than the
 // worklet's queue lasts) are counted and placed; with --strict-gaps they fail.
 // The sound as mixed (our frames without the gaps) is compared all the same.
@@ -59,6 +68,11 @@ const keep = option('--keep', '');
 // whose frames take longer than the queue lasts they say how busy its main
 // thread is; the sound as mixed is compared all the same.
 const strictGaps = process.argv.includes('--strict-gaps');
+// Chromium to the sink as well (headful on a virtual display); Firefox
+// always plays to it.
+const atSink = ENGINE === 'firefox' || process.argv.includes('--at-sink');
+// How far the clock may be from the sound at the sink (the goal: 5 ms).
+const clockWithinMs = Number(option('--clock-within', '5'));
 // The soundtrack the browser build plays: the Windows build's Ogg Vorbis.
 const soundtrack = resolve(option('--soundtrack', join(root, 'build/data-win32/data6.dat')));
 
@@ -87,25 +101,73 @@ let failures = 0;
 function verdict(ok, text) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${text}`);
   if (!ok) ++failures;
+  return ok;
+}
+
+// Where the worklet's record is in the sink's: for each 0.5 s of the
+// record from its first sound, [record frame, sink frame less record frame],
+// by correlation of the left channels (first searched over 10 s, then near
+// the last: the sink's own stutters move it on). Empty when nothing matches.
+function sinkLags(sink, record, rate) {
+  const frames = record.length / 2, sinkFrames = sink.length / 2;
+  const window = 2048;
+  const match = (at, lo, hi) => {
+    let best = -2, lag = lo;
+    for (let d = lo; d <= hi; ++d) {
+      if (at + d < 0 || at + d + window > sinkFrames) continue;
+      let ab = 0, aa = 0, bb = 0;
+      for (let k = 0; k < window; ++k) {
+        const x = record[2 * (at + k)], y = sink[2 * (at + d + k)];
+        ab += x * y; aa += x * x; bb += y * y;
+      }
+      const c = aa > 0 && bb > 0 ? ab / Math.sqrt(aa * bb) : 0;
+      if (c > best) { best = c; lag = d; }
+    }
+    return { lag, correlation: best };
+  };
+  let first = 0;
+  while (first < frames && Math.abs(record[2 * first]) < 256) ++first;
+  let sinkFirst = 0;
+  while (sinkFirst < sinkFrames && Math.abs(sink[2 * sinkFirst]) < 256) ++sinkFirst;
+  const from = first + Math.round(rate / 10);
+  if (from + window >= frames || sinkFirst >= sinkFrames) return [];
+  const guess = sinkFirst - first;
+  const start = match(from, guess - rate, guess + rate);
+  if (start.correlation < 0.99) return [];
+  const lags = [[0, start.lag]];
+  for (let at = from + rate / 2; at + window < frames; at += rate / 2) {
+    const m = match(at, lags[lags.length - 1][1] - 256, lags[lags.length - 1][1] + 256);
+    if (m.correlation < 0.99) continue;   // near silence, or the farewell's end
+    if (m.lag !== lags[lags.length - 1][1]) lags.push([at, m.lag]);
+  }
+  return lags;
 }
 
 let browser;
-try {
-  // Headless chromium plays to a fake output of its own; Firefox, headful,
-  // plays to a sound server of ours (without one its context never runs).
-  let env = {};
-  if (ENGINE === 'firefox') {
-    const sound = await startSoundServer(work, rate);
-    if (sound.reason) skip(sound.reason);
-    env = sound.env;
-  }
-  browser = await launchBrowser({ autoplay: true, env });
+// Headless chromium plays to a fake output of its own; Firefox, headful,
+// plays to a sound server of ours (without one its context never runs).
+let env = {};
+let sound = null;
+if (atSink) {
+  sound = await startSoundServer(work, rate);
+  if (sound.reason) skip(sound.reason);
+  env = sound.env;
+}
+
+async function check() {
+  browser = await launchBrowser({ autoplay: true, headful: atSink, env });
+  const recorder = sound ? sound.record() : null;
   const page = await browser.newPage();
   const errors = [];
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(url);
   await page.waitForFunction(() => document.documentElement.dataset.state === 'playing', null, { timeout: 120000 });
+  // The page's moments on the system's clock: Date.now() beside performance.now().
+  await page.evaluate(() => {
+    window.__epochPairs = [];
+    setInterval(() => window.__epochPairs.push(Date.now() - performance.now()), 4);
+  });
   const untilMs = (startS + playS) * 1000;
   // The sound clock's reading, or the demo time of the last frame drawn.
   await page.waitForFunction((ms) => window.invite && (window.invite.heardMs ?? window.invite.lastFrameMs) >= ms, untilMs,
@@ -123,8 +185,10 @@ try {
       }
     }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-state'] });
   });
-  await page.keyboard.press('Escape');
-  await page.waitForFunction(() => document.documentElement.dataset.state === 'ended', null, { timeout: 10000 });
+  // Firefox's driver may not answer an input action for long on a busy
+  // machine though the page has it: the page's end is what is waited for.
+  page.keyboard.press('Escape').catch(() => {});
+  await page.waitForFunction(() => document.documentElement.dataset.state === 'ended', null, { timeout: 20000 });
   const endedAfterMs = await page.evaluate(() => performance.now() - window.farewellAt);
   if (process.env.INVITE_SOUND_DEBUG) console.log(JSON.stringify(await page.evaluate(() => window.inviteSound.starts)));
   await page.waitForTimeout(300);   // the last recorded chunk comes after the stop
@@ -141,11 +205,13 @@ try {
       data: btoa(text), rate: s.rate, underruns: s.underruns, starts: s.starts,
       lengths: s.chunks.map((c) => c.length / 2), sent: window.farewellSent, clock: window.inviteClock || null,
       played: s.played,
+      epochPairs: window.__epochPairs,
       notExact: s.chunks.some((c) => c.some((v) => Math.round(v * 32768) !== v * 32768)),
     };
   });
   await browser.close();
   browser = null;
+  const sink = recorder ? await recorder.stop() : null;
   const b = Buffer.from(got.data, 'base64');
   const recorded = new Int16Array(b.buffer, b.byteOffset, b.length / 2);
   writeWav(join(work, 'browser.wav'), got.rate, recorded);
@@ -271,40 +337,98 @@ try {
 
   if (got.clock) {
     // The frame's clock reading against the soundtrack moment at the
-    // speaker then: the context frame at the speaker by the output
-    // timestamp, its place in the recording, the native render's frame there.
-    // In a chunk of silence the clock stands at the last of ours heard.
+    // speaker then: the recording's frame at the speaker, its place among
+    // our frames, the soundtrack's moment there. In a chunk of silence the
+    // clock stands at the last of ours heard.
     const firstContext = got.starts[0][0];
-    let worst = 0, n = 0, sum = 0;
-    // The speaker's moment by the output timestamps of the last second: a
-    // timestamp the system took late puts it behind, so the one that puts
-    // it furthest ahead (by at most 20 ms: more is a graph that stood still)
-    // came in time.
+    const soundMsAt = (at) => {
+      let j = 0;
+      while (j + 1 < got.lengths.length && chunkStart[j + 1] <= at) ++j;
+      const [, before, after] = got.starts[j];
+      const p = after - before === got.lengths[j] ? before + (at - chunkStart[j]) : before;
+      return p >= onset ? NaN : ((seekFrame + p) * 1000) / rate;
+    };
+    // By the output timestamps of the last second: a timestamp the system
+    // took late puts it behind, so the one that puts it furthest ahead (by
+    // at most 20 ms: more is a graph that stood still) came in time.
     const log = got.clock.filter(([, , , stampMs]) => stampMs > 0);
-    for (let i = 0; i < log.length; ++i) {
-      const [now, heardMs, contextTime, stampMs] = log[i];
-      if (heardMs <= startMs) continue;
+    const byStamp = (i) => {
+      const [now, , contextTime, stampMs] = log[i];
       let speaker = contextTime + (now - stampMs) / 1000;
       for (let k = i - 1; k >= 0 && stampMs - log[k][3] <= 1000; --k) {
         const carried = log[k][2] + (now - log[k][3]) / 1000;
         if (carried - speaker <= 0.02) speaker = Math.max(speaker, carried);
       }
-      const at = speaker * rate - firstContext;
-      let j = 0;
-      while (j + 1 < got.lengths.length && chunkStart[j + 1] <= at) ++j;
-      const [, before, after] = got.starts[j];
-      const p = after - before === got.lengths[j] ? before + (at - chunkStart[j]) : before;
-      if (p >= onset) continue;
-      const soundMs = ((seekFrame + p) * 1000) / rate;
-      const d = heardMs - soundMs;
-      sum += d;
-      ++n;
-      if (Math.abs(d) > Math.abs(worst)) worst = d;
-      if (process.env.INVITE_SOUND_DEBUG && Math.abs(d) > 2)
-        console.log(`clock ${now.toFixed(1)} ms: ${heardMs} against ${soundMs.toFixed(2)}; ` + JSON.stringify(log.slice(Math.max(0, i - 1), i + 1)));
+      return speaker * rate - firstContext;
+    };
+    // At the sink: its frame at the speaker at the reading's moment, and
+    // where in the worklet's record that frame's sound was.
+    let bySink = null;
+    if (sink) {
+      const pairs = got.epochPairs;
+      const pageToEpoch = pairs.reduce((t, d) => t + d, 0) / pairs.length + 0.5;
+      const lags = sinkLags(sink, recorded, rate);
+      if (verdict(lags.length > 0, `the sink's sound is the worklet's record` +
+        (lags.length ? ` (moved on ${lags.length - 1} times by the sink's own stutters)` : ': they do not match'))) {
+        bySink = (i) => {
+          const speaker = recorder.speakerFrame(log[i][0] + pageToEpoch);
+          let k = 0;
+          while (k + 1 < lags.length && lags[k + 1][0] + lags[k + 1][1] <= speaker) ++k;
+          // In the half second where the sink stuttered, which side of the
+          // stutter the speaker was on is not known.
+          const at = speaker - lags[k][1];
+          if (lags.some(([from], n) => n > 0 && at > from - rate / 2 - 2 * rate / 100 && at <= from + rate / 100)) return NaN;
+          return at;
+        };
+      }
     }
-    verdict(n > 0 && Math.abs(worst) <= 5, `clock against the sound heard: ${n} frames, mean ${(sum / n).toFixed(2)} ms, ` +
-      `worst ${worst.toFixed(2)} ms (the clock counts whole ms)`);
+    // The clock places the speaker from a second's readings: it is judged
+    // from a second after the first sound (how far off it was before is said).
+    const settledMs = startMs + 1000;
+    const against = (where, name, fromMs = startMs) => {
+      let worst = 0, n = 0, sum = 0;
+      for (let i = 0; i < log.length; ++i) {
+        const heardMs = log[i][1];
+        if (heardMs <= fromMs) continue;
+        const soundMs = soundMsAt(where(i));
+        if (!Number.isFinite(soundMs)) continue;
+        const d = heardMs - soundMs;
+        sum += d;
+        ++n;
+        if (Math.abs(d) > Math.abs(worst)) worst = d;
+        if (process.env.INVITE_SOUND_DEBUG && Math.abs(d) > 2)
+          console.log(`clock ${log[i][0].toFixed(1)} ms: ${heardMs} against ${soundMs.toFixed(2)} (${name})`);
+      }
+      return { n, worst, mean: n ? sum / n : NaN,
+        text: `clock against the sound ${name}: ${n} frames, mean ${(sum / n).toFixed(2)} ms, ` +
+          `worst ${worst.toFixed(2)} ms (the clock counts whole ms)` };
+    };
+    const stamped = against(byStamp, 'where the output timestamp puts the speaker');
+    if (bySink) {
+      console.log(`     ${stamped.text}`);
+      console.log(`     ${against(bySink, 'at the sink, from the first sound').text}`);
+      const heard = against(bySink, 'at the sink, from a second after the first sound', settledMs);
+      verdict(heard.n > 0 && Math.abs(heard.worst) <= clockWithinMs, heard.text);
+    } else {
+      verdict(stamped.n > 0 && Math.abs(stamped.worst) <= 5, stamped.text);
+    }
+  }
+}
+
+// Firefox's driver (WebDriver BiDi) now and then stops answering a call for
+// minutes on a busy machine while the page plays on: then the check is made
+// once more, and says so. What the page or the sound shows is never retried.
+const driverHung = (e) => ENGINE === 'firefox' && (e.name === 'ProtocolError' || /timed out/.test(String(e.message)));
+try {
+  try {
+    await check();
+  } catch (e) {
+    if (!driverHung(e)) throw e;
+    console.log(`note: the browser's driver stopped answering (${e.message}); checked once more`);
+    if (browser) await browser.close().catch(() => {});
+    browser = null;
+    failures = 0;
+    await check();
   }
 } catch (e) {
   console.log(`FAIL ${e.stack || e}`);

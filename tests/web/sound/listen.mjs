@@ -10,7 +10,11 @@
 //
 // Each start time: the page loaded at ?t=S&record, its start card clicked,
 // PLAY seconds of the demo, Escape, the ended state. Measured at the sink:
-//   - click to first sound (goal: within 150 ms);
+//   - click to first sound (goal: within 150 ms): from the sink's frame at
+//     the speaker at the moment of the page's pointerdown (the sink's play
+//     line, tests/web/sound/sound_server.mjs) to the first sound there;
+//   - the clock's error: each reading the page was given (invite.heardMs,
+//     at its moment) against the soundtrack's moment at the speaker then;
 //   - silent stretches of 3 ms or more from the first sound to Escape (gaps;
 //     failures with --strict-gaps, else noted, as the worklet's own record
 //     says why);
@@ -38,7 +42,7 @@ import {
 } from '../browser.mjs';
 import { nativeSound } from './native_sound.mjs';
 import { align, levels, writeWav } from './sound_measures.mjs';
-import { startSoundServer } from './sound_server.mjs';
+import { epochMs, startSoundServer } from './sound_server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../../..');
@@ -130,6 +134,13 @@ function bestOffset(a, ai, b, bi, frames, lo, hi) {
 
 const ms = (frames) => (frames * 1000) / rate;
 
+// Waits until fn(arg) holds in the page, tried every 50 ms (not at each
+// animation frame: a wait on those is one long call to the browser's driver,
+// which Firefox's now and then leaves unanswered on a busy core); false when
+// it did not hold in time.
+const waitEvery = (page, fn, arg, timeout) =>
+  page.waitForFunction(fn, arg, { timeout, polling: 50 }).then(() => true, () => false);
+
 // ---- one start time, heard ---------------------------------------------------
 
 async function listen(startS, native, sound, httpSite) {
@@ -150,6 +161,26 @@ async function listen(startS, native, sound, httpSite) {
             : window.inviteSound.cutAt !== undefined ? window.inviteSound.cutAt : window.inviteSound.sent;
       }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-state'] });
     });
+    // The page's moments on the system's clock (Date.now() beside
+    // performance.now()), the gesture's moment, and each clock reading the
+    // page is given, with its moment.
+    await page.evaluate(() => {
+      window.__epochPairs = [];
+      setInterval(() => window.__epochPairs.push(Date.now() - performance.now()), 4);
+      window.__gestureAt = null;
+      window.addEventListener('pointerdown', (e) => { if (window.__gestureAt === null) window.__gestureAt = performance.now(); }, true);
+      window.__clockLog = [];
+      const inv = window.invite;
+      let heardMs = inv.heardMs;
+      Object.defineProperty(inv, 'heardMs', {
+        configurable: true, enumerable: true, get: () => heardMs,
+        set: (v) => {
+          heardMs = v;
+          const c = window.Module && window.Module.inviteAudioContext;
+          window.__clockLog.push([performance.now(), v, c ? c.currentTime : 0, c ? c.outputLatency || 0 : 0]);
+        },
+      });
+    });
     const recorder = sound.record();
     await new Promise((r) => setTimeout(r, 300));   // the recorder under way
     const clickFrame = recorder.frames();
@@ -157,12 +188,23 @@ async function listen(startS, native, sound, httpSite) {
     page.mouse.click(256, 128).catch(() => {});
     if (!await waitForState(page, 'playing', 60_000)) { await recorder.stop(); return figures; }
     const untilMs = (startS + playS) * 1000;
-    const played = await waitFor(page, (t) => window.invite && window.invite.lastFrameMs >= t, untilMs,
+    const played = await waitEvery(page, (t) => window.invite && window.invite.lastFrameMs >= t, untilMs,
       (playS + 60) * 1000);
     const escapeFrame = recorder.frames();
     // Firefox's driver may not answer an input action for minutes while the
-    // page is busy, though the page has it: the page's end is what is waited for.
-    page.keyboard.press('Escape').catch(() => {});
+    // page is busy: Escape is a key event the page's own script sends, and
+    // the driver's key only if that was not taken; the page's end is what is
+    // waited for.
+    await page.evaluate(() => {
+      for (const type of ['keydown', 'keyup']) {
+        const e = new KeyboardEvent(type, { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true });
+        Object.defineProperty(e, 'keyCode', { get: () => 27 });
+        Object.defineProperty(e, 'which', { get: () => 27 });
+        (document.activeElement || document.body).dispatchEvent(e);
+      }
+    });
+    if (!await waitEvery(page, () => ['farewell', 'ended'].includes(document.documentElement.dataset.state), null, 3000))
+      page.keyboard.press('Escape').catch(() => {});
     const ended = await waitForState(page, 'ended', 20_000);
     await new Promise((r) => setTimeout(r, 400));   // the end of the farewell through the sink
     const heard = await recorder.stop();
@@ -172,6 +214,8 @@ async function listen(startS, native, sound, httpSite) {
       underruns: window.inviteSound ? window.inviteSound.underruns : -1,
       starts: window.inviteSound ? window.inviteSound.starts : [],
       lengths: window.inviteSound ? window.inviteSound.chunks.map((c) => c.length / 2) : [],
+      gestureAt: window.__gestureAt, clockLog: window.__clockLog,
+      pageToEpoch: window.__epochPairs.reduce((t, d) => t + d, 0) / window.__epochPairs.length + 0.5,
     }));
     if (!played || !ended) fail(`from ${startS} s: the demo did not play ${playS} s and end`);
     writeWav(join(work, `heard-${ENGINE}-${startS}.wav`), rate, heard);
@@ -191,7 +235,15 @@ async function listen(startS, native, sound, httpSite) {
     let first = clickFrame;
     while (first < frames && !loud(heard, first)) ++first;
     if (!check(first < escapeFrame, `from ${startS} s nothing was heard before Escape`)) return figures;
-    figures.clickToSoundMs = +ms(first - clickFrame).toFixed(1);
+    // From the sink's frame at the speaker when the page had the gesture;
+    // else (no moment) from the recording's length when the click was sent,
+    // known only to the recorder's pieces of some 30 ms.
+    const gestureFrame = page_.gestureAt !== null ? recorder.speakerFrame(page_.gestureAt + page_.pageToEpoch) : NaN;
+    // A recorder that had nothing yet when the click was sent cannot place it.
+    figures.clickToSoundMs = Number.isFinite(gestureFrame) || clickFrame > 0
+      ? +ms(first - (Number.isFinite(gestureFrame) ? gestureFrame : clickFrame)).toFixed(1) : null;
+    if (process.env.INVITE_SOUND_DEBUG) console.log(`gesture frame ${gestureFrame}, click sent at ${clickFrame}, first sound ${first}`);
+    figures.clickToSoundBy = Number.isFinite(gestureFrame) ? 'gesture' : 'recorder';
     if (process.env.INVITE_SOUND_DEBUG) {
       const rms = [];
       for (let f = clickFrame; f < Math.min(escapeFrame, clickFrame + 3 * rate); f += 441) {
@@ -248,6 +300,7 @@ async function listen(startS, native, sound, httpSite) {
     };
     const segment = Math.round(rate / 2);
     let worstCorrelation = 1, segments = 0;
+    const shifts = [];   // [sink frame, shift from there on]
     gapsBefore(from, false);
     for (let at = from; at + segment < escapeFrame; at += segment) {
       gapsBefore(at);
@@ -255,10 +308,45 @@ async function listen(startS, native, sound, httpSite) {
       if (n + segment > nativePlayed.length / 2 || n < 0) break;
       const m = bestOffset(heard, at, nativePlayed, n, 2048, -2205, 2205);
       if (m.correlation > 0.9) shift += m.offset;
+      shifts.push([at, shift]);
       worstCorrelation = Math.min(worstCorrelation, m.correlation);
       ++segments;
     }
     gapsBefore(escapeFrame);
+
+    // The clock: each reading against the soundtrack's moment at the speaker
+    // then, where the music was matched (not in a gap). The clock counts
+    // whole ms.
+    const errors = [];
+    const settled = [];   // those from a second after the first sound
+    const leads = [];
+    for (const [at, heardMs, ct, latency] of page_.clockLog) {
+      const f = recorder.speakerFrame(at + page_.pageToEpoch);
+      if (!Number.isFinite(f) || shifts.length === 0 || f < shifts[0][0] || f >= escapeFrame) continue;
+      if (gaps.some(([g, n]) => f >= g && f < g + n)) continue;
+      let k = 0;
+      while (k + 1 < shifts.length && shifts[k + 1][0] <= f) ++k;
+      errors.push(heardMs - ((firstNative + f - shifts[k][1]) * 1000) / rate);
+      if (process.env.INVITE_SOUND_DEBUG) {
+        // How far the context had rendered past the speaker, against its stated latency.
+        const p = firstNative + f - shifts[k][1] - seekFrame;
+        const j = page_.starts.findIndex(([, before, after]) => p >= before && p < after);
+        if (j >= 0) leads.push([((ct * rate - (page_.starts[j][0] + p - page_.starts[j][1])) * 1000) / rate, latency * 1000]);
+      }
+      if (f - first >= rate) settled.push(errors[errors.length - 1]);
+    }
+    if (process.env.INVITE_SOUND_DEBUG && leads.length)
+      console.log(`rendered past the speaker (ms, the stated latency): ${leads.map(([d, l]) => `${d.toFixed(1)}/${l.toFixed(1)}`).join(' ')}`);
+    if (process.env.INVITE_SOUND_DEBUG)
+      console.log(`gesture ${page_.gestureAt} page to epoch ${page_.pageToEpoch}; clock errors: ${errors.map((e) => e.toFixed(1)).join(' ')}`);
+    if (errors.length > 0) {
+      figures.clockReadings = errors.length;
+      figures.clockMeanMs = +(errors.reduce((t, e) => t + e, 0) / errors.length).toFixed(2);
+      figures.clockWorstMs = +errors.reduce((w, e) => (Math.abs(e) > Math.abs(w) ? e : w), 0).toFixed(2);
+      figures.clockWorstSettledMs = +settled.reduce((w, e) => (Math.abs(e) > Math.abs(w) ? e : w), 0).toFixed(2);
+      console.log(`from ${startS} s the clock against the sound at the sink: ${errors.length} readings, ` +
+        `mean ${figures.clockMeanMs} ms, worst ${figures.clockWorstMs} ms (${figures.clockWorstSettledMs} ms from a second after the first sound)`);
+    }
     figures.musicCorrelation = +worstCorrelation.toFixed(4);
     check(segments > 0 && worstCorrelation >= 0.9,
       `from ${startS} s the music heard is not the soundtrack's: over ${segments} stretches of 0.5 s the worst correlation is ${worstCorrelation.toFixed(3)}`);

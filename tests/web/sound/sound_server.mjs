@@ -15,6 +15,42 @@ process.on('exit', () => {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Moments on the system's clock, shared with the browser's Date.now(): ms
+// since the epoch, to a fraction of a millisecond (this process's own
+// steady clock, put on the epoch by the mean of many readings of both).
+let epochOffset = null;
+export function epochMs() {
+  if (epochOffset === null) {
+    let sum = 0;
+    const n = 2000;
+    for (let i = 0; i < n; ++i) sum += Date.now() - performance.now();
+    // Date.now() counts whole milliseconds, down.
+    epochOffset = sum / n + 0.5;
+  }
+  return performance.now() + epochOffset;
+}
+
+// The sink's play line: the null sink plays in real time from its own
+// timer, and when it wakes to play the frames from F on it hands them to
+// its monitor at once (rendered ahead by a block), so a piece of the
+// recording beginning at F comes in no earlier than the moment F is
+// played, and the earliest-coming pieces within a second of a moment place
+// it (the sink's clock and ours part by a fraction of a millisecond a
+// second). The recording's frame at the speaker at moment ms.
+// A moment before the recording's first piece (a sink with nothing playing
+// to it may hand its monitor nothing) or after its last is placed by the
+// line of the second nearest to it.
+export function speakerFrame(arrivals, rate, ms) {
+  if (arrivals.length === 0) return NaN;
+  const near = Math.min(Math.max(ms, arrivals[0][0]), arrivals[arrivals.length - 1][0]);
+  let start = Infinity;   // the moment the sink played the recording's frame 0
+  for (const [at, before] of arrivals) {
+    if (Math.abs(at - near) > 1000) continue;
+    start = Math.min(start, at - (before * 1000) / rate);
+  }
+  return ((ms - start) * rate) / 1000;
+}
+
 // Starts the server; null with the reason when it cannot be had.
 export async function startSoundServer(work, rate) {
   const runtime = join(work, 'pulse-runtime');
@@ -44,16 +80,25 @@ export async function startSoundServer(work, rate) {
   return {
     env: browserEnv,
     // Records the sink from now: frames() is how many frames have come so
-    // far, stop() ends it and gives them (interleaved 16-bit stereo).
+    // far, stop() ends it and gives them (interleaved 16-bit stereo);
+    // speakerFrame(ms) is the recording's frame that the sink played at
+    // that moment (ms since the epoch, see epochMs).
     record() {
       const chunks = [];
       let bytes = 0;
+      const arrivals = [];   // [moment ms, frames before the piece, frames after it]
       const recorder = spawn('parec', ['-d', `${SINK}.monitor`, '--raw', '--format=s16le', `--rate=${rate}`,
         '--channels=2', '--latency-msec=5'], { env, stdio: ['ignore', 'pipe', 'ignore'] });
       started.push(recorder);
-      recorder.stdout.on('data', (d) => { chunks.push(d); bytes += d.length; });
+      recorder.stdout.on('data', (d) => {
+        const at = epochMs();
+        arrivals.push([at, Math.floor(bytes / 4), Math.floor((bytes + d.length) / 4)]);
+        chunks.push(d);
+        bytes += d.length;
+      });
       return {
         frames: () => Math.floor(bytes / 4),
+        speakerFrame: (ms) => speakerFrame(arrivals, rate, ms),
         async stop() {
           recorder.kill('SIGTERM');
           await new Promise((resolve) => (recorder.exitCode !== null ? resolve() : recorder.once('exit', resolve)));
