@@ -37,6 +37,8 @@ export function check(ok, message) {
   if (!ok) fail(message);
   return ok;
 }
+// Whether a check has failed so far.
+export const anyFailed = () => failures.length > 0;
 export function finish() {
   if (failures.length > 0) {
     console.log(`${failures.length} check(s) failed`);

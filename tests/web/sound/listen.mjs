@@ -37,8 +37,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  ENGINE, STEP_TIMEOUT_MS, check, fail, finish, launchBrowser, openPage, requireWebgl2, serve, showsText, skip,
-  waitFor, waitForState,
+  ENGINE, STEP_TIMEOUT_MS, anyFailed, check, fail, finish, launchBrowser, openPage, requireWebgl2, serve, showsText,
+  skip, skipPart, waitFor, waitForState,
 } from '../browser.mjs';
 import { nativeSound } from './native_sound.mjs';
 import { align, levels, writeWav } from './sound_measures.mjs';
@@ -466,15 +466,26 @@ async function playSilent(httpSite, sound) {
 
 // Firefox's driver (WebDriver BiDi) now and then stops answering a call for
 // minutes on a busy machine while the page plays on: that start is played
-// once more, and says so. What the page or the sink shows is never retried.
+// once more in a new browser, and says so. Where the driver does not answer
+// that one either, the start is not heard: it is reported skipped with the
+// reason (the whole test is, where no start was heard), never passed. What
+// the page or the sink shows is never retried.
+const driverHung = (error) =>
+  ENGINE === 'firefox' && (error.name === 'ProtocolError' || /timed out/.test(String(error.message)));
+
 async function listenOnceMore(startS, native, sound, httpSite) {
   try {
     return await listen(startS, native, sound, httpSite);
   } catch (error) {
-    const driverHung = ENGINE === 'firefox' && (error.name === 'ProtocolError' || /timed out/.test(String(error.message)));
-    if (!driverHung) throw error;
+    if (!driverHung(error)) throw error;
     console.log(`note: from ${startS} s the browser's driver stopped answering (${error.message}); played once more`);
-    return listen(startS, native, sound, httpSite);
+  }
+  try {
+    return await listen(startS, native, sound, httpSite);
+  } catch (error) {
+    if (!driverHung(error)) throw error;
+    skipPart(`from ${startS} s the browser's driver stopped answering twice (${String(error.message).split('\n')[0]}): that start was not heard`);
+    return null;
   }
 }
 
@@ -482,12 +493,17 @@ const httpSite = await serve(site);
 const sound = silent === 'no-server' ? { env: {} } : await startSoundServer(work, rate);
 if (sound.reason) skip(sound.reason);
 const results = [];
+let unheard = false;
 try {
   if (silent) {
     await playSilent(httpSite, sound);
   } else {
     const native = nativeSound({ capture, soundtrack, work });
-    for (const s of starts) results.push(await listenOnceMore(s, native, sound, httpSite));
+    for (const s of starts) {
+      const heard = await listenOnceMore(s, native, sound, httpSite);
+      if (heard) results.push(heard);
+    }
+    if (results.length === 0) unheard = true;
   }
 } catch (error) {
   fail(`${error.stack || error}`);
@@ -495,4 +511,5 @@ try {
   await httpSite.close();
 }
 if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 1));
+if (unheard && !anyFailed()) skip(`no start was heard: the browser's driver stopped answering at each (${starts.join(', ')} s)`);
 finish();
