@@ -43,7 +43,16 @@ start_demo() {
     sleep 0.1
   done
   if [ -z "$wid" ]; then
-    if kill -0 "$pid" 2>/dev/null; then fail "no window appeared in a minute (the demo still runs)"; kill -9 "$pid"
+    if kill -0 "$pid" 2>/dev/null; then
+      fail "no window appeared in a minute (the demo still runs)"
+      # What it was doing: its windows on this display and whether they are
+      # mapped, and what it holds open of a display (X sockets, or a DRM
+      # device where it drew somewhere else).
+      for w in $(xdotool search --pid "$pid" 2>/dev/null); do
+        echo "its window $w: $(xwininfo -id "$w" 2>&1 | grep -E 'Map State|error' | tr -s ' ')"
+      done
+      ls -l "/proc/$pid/fd" 2>/dev/null | grep -E 'socket:|/dev/dri' | sed 's/.* \([0-9]* -> \)/fd \1/' | sed -n '1,20p'
+      kill -9 "$pid"
     else fail "no window appeared (the demo ended)"; fi
     cat demo.err
     return 1
