@@ -179,7 +179,7 @@ async function ensureDisplay() {
   if (display) return display;
   const xvfb = findProgram('INVITE_XVFB', ['Xvfb']);
   if (!xvfb) throw new Error('no Xvfb on PATH (scripts/setup installs xvfb)');
-  const child = spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+  const child = spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp', '-noreset'],
                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'], detached: true });
   started.add(child);
   child.once('exit', () => { started.delete(child); display = null; });

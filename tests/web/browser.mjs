@@ -151,11 +151,13 @@ for (const signal of ['SIGTERM', 'SIGINT']) process.on(signal, () => process.exi
 
 // A virtual display of our own (Xvfb, which picks a free number itself), for
 // a browser that must run headful; DISPLAY is left as it is when it names one.
+// It does not reset when its last client leaves (as between two browsers of
+// one test): a reset drops whatever client is connecting just then.
 let display = null;
 export async function ensureDisplay() {
   if (display) return display;
   const xvfb = findProgram('INVITE_XVFB', ['Xvfb'], 'scripts/setup installs xvfb');
-  const child = own(spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+  const child = own(spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp', '-noreset'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] }));
   display = await new Promise((resolve) => {
     let text = '';
