@@ -14,6 +14,7 @@
 #include "base/gl.h"
 #include "base/gl_defaults.h"
 #include "base/program_records.h"
+#include "gl11/gl11.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/web/canvas_window.h"
@@ -116,6 +117,24 @@ uint32_t startWithinSoundtrack(uint32_t startMs)
 }
 // ------------------------------------------------------------------------------
 
+// ---- the layer's shader programs, handed to ES with the context, are each
+// asked whether they built (which waits for ES to have built it) in tasks of
+// their own after the card shows: a few at a time, those ES is done with
+// where it can tell. A draw that needs one not asked yet asks it there; the
+// unseen first frame behind the card asks those the first frame needs.
+constexpr int programsPerTask = 4;
+constexpr int programWaitMs = 4;   // ES is still building the rest
+
+void finishProgramsLater(int waitMs);
+
+void finishProgramsTask(void*)
+{
+    if (gl11::finishPrograms(programsPerTask)) finishProgramsLater(programWaitMs);
+}
+
+void finishProgramsLater(int waitMs) { emscripten_async_call(finishProgramsTask, nullptr, waitMs); }
+// ------------------------------------------------------------------------------
+
 // ---- the drawing context lost and given back: nothing is drawn while it is
 // gone, the music and its clock go on, and the scene is made anew in the
 // context given back, drawn from then on at the sound's time --------------------
@@ -140,6 +159,7 @@ void remakeStep(void* generation)
         return;
     }
     demo().machine().restored();
+    finishProgramsLater(0);
 }
 
 void contextRestored(void*)
@@ -494,5 +514,6 @@ int main()
     pageDecodeState(soundtrackWhole ? 1 : 0, 0.0, 0.0, 0);
     pageReady();
     pageDecodeLater();
+    finishProgramsLater(0);
     return 0;
 }
