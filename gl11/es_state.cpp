@@ -27,62 +27,87 @@ GLuint compile(GLenum type, const std::string& defines, const char* source)
     return shader;
 }
 
-// Every variant's shaders are handed to ES first and only then asked
-// whether they built, so that a driver that builds in the background builds
-// them side by side.
+// Every variant's shaders are handed to ES at once, and ES is asked whether
+// each built only when it is first needed (finishProgram): a driver that
+// builds in the background builds them side by side, and the page's thread
+// does not wait for them at the context's making.
 void buildPrograms(EsProgram* programs)
 {
-    GLuint shaders[programCount][2] = {};
     for (int v = 0; v < programCount; ++v) {
         if (!variantUsed(v)) continue;
         const std::string defines = variantDefines(v);
-        shaders[v][0] = compile(GL_VERTEX_SHADER, defines, vertexShaderSource);
-        shaders[v][1] = compile(GL_FRAGMENT_SHADER, defines, fragmentShaderSource);
-        GLuint program = ::glCreateProgram();
-        ::glAttachShader(program, shaders[v][0]);
-        ::glAttachShader(program, shaders[v][1]);
-        ::glLinkProgram(program);
-        programs[v].program = program;
+        EsProgram& p = programs[v];
+        p.shaders[0] = compile(GL_VERTEX_SHADER, defines, vertexShaderSource);
+        p.shaders[1] = compile(GL_FRAGMENT_SHADER, defines, fragmentShaderSource);
+        p.program = ::glCreateProgram();
+        ::glAttachShader(p.program, p.shaders[0]);
+        ::glAttachShader(p.program, p.shaders[1]);
+        ::glLinkProgram(p.program);
     }
-    for (int v = 0; v < programCount; ++v) {
-        if (!variantUsed(v)) continue;
-        const GLuint program = programs[v].program;
-        GLint linked = 0;
-        ::glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            char log[2048] = {};
-            for (GLuint shader : shaders[v]) {
-                GLint ok = 0;
-                ::glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-                if (!ok) ::glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-            }
-            if (log[0] == 0) ::glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            std::fprintf(stderr, "gl11: the fixed-function shader (%s) does not build: %s\n",
-                         variantDefines(v).c_str(), log);
-            std::abort();
+}
+
+// Whether variant v's program built (a program that does not is the layer's
+// own fault: it says so and stops), and where its uniforms are. It leaves
+// ES's current program as it was told last (c.es.program).
+void finishProgram(Context& c, int v)
+{
+    EsProgram& p = c.es.programs[v];
+    if (p.finished) return;
+    p.finished = true;
+    const GLuint program = p.program;
+    GLint linked = 0;
+    ::glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[2048] = {};
+        for (GLuint shader : p.shaders) {
+            GLint ok = 0;
+            ::glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+            if (!ok) ::glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         }
-        ::glDeleteShader(shaders[v][0]);
-        ::glDeleteShader(shaders[v][1]);
-        for (int u = 0; u < uniformCount; ++u)
-            programs[v].locations[u] = ::glGetUniformLocation(program, uniformNames[u]);
-        if (programs[v].locations[uSampler] >= 0) {
-            ::glUseProgram(program);
-            ::glUniform1i(programs[v].locations[uSampler], 0);
-        }
+        if (log[0] == 0) ::glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "gl11: the fixed-function shader (%s) does not build: %s\n", variantDefines(v).c_str(),
+                     log);
+        std::abort();
     }
+    for (GLuint& shader : p.shaders) {
+        ::glDeleteShader(shader);
+        shader = 0;
+    }
+    for (int u = 0; u < uniformCount; ++u) p.locations[u] = ::glGetUniformLocation(program, uniformNames[u]);
+    if (p.locations[uSampler] >= 0) {
+        ::glUseProgram(program);
+        ::glUniform1i(p.locations[uSampler], 0);
+        ::glUseProgram(c.es.program != nullptr ? c.es.program->program : 0);
+    }
+}
+
+// Whether ES is done building a program, asked without waiting for it.
+constexpr GLenum completionStatus = 0x91B1;  // GL_COMPLETION_STATUS_KHR
+
+bool programBuilt(const Context& c, const EsProgram& p)
+{
+    if (!c.es.parallelCompile) return true;
+    GLint done = 0;
+    ::glGetProgramiv(p.program, completionStatus, &done);
+    return done != 0;
+}
+
+// The program made ES's current one, finished first if it is not yet.
+EsProgram& bindProgram(Context& c, int v)
+{
+    EsProgram& p = c.es.programs[v];
+    if (c.es.program != &p) {
+        finishProgram(c, v);
+        ::glUseProgram(p.program);
+        c.es.program = &p;
+    }
+    return p;
 }
 
 // The variant a draw with this state uses, made ES's current program.
 EsProgram& useProgram(Context& c, const RenderState& r, bool texturing, bool withTaps)
 {
-    if (withTaps) {
-        EsProgram& p = c.es.programs[tapsVariant];
-        if (c.es.program != &p) {
-            ::glUseProgram(p.program);
-            c.es.program = &p;
-        }
-        return p;
-    }
+    if (withTaps) return bindProgram(c, tapsVariant);
     const VariantLighting lighting =
         !r.lighting ? VariantLighting::off : (r.twoSide ? VariantLighting::twoSide : VariantLighting::on);
     VariantTexture texture = VariantTexture::off;
@@ -96,12 +121,7 @@ EsProgram& useProgram(Context& c, const RenderState& r, bool texturing, bool wit
         }
         sphere = (r.texGenS && r.texGenModeS == GL_SPHERE_MAP) || (r.texGenT && r.texGenModeT == GL_SPHERE_MAP);
     }
-    EsProgram& p = c.es.programs[variantIndex(lighting, texture, sphere, (r.lightMask >> fewLights) != 0)];
-    if (c.es.program != &p) {
-        ::glUseProgram(p.program);
-        c.es.program = &p;
-    }
-    return p;
+    return bindProgram(c, variantIndex(lighting, texture, sphere, (r.lightMask >> fewLights) != 0));
 }
 
 void setEsEnabled(GLenum cap, bool on)
@@ -218,9 +238,29 @@ void setUpVertexAttributes(size_t stride)
 
 void setUpAttributes() { setUpVertexAttributes(sizeof(Vertex)); }
 
+bool finishPrograms(int most)
+{
+    Context* c = currentContext;
+    if (c == nullptr || !c->es.programs) return false;
+    bool left = false;
+    for (int v = 0; v < programCount; ++v) {
+        EsProgram& p = c->es.programs[v];
+        if (!variantUsed(v) || p.finished) continue;
+        if (most <= 0 || !programBuilt(*c, p)) {
+            left = true;
+            continue;
+        }
+        finishProgram(*c, v);
+        --most;
+    }
+    return left;
+}
+
 void makeEsObjects(Context& c)
 {
     c.es.programs.reset(new EsProgram[programCount]);
+    const auto* extensions = reinterpret_cast<const char*>(::glGetString(GL_EXTENSIONS));
+    c.es.parallelCompile = extensions != nullptr && std::strstr(extensions, "KHR_parallel_shader_compile") != nullptr;
     buildPrograms(c.es.programs.get());
     c.es.program = nullptr;
 
@@ -256,8 +296,12 @@ void releaseEsObjects(Context& c)
     ::glDeleteVertexArrays(1, &c.es.streamArray);
     ::glDeleteBuffers(1, &c.es.tapBuffer);
     ::glDeleteVertexArrays(1, &c.es.tapArray);
-    for (int v = 0; v < programCount; ++v)
-        if (c.es.programs[v].program != 0) ::glDeleteProgram(c.es.programs[v].program);
+    for (int v = 0; v < programCount; ++v) {
+        EsProgram& p = c.es.programs[v];
+        for (GLuint shader : p.shaders)
+            if (shader != 0) ::glDeleteShader(shader);
+        if (p.program != 0) ::glDeleteProgram(p.program);
+    }
     c.es.programs.reset();
     c.es.program = nullptr;
 }

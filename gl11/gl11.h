@@ -108,6 +108,12 @@ class Context;
 Context* createContext();
 void destroyContext(Context* context);
 void makeCurrent(Context* context);
+// The current context's shader programs are built with it, but ES is asked
+// whether each built (and where its uniforms are, which waits for it) only
+// when a draw first needs it, or here: up to `most` of those ES is done with
+// (where ES can tell, KHR_parallel_shader_compile; else simply the next
+// ones). Whether any is left to ask after.
+bool finishPrograms(int most);
 
 // Draws the immediate-mode vertices gathered so far (glFlush, glReadPixels
 // and the copies do so themselves).

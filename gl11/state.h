@@ -298,6 +298,9 @@ struct AttribStacks {
 // One variant of the fixed-function program, and what its uniforms hold.
 struct EsProgram {
     unsigned program = 0;
+    // Its shaders, until ES has been asked whether it built (finished).
+    unsigned shaders[2] = {};
+    bool finished = false;
     int locations[uniformCount] = {};
     // Each uniform's value as last given to ES, and whether it was given at
     // all (bit n: uniform n).
@@ -312,6 +315,7 @@ struct EsShadow {
     // Every variant, built with the context; the one in use.
     std::unique_ptr<EsProgram[]> programs;
     EsProgram* program = nullptr;
+    bool parallelCompile = false;  // ES tells whether a program is done building without waiting for it
     unsigned streamArray = 0;
     unsigned streamBuffer = 0;
     unsigned tapArray = 0;  // TapVertex attributes from tapBuffer

@@ -26,13 +26,22 @@ bool DemoRun::start(void* user)
     auto& self = *static_cast<DemoRun*>(user);
     self.machine_.frameLog().open(std::getenv("INVITE_FRAME_LOG"));
     base::applyGlDefaults();
-    const base::Viewport start = base::setViewport(0, 0, self.machine_.width(), self.machine_.height());
-    self.show_ = std::make_unique<DemoShow>(std::move(self.preparation_), start);
+    self.startViewport_ = base::setViewport(0, 0, self.machine_.width(), self.machine_.height());
+    if (!self.playAtStart_) return true;
+    self.show_ = std::make_unique<DemoShow>(std::move(self.preparation_), self.startViewport_);
     self.fileMissing_ = self.missingFiles_.fileMissing;
-    if (!self.playAtStart_) return !self.fileMissing_;
     // A missing file still gets its first frame, then the farewell.
     if (self.fileMissing_) self.machine_.askEnd();
     self.machine_.play(*self.show_);
+    return true;
+}
+
+bool DemoRun::makeSceneStep()
+{
+    if (show_) return true;
+    if (!preparation_.step()) return false;
+    show_ = std::make_unique<DemoShow>(std::move(preparation_), startViewport_);
+    fileMissing_ = missingFiles_.fileMissing;
     return true;
 }
 

@@ -19,7 +19,9 @@ class DemoRun {
 public:
     // The scene's GL-free work begins at once, on worker threads, while the
     // window and its context open. playAtStart: the first frame follows the
-    // loading at once (the desktop); else it waits for play (the page).
+    // loading at once (the desktop); else it waits for play (the page), and
+    // the scene is made after run() has returned, a piece at a time
+    // (makeSceneStep), while the page shows its start card.
     explicit DemoRun(bool playAtStart);
     ~DemoRun();
     DemoRun(const DemoRun&) = delete;
@@ -29,6 +31,10 @@ public:
     // False, with the reason said on standard error, when there is no
     // window or GL context. On the web it returns after the loading.
     bool run();
+
+    // One piece of the scene's making (its preparation's next piece, or at
+    // last its GL side and the soundtrack opened); true once it is made.
+    bool makeSceneStep();
 
     PhaseMachine& machine() { return machine_; }
     DemoShow* show() { return show_.get(); }
@@ -48,6 +54,7 @@ private:
     scene::ScenePreparation preparation_;
     PhaseMachine machine_;
     std::unique_ptr<DemoShow> show_;
+    base::Viewport startViewport_{};
     bool fileMissing_ = false;
 };
 

@@ -1,7 +1,7 @@
 // The browser's entry: the page (index.html, page.js) loads the program,
-// which starts up at once (the scene's preparation, the canvas's WebGL 2
-// context, the scene loaded and the soundtrack opened) while the start card
-// shows: the phase machine's loading. The viewer's click or key calls
+// which makes the canvas's WebGL 2 context and tells the page, which shows
+// the start card; the scene (its preparation, the scene loaded and the
+// soundtrack opened) is made behind the card: the phase machine's loading. The viewer's click or key calls
 // inviteStart, which plays: the first frame, then the browser's animation
 // frames carry the same phases as on the desktop (platform/web/app_web.cpp).
 // The page is told of each frame, of the farewell and of the end.
@@ -14,6 +14,7 @@
 #include "base/gl.h"
 #include "base/gl_defaults.h"
 #include "base/program_records.h"
+#include "gl11/gl11.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/web/canvas_window.h"
@@ -116,6 +117,24 @@ uint32_t startWithinSoundtrack(uint32_t startMs)
 }
 // ------------------------------------------------------------------------------
 
+// ---- the layer's shader programs, handed to ES with the context, are each
+// asked whether they built (which waits for ES to have built it) in tasks of
+// their own after the card shows: a few at a time, those ES is done with
+// where it can tell. A draw that needs one not asked yet asks it there; the
+// unseen first frame behind the card asks those the first frame needs.
+constexpr int programsPerTask = 4;
+constexpr int programWaitMs = 4;   // ES is still building the rest
+
+void finishProgramsLater(int waitMs);
+
+void finishProgramsTask(void*)
+{
+    if (gl11::finishPrograms(programsPerTask)) finishProgramsLater(programWaitMs);
+}
+
+void finishProgramsLater(int waitMs) { emscripten_async_call(finishProgramsTask, nullptr, waitMs); }
+// ------------------------------------------------------------------------------
+
 // ---- the drawing context lost and given back: nothing is drawn while it is
 // gone, the music and its clock go on, and the scene is made anew in the
 // context given back, drawn from then on at the sound's time --------------------
@@ -123,9 +142,15 @@ uint32_t startWithinSoundtrack(uint32_t startMs)
 // page's thread answers the sound's requests for blocks. A loss meanwhile
 // ends the remaking (its generation is not the current one).
 int remakeGeneration = 0;
+bool contextGone = false;
+// The scene made (behind the card), and a start asked to be prepared before.
+bool sceneMade = false;
+bool prepareWanted = false;
+void makeSceneLater();
 
 void contextLost(void*)
 {
+    contextGone = true;
     ++remakeGeneration;
     demo().machine().lose();
     if (shell::DemoShow* show = demo().show()) show->dropGraphics();
@@ -140,10 +165,13 @@ void remakeStep(void* generation)
         return;
     }
     demo().machine().restored();
+    finishProgramsLater(0);
 }
 
 void contextRestored(void*)
 {
+    contextGone = false;
+    if (!sceneMade) makeSceneLater();
     demo().machine().restore();
     if (shell::DemoShow* show = demo().show()) show->beginRemake();
     emscripten_async_call(remakeStep, reinterpret_cast<void*>(static_cast<intptr_t>(++remakeGeneration)), 0);
@@ -313,6 +341,60 @@ void prepareStart(double startSeconds)
 }
 }  // namespace
 
+// ---- the scene made behind the card: its preparation a piece in each task
+// of the page's own (the card shows from the start), then its GL side and
+// the soundtrack opened in one more. A start meanwhile makes the rest at
+// once; a lost context holds the making until it is given back. Once it is
+// made, the soundtrack's decoding begins, the start asked for meanwhile is
+// prepared, and the programs the first frame did not need are asked.
+extern "C" void invitePrepareStart(double startSeconds);
+
+namespace {
+void sceneStepTask(void*);
+
+void makeSceneLater() { emscripten_async_call(sceneStepTask, nullptr, 0); }
+
+// The scene made: what waited for it.
+bool sceneReady()
+{
+    sceneMade = true;
+    if (demo().fileMissing()) {
+        // A file the scene needs is missing; the box has said which.
+        pageFailed("a file the demo needs is missing");
+        return false;
+    }
+    // What is left of the soundtrack to decode.
+    const uint32_t channel = soundtrackChannel();
+    soundtrackWhole = channel == 0 || !audio::engine().decodeAhead(channel, 0);
+    pageDecodeState(soundtrackWhole ? 1 : 0, 0.0, 0.0, 0);
+    if (!soundtrackWhole) pageDecodeLater();
+    finishProgramsLater(0);
+    return true;
+}
+
+void sceneStepTask(void*)
+{
+    if (sceneMade) return;
+    if (contextGone) return;   // made on once the context is given back
+    if (!demo().makeSceneStep()) {
+        makeSceneLater();
+        return;
+    }
+    if (sceneReady() && prepareWanted) {
+        prepareWanted = false;
+        invitePrepareStart(prepareSeconds);
+    }
+}
+
+bool makeSceneNow()
+{
+    while (!demo().makeSceneStep()) {
+    }
+    return sceneReady();
+}
+}  // namespace
+// ------------------------------------------------------------------------------
+
 // The soundtrack's position heard now, in milliseconds (-1: no sound), for
 // the page's link to the moment while no frame tells it.
 extern "C" EMSCRIPTEN_KEEPALIVE int inviteHeardMs()
@@ -326,8 +408,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int inviteHeardMs()
 extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
 {
     shell::PhaseMachine& machine = demo().machine();
+    if (machine.phase() != shell::Phase::loading) return;
+    // A start before the scene's making is over makes the rest of it here.
+    if (!sceneMade && !makeSceneNow()) return;
     shell::DemoShow* show = demo().show();
-    if (machine.phase() != shell::Phase::loading || show == nullptr) return;
+    if (show == nullptr) return;
     // A seek reads the soundtrack up to the start: what the slices have not
     // decoded yet by then (a click as the card shows) is decoded here.
     preparePending = false;
@@ -360,6 +445,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void inviteStart(double startSeconds, int still)
 // is decoded whole.
 extern "C" EMSCRIPTEN_KEEPALIVE void invitePrepareStart(double startSeconds)
 {
+    // Asked before the scene is made, it is done once the scene is.
+    if (demo().show() == nullptr) {
+        prepareWanted = true;
+        prepareSeconds = startSeconds;
+        return;
+    }
     // The first frame's draws are made ready at once, at the moment the
     // start will be.
     warmUpMs = startMsFor(startSeconds);
@@ -481,18 +572,11 @@ int main()
         pageFailed("no WebGL 2 context could be made on the canvas");
         return 1;
     }
-    if (demo().fileMissing()) {
-        // A file the scene needs is missing; the box has said which.
-        pageFailed("a file the demo needs is missing");
-        return 1;
-    }
     watchContext();
     tellCaptions();
-    // What is left of the soundtrack to decode, as the card shows.
-    const uint32_t channel = soundtrackChannel();
-    soundtrackWhole = channel == 0 || !audio::engine().decodeAhead(channel, 0);
-    pageDecodeState(soundtrackWhole ? 1 : 0, 0.0, 0.0, 0);
+    pageDecodeState(0, 0.0, 0.0, 0);
     pageReady();
-    pageDecodeLater();
+    // The scene is made behind the card.
+    makeSceneLater();
     return 0;
 }

@@ -232,6 +232,47 @@ TEST_F(Gl11Layer, BlocksBatchWhileTheStateStaysTheSame)
     });
 }
 
+// The programs are asked whether they built when a draw first needs one, or
+// a few at a time between draws (finishPrograms): asking one between draws,
+// which makes it ES's current program a moment to set its sampler, leaves
+// the next draws with their own program, whether a draw waits in the batch
+// or not; and once every program is asked, none is left.
+TEST_F(Gl11Layer, ProgramsAskedBetweenDrawsLeaveTheDrawsAlone)
+{
+    // askAfter: the draw after which the programs are asked (-1: never);
+    // flushFirst: that draw made before, else it waits in the batch.
+    auto draw = [&](int askAfter, bool flushFirst) {
+        return throughLayer([&] {
+            gl11::glClearColor(0, 0, 0, 1);
+            gl11::glClear(GL_COLOR_BUFFER_BIT);
+            for (int i = 0; i < 4; ++i) {
+                const float x = -0.9f + 0.45f * static_cast<float>(i);
+                gl11::glColor3f(0.25f * static_cast<float>(i + 1), 1, 0.5f);
+                gl11::glBegin(GL_TRIANGLES);
+                gl11::glVertex3f(x, -0.5f, 0);
+                gl11::glVertex3f(x + 0.4f, -0.5f, 0);
+                gl11::glVertex3f(x + 0.2f, 0.5f, 0);
+                gl11::glEnd();
+                if (i != askAfter) continue;
+                if (flushFirst) gl11::flushPending();
+                EXPECT_TRUE(gl11::finishPrograms(0)) << "the programs no draw needed yet are left to ask";
+                EXPECT_FALSE(gl11::finishPrograms(1000)) << "every program asked";
+            }
+            gl11::glFlush();
+            return layer::readFrame();
+        });
+    };
+    const auto alone = draw(-1, false);
+    ASSERT_GE(distinctColours(alone), 5) << "the drawing shows next to nothing";
+    const struct {
+        int askAfter;
+        bool flushFirst;
+    } cases[] = {{0, true}, {0, false}, {2, true}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(draw(c.askAfter, c.flushFirst) == alone)
+            << "the programs asked after draw " << c.askAfter << (c.flushFirst ? ", made" : ", batched");
+}
+
 // A small list's blocks join the batch as immediate mode's do, whatever
 // matrix each call runs at; a large list draws alone, in its place.
 TEST_F(Gl11Layer, SmallListsBatchWithTheBlocksAroundThem)
