@@ -46,6 +46,8 @@ void buildPrograms(EsProgram* programs)
     }
 }
 
+bool (*contextLostQuery)() = nullptr;
+
 // Whether variant v's program built (a program that does not is the layer's
 // own fault: it says so and stops), and where its uniforms are. It leaves
 // ES's current program as it was told last (c.es.program).
@@ -57,6 +59,12 @@ void finishProgram(Context& c, int v)
     const GLuint program = p.program;
     GLint linked = 0;
     ::glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked && contextLostQuery != nullptr && contextLostQuery()) {
+        // Nothing draws in a lost context; the layer is made anew when the
+        // context is given back.
+        for (int& location : p.locations) location = -1;
+        return;
+    }
     if (!linked) {
         char log[2048] = {};
         for (GLuint shader : p.shaders) {
@@ -237,6 +245,8 @@ void setUpVertexAttributes(size_t stride)
 }  // namespace
 
 void setUpAttributes() { setUpVertexAttributes(sizeof(Vertex)); }
+
+void setContextLostQuery(bool (*isLost)()) { contextLostQuery = isLost; }
 
 bool finishPrograms(int most)
 {

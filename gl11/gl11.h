@@ -114,6 +114,11 @@ void makeCurrent(Context* context);
 // (where ES can tell, KHR_parallel_shader_compile; else simply the next
 // ones). Whether any is left to ask after.
 bool finishPrograms(int most);
+// How the layer tells a lost ES context (a browser's WebGL context taken
+// away, which it learns of only later, by an event) from a fault of its own
+// where a program says it did not build: a lost context says so of every
+// program. None: a program that does not build is always the layer's fault.
+void setContextLostQuery(bool (*isLost)());
 
 // Draws the immediate-mode vertices gathered so far (glFlush, glReadPixels
 // and the copies do so themselves).

@@ -217,6 +217,14 @@ void send(const Event& e)
     if (c.event != nullptr) c.event(e, c.user);
 }
 
+// Whether the canvas's context is lost now: the browser says so at once,
+// its event comes later.
+bool canvasContextLost()
+{
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE webgl = emscripten_webgl_get_current_context();
+    return webgl != 0 && emscripten_is_webgl_context_lost(webgl);
+}
+
 // The layer's state and the drawing surface for the canvas's context, made
 // current; false, with neither, when the surface cannot be made.
 bool openLayer(Backend& b)
@@ -226,6 +234,7 @@ bool openLayer(Backend& b)
         return false;
     b.layer = gl11::createContext();
     gl11::makeCurrent(b.layer);
+    gl11::setContextLostQuery(canvasContextLost);
     return true;
 }
 
