@@ -52,8 +52,9 @@ constexpr uint32_t aheadFrames = webBlockFrames * queuedBlocks;
 constexpr uint32_t firstAheadFrames = webBlockFrames * 8;
 // What the node may still play of the old sound after a take-back: the
 // message takes a while to reach it, and before the new blocks go the
-// channels are put back (a seek, which walks the soundtrack from its start:
-// tens of milliseconds on one busy core). 150 ms, so the farewell is heard
+// channels are put back (a seek, which skips straight to its frame but may
+// first decode what the slices have not reached: tens of milliseconds on
+// one busy core). 150 ms, so the farewell is heard
 // within that and the output latency of Escape.
 constexpr double takeBackMarginSeconds = 0.150;
 
