@@ -157,12 +157,15 @@ const cases = {
     if (!await waitForState(page, 'playing')) return;
     const region = await page.evaluate(() => {
       const element = document.getElementById('words');
-      return element ? { live: element.getAttribute('aria-live'), text: element.textContent } : null;
+      return element ? { live: element.getAttribute('aria-live'), text: element.textContent, atMs: window.invite.lastFrameMs }
+        : null;
     });
     if (!check(region, 'no live region for the words')) return;
     check(region.live === 'polite', `the words' region is aria-live="${region.live}", not "polite"`);
-    // Before its line begins, a line is not said.
-    check(!region.text.includes('Hi there'), `"Hi there!" was said before 34 s: "${region.text}"`);
+    // Before its line begins, a line is not said: judged by the frame drawn
+    // last when the region was read (a busy machine may be past 34 s by then).
+    check(!region.text.includes('Hi there') || region.atMs >= 34000,
+      `"Hi there!" was said before 34 s (the frame drawn last: ${region.atMs} ms): "${region.text}"`);
     if (await playsPast(page, 34300, 'the first line')) {
       const said = await page.evaluate(() => document.getElementById('words').textContent);
       check(said.includes('Hi there!') && !said.includes('glad'), `at 34.3 s the region says "${said}"`);
